@@ -1,0 +1,98 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace mf {
+
+class ActionManager;
+class EventDispatcher;
+class RenderView;
+class Renderer;
+class Scene;
+class Scheduler;
+class TextureCache;
+
+// Runs the scenes and the frame loop. One instance for the process, made on first use and
+// never destroyed (objects still alive at exit may reach it from their destructors).
+class Director {
+public:
+    static Director* getInstance();
+
+    // --- render view and sizes --------------------------------------------------------------
+    void setRenderView(RenderView* view);  // takes ownership
+    RenderView* getRenderView() const { return _view.get(); }
+    Renderer* getRenderer() const;
+    // The design size (what the game lays out in). Equals the chosen design resolution.
+    Size getWinSize() const;
+    Size getVisibleSize() const { return getWinSize(); }
+    Vec2 getVisibleOrigin() const { return {0, 0}; }
+    void setProjection2D() { _projection2D = true; }
+    bool isProjection2D() const { return _projection2D; }
+    void setDisplayStats(bool on) { _displayStats = on; }
+    bool isDisplayStats() const { return _displayStats; }
+
+    // --- scenes -----------------------------------------------------------------------------
+    void runWithScene(Scene* scene);
+    // The new scene takes over at the start of the next frame.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return _runningScene; }
+    // Asks the runtime to stop after this frame.
+    void end() { _ending = true; }
+    bool isEnding() const { return _ending; }
+
+    // --- frame loop -------------------------------------------------------------------------
+    void setAnimationInterval(double seconds) { _animationInterval = seconds; }
+    double getAnimationInterval() const { return _animationInterval; }
+    // Stops and restarts the frame loop (the app in the background).
+    void stopAnimation() { _animating = false; }
+    void startAnimation() { _animating = true; }
+    bool isAnimating() const { return _animating; }
+    // Pauses the scheduler's and the actions' time (the loop still draws).
+    void pause() { _paused = true; }
+    void resume() { _paused = false; }
+    bool isPaused() const { return _paused; }
+
+    // One frame of `dt` seconds: timers and actions, a pending scene change, drawing, and the
+    // release pool. Does nothing while the loop is stopped.
+    void mainLoop(float dt);
+    void drawScene();
+    unsigned getTotalFrames() const { return _totalFrames; }
+    // Called once per frame after drawing (screenshots, scripts, statistics).
+    void setAfterDrawHook(std::function<void()> hook) { _afterDraw = std::move(hook); }
+
+    Scheduler* getScheduler() const { return _scheduler.get(); }
+    ActionManager* getActionManager() const { return _actionManager.get(); }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
+    TextureCache* getTextureCache() const { return _textureCache.get(); }
+
+    // Ends the running scene and drops every timer, action and listener (between tests, or at
+    // the end of the program).
+    void reset();
+
+private:
+    Director();
+    void setNextScene();
+
+    std::unique_ptr<Scheduler> _scheduler;
+    std::unique_ptr<ActionManager> _actionManager;
+    std::unique_ptr<EventDispatcher> _eventDispatcher;
+    std::unique_ptr<TextureCache> _textureCache;
+    std::unique_ptr<RenderView> _view;
+    Scene* _runningScene = nullptr;  // retained
+    Scene* _nextScene = nullptr;     // retained
+    double _animationInterval = 1.0 / 60.0;
+    bool _animating = true;
+    bool _paused = false;
+    bool _ending = false;
+    bool _projection2D = false;
+    bool _displayStats = false;
+    unsigned _totalFrames = 0;
+    std::function<void()> _afterDraw;
+};
+
+}  // namespace mf

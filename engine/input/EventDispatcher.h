@@ -1,0 +1,57 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/input/EventListener.h"
+#include "engine/input/Touch.h"
+
+namespace mf {
+
+class Node;
+class Scene;
+
+// Hands touches and keys to the listeners. Listeners with scene-graph priority are asked
+// front-most node first (the reverse of drawing order); listeners with a fixed priority are
+// asked after them, lowest priority first.
+class EventDispatcher {
+public:
+    ~EventDispatcher();
+    void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
+    void addEventListenerWithFixedPriority(EventListener* listener, int priority);
+    void removeEventListener(EventListener* listener);
+    void removeEventListenersForTarget(const Node* node);
+    void removeAllEventListeners();
+    size_t listenerCount() const;
+
+    // Input from the back-end or the script driver, in design coordinates.
+    void touchBegan(int id, const Vec2& p);
+    void touchMoved(int id, const Vec2& p);
+    void touchEnded(int id, const Vec2& p);
+    void touchCancelled(int id, const Vec2& p);
+    // Cancels every touch in progress (a scene change, the app going to the background).
+    void cancelAllTouches();
+    void keyPressed(KeyCode key);
+    void keyReleased(KeyCode key);
+
+    // The touch listeners in the order a touch would be offered to them (for tests).
+    std::vector<EventListenerTouchOneByOne*> touchListenersInOrder();
+
+private:
+    struct ActiveTouch {
+        std::unique_ptr<Touch> touch;
+        std::vector<RefPtr<EventListenerTouchOneByOne>> claimedBy;
+    };
+    template <class L>
+    std::vector<RefPtr<L>> orderedListeners(EventListener::Type type);
+    bool isLive(const EventListener* l) const;
+    void compact();
+
+    std::vector<EventListener*> _listeners;  // retained
+    std::map<int, ActiveTouch> _touches;
+    int _dispatching = 0;
+};
+
+}  // namespace mf

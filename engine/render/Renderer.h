@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+#include "engine/render/Texture.h"
+
+namespace mf {
+
+// One corner of a drawn triangle, in design units (origin bottom left, y upward).
+struct Vertex {
+    float x, y;
+    Color4B color;
+    float u, v;  // texture coordinates, 0 to 1, v downward in the picture
+};
+
+// What the engine asks of a drawing back-end. Positions are design units; the renderer maps
+// the design area onto the whole frame (exact fit: x and y stretched independently).
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Decodes a picture (PNG) from its bytes. Gives nullptr when it cannot.
+    virtual RefPtr<Texture> createTexture(const std::vector<uint8_t>& encoded,
+                                          const std::string& name) = 0;
+    // A texture from straight (not premultiplied) RGBA pixels, rows top to bottom.
+    virtual RefPtr<Texture> createTexture(int width, int height, const uint8_t* rgba,
+                                          const std::string& name) = 0;
+
+    virtual void beginFrame(const Color4B& clear) = 0;
+    // Draws indexed triangles with one texture (nullptr: plain colour) and blending.
+    virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
+                               const uint16_t* indices, size_t indexCount, BlendMode blend) = 0;
+    virtual void endFrame() = 0;
+    // Reads the last drawn frame as RGBA rows, top to bottom. False when not possible.
+    virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
+
+    void setDesignSize(const Size& design) { _designSize = design; }
+    const Size& getDesignSize() const { return _designSize; }
+    virtual Size getFrameSize() const = 0;
+
+    // Helpers built on drawTriangles.
+    // A textured quad: `rect` in the node's space, `uv` the picture rectangle in pixels.
+    void drawTexturedRect(const Mat4& transform, Texture* texture, const Rect& rect,
+                          const Rect& uvPixels, const Color4B& color, bool flipX = false,
+                          bool flipY = false, BlendMode blend = BlendMode::Alpha);
+    void drawRect(const Mat4& transform, const Rect& rect, const Color4B& color);
+
+    // Counters for the last frame, for benchmarks.
+    struct Stats {
+        unsigned drawCalls = 0;
+        unsigned triangles = 0;
+    };
+    const Stats& stats() const { return _stats; }
+
+protected:
+    Stats _stats;
+    Size _designSize{1136, 640};
+};
+
+// Saves RGBA rows as a PNG file (through the back-end's encoder).
+bool savePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
+
+}  // namespace mf

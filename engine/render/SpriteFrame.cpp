@@ -1,0 +1,75 @@
+#include "engine/render/SpriteFrame.h"
+
+#include <rapidjson/document.h>
+
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
+
+namespace mf {
+
+SpriteFrame* SpriteFrame::create(Texture* texture, const Rect& rect) {
+    return createRef<SpriteFrame>(texture, rect);
+}
+
+bool SpriteFrame::init(Texture* texture, const Rect& rect) {
+    if (texture == nullptr) {
+        return false;
+    }
+    _texture = texture;
+    _rect = rect;
+    return true;
+}
+
+SpriteFrameCache* SpriteFrameCache::getInstance() {
+    static SpriteFrameCache* instance = new SpriteFrameCache();
+    return instance;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
+    if (isSheetLoaded(sheet)) {
+        return true;
+    }
+    const std::string text = FileUtils::getInstance()->getStringFromFile(sheet);
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (text.empty() || doc.HasParseError() || !doc.IsObject() || !doc.HasMember("texture") ||
+        !doc["texture"].IsString() || !doc.HasMember("frames") || !doc["frames"].IsObject()) {
+        log("SpriteFrameCache: cannot read sprite sheet %s", sheet.c_str());
+        return false;
+    }
+    Texture* tex = Director::getInstance()->getTextureCache()->addImage(doc["texture"].GetString());
+    for (auto it = doc["frames"].MemberBegin(); it != doc["frames"].MemberEnd(); ++it) {
+        const auto& f = it->value;
+        auto num = [&](const char* key) {
+            return f.IsObject() && f.HasMember(key) && f[key].IsNumber() ? f[key].GetFloat() : 0.0f;
+        };
+        const Rect r(num("x"), num("y"), num("w"), num("h"));
+        if (r.size.width <= 0 || r.size.height <= 0) {
+            log("SpriteFrameCache: bad frame %s in %s", it->name.GetString(), sheet.c_str());
+            continue;
+        }
+        addSpriteFrame(SpriteFrame::create(tex, r), it->name.GetString());
+    }
+    _sheets[sheet] = true;
+    return true;
+}
+
+void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {
+    if (frame != nullptr) {
+        _frames[name] = frame;
+    }
+}
+
+SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
+    auto it = _frames.find(name);
+    return it == _frames.end() ? nullptr : it->second.get();
+}
+
+void SpriteFrameCache::removeAll() {
+    _frames.clear();
+    _sheets.clear();
+}
+
+}  // namespace mf

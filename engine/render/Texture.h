@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+#include "engine/base/Ref.h"
+#include "engine/base/Types.h"
+
+namespace mf {
+
+// A picture the renderer can draw. Back-ends derive from it to hold their own handle.
+class Texture : public Ref {
+public:
+    ~Texture() override = default;
+    int getPixelsWide() const { return _width; }
+    int getPixelsHigh() const { return _height; }
+    Size getContentSize() const { return Size(float(_width), float(_height)); }
+    const std::string& getPath() const { return _path; }
+    void setPath(const std::string& p) { _path = p; }
+    // True for the stand-in made when a picture could not be loaded.
+    bool isPlaceholder() const { return _placeholder; }
+    void setPlaceholder(bool p) { _placeholder = p; }
+
+protected:
+    Texture(int width, int height) : _width(width), _height(height) {}
+
+private:
+    int _width;
+    int _height;
+    std::string _path;
+    bool _placeholder = false;
+};
+
+}  // namespace mf

@@ -1,0 +1,61 @@
+#include "engine/scene/Scene.h"
+
+#include "engine/base/Director.h"
+#include "engine/render/Renderer.h"
+
+namespace mf {
+
+Scene* Scene::create() {
+    return createRef<Scene>();
+}
+
+bool Scene::init() {
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+Layer* Layer::create() {
+    return createRef<Layer>();
+}
+
+bool Layer::init() {
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+LayerColor* LayerColor::create(const Color4B& color) {
+    const Size s = Director::getInstance()->getWinSize();
+    return create(color, s.width, s.height);
+}
+
+LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
+    auto* layer = new (std::nothrow) LayerColor();
+    if (layer && layer->initWithColor(color, width, height)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+bool LayerColor::init() {
+    const Size s = Director::getInstance()->getWinSize();
+    return initWithColor(Color4B{0, 0, 0, 0}, s.width, s.height);
+}
+
+bool LayerColor::initWithColor(const Color4B& color, float width, float height) {
+    setContentSize(Size(width, height));
+    setColor(Color3B{color.r, color.g, color.b});
+    setOpacity(color.a);
+    return true;
+}
+
+void LayerColor::draw(const DrawState& self) {
+    if (self.renderer == nullptr || self.opacity == 0) {
+        return;
+    }
+    const Color4B c{self.color.r, self.color.g, self.color.b, self.opacity};
+    self.renderer->drawRect(self.transform, Rect(0, 0, _contentSize.width, _contentSize.height), c);
+}
+
+}  // namespace mf
