@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Set-up, build and run for Moonfold. Every command installs what is missing first and does
+# only what is left to do.
+#
+#   ./moonfold.sh play [OPTIONS]   build, make the asset pack and open the game
+#   ./moonfold.sh test             build and run every test headless
+#   ./moonfold.sh sanitize         build and run every test under ASan and UBSan
+#   ./moonfold.sh bench            build and run the benchmarks
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$here"
+
+packages=(
+    build-essential cmake ninja-build pkg-config git
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+    rapidjson-dev libsqlite3-dev libsigc++-3.0-dev libcairo2-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    lame fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei
+    clang-14 libclang-rt-14-dev
+)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$p")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}"
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    else
+        echo "Missing packages. Install them with:"
+        echo "  sudo apt-get install -y ${missing[*]}"
+        exit 1
+    fi
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+werror=OFF
+if [ "${CI:-}" = "true" ]; then
+    werror=ON
+fi
+
+configure() {  # configure DIR [extra cmake args]
+    local dir=$1
+    shift
+    if [ ! -f "$dir/build.ninja" ]; then
+        cmake -S . -B "$dir" -G Ninja -DMOONFOLD_WERROR=$werror "$@"
+    else
+        cmake "$dir" -DMOONFOLD_WERROR=$werror "$@" >/dev/null
+    fi
+}
+
+run_tests() {  # run_tests DIR
+    # Every test runs headless: no window, no sound card.
+    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+        ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
+}
+
+cmd=${1:-play}
+[ $# -gt 0 ] && shift
+
+case "$cmd" in
+    play)
+        install_missing
+        configure build
+        cmake --build build -j "$jobs" --target moonfold assets
+        exec ./build/moonfold "$@"
+        ;;
+    test)
+        install_missing
+        configure build
+        cmake --build build -j "$jobs"
+        run_tests build
+        ;;
+    sanitize)
+        install_missing
+        # The pack is the same bytes in every build: reuse the plain build's when it is there.
+        extra=()
+        if [ -f build/assets/.complete ]; then
+            extra=(-DMOONFOLD_PREBUILT_ASSETS="$here/build/assets")
+        fi
+        configure build-asan -DMOONFOLD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+            -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMOONFOLD_BENCH=OFF \
+            "${extra[@]}"
+        cmake --build build-asan -j "$jobs"
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            run_tests build-asan
+        ;;
+    bench)
+        install_missing
+        configure build
+        cmake --build build -j "$jobs"
+        for b in build/bench/bench_*; do
+            echo "== $b"
+            SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$b"
+        done
+        ;;
+    *)
+        echo "usage: ./moonfold.sh play|test|sanitize|bench [options]" >&2
+        exit 2
+        ;;
+esac
