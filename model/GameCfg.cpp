@@ -1,0 +1,121 @@
+#include "model/GameCfg.h"
+
+#include <rapidjson/document.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/base/Application.h"
+#include "engine/base/Log.h"
+#include "engine/i18n/Localization.h"
+#include "engine/platform/FileUtils.h"
+
+namespace {
+
+constexpr mf::Size kDesignSizes[4] = {{960, 640}, {1136, 640}, {1386, 640}, {1024, 768}};
+
+struct SlotRow {
+    float rotation;
+    float dx;  // from half the design width
+    float y;
+};
+constexpr SlotRow kSlots[GameCfg::kSwordSlots] = {
+    {-15, 200, 15}, {-10, 222, 17}, {-7, 244, 19}, {-6, 266, 21}, {-5, 288, 22},
+    {-4, 310, 23},  {-2, 332, 24},  {2, 354, 22},  {3, 376, 22},  {5, 398, 20},
+    {8, 422, 17},   {10, 444, 16},  {13, 466, 14}};
+
+float numberOr0(const rapidjson::Value& obj, const char* key) {
+    if (!obj.IsObject()) {
+        return 0;
+    }
+    auto it = obj.FindMember(key);
+    return it != obj.MemberEnd() && it->value.IsNumber() ? it->value.GetFloat() : 0.0f;
+}
+
+}  // namespace
+
+int chooseDesignSizeIndex(float width, float height) {
+    const float r = height > 0 ? width / height : 0;
+    int chosen = 0;
+    for (int i = 1; i < 4; ++i) {
+        const float ri = kDesignSizes[i].width / kDesignSizes[i].height;
+        const float rc = kDesignSizes[chosen].width / kDesignSizes[chosen].height;
+        if (std::fabs(ri - r) < std::fabs(rc - r)) {
+            chosen = i;
+        }
+    }
+    return chosen;
+}
+
+GameCfg::GameCfg() {
+    // The candidate sizes are constants of the game; they are filled before the map file is
+    // read so that a broken map file cannot leave the game without a design size.
+    for (size_t i = 0; i < designSizes.size(); ++i) {
+        designSizes[i] = kDesignSizes[i];
+    }
+    const char* mapFile = "map/map.json";
+    const std::string text = mf::FileUtils::getInstance()->getStringFromFile(mapFile);
+    rapidjson::Document doc;
+    doc.Parse(text.c_str(), text.size());
+    if (doc.HasParseError()) {
+        mf::log("read json file %s failed because of %d", mapFile, int(doc.GetParseError()));
+    } else if (doc.IsObject()) {
+        for (int k = 1; k <= 10; ++k) {
+            char key[16];
+            std::snprintf(key, sizeof key, "map%d", k);
+            auto it = doc.FindMember(key);
+            if (it == doc.MemberEnd() || !it->value.IsArray()) {
+                continue;
+            }
+            for (const auto& p : it->value.GetArray()) {
+                mapNodes[size_t(k - 1)].emplace_back(numberOr0(p, "x"), numberOr0(p, "y"));
+            }
+        }
+    }
+    const mf::Application* app = mf::Application::getInstance();
+    _chinese = app != nullptr && app->getCurrentLanguage() == mf::LanguageType::Chinese;
+    mf::Localization::getInstance()->load(_chinese ? "configs/lang-ch.json"
+                                                   : "configs/lang-en.json");
+}
+
+mf::Size GameCfg::getDesignSize() const {
+    if (screenKind < 0 || screenKind >= int(designSizes.size())) {
+        return designSizes[1];
+    }
+    return designSizes[size_t(screenKind)];
+}
+
+void GameCfg::initSwordPos() {
+    const float halfWidth = getDesignSize().width / 2;
+    for (int i = 0; i < kSwordSlots; ++i) {
+        swordSlots[size_t(i)] = {kSlots[i].rotation, halfWidth + kSlots[i].dx, kSlots[i].y};
+    }
+}
+
+std::vector<mf::Vec2> GameCfg::getMapNodePos(int kind) const {
+    if (kind < 0 || kind >= int(mapNodes.size())) {
+        return {};
+    }
+    return mapNodes[size_t(kind)];
+}
+
+float GameCfg::getFullScreenScale() const {
+    const mf::Size d = getDesignSize();
+    if (d.width <= 0 || d.height <= 0) {
+        return 1;
+    }
+    const float s = std::min(1136.0f / d.width, 640.0f / d.height);
+    return s < 1 ? 1 / s : 1;
+}
+
+std::string GameCfg::getLocalizationString(const std::string& key) const {
+    return mf::Localization::getInstance()->getString(key);
+}
+
+std::string GameCfg::getFontNameBorghs() const {
+    return _chinese ? "fonts/FZCuYuan-M03S.ttf" : "fonts/Borghs_Normal.ttf";
+}
+
+std::string GameCfg::getFontNameFitzgerald() const {
+    return _chinese ? "fonts/FZCuYuan-M03S.ttf" : "fonts/Fitzgerald_Regular.ttf";
+}
