@@ -7,7 +7,6 @@
 
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
-#include "engine/i18n/Localization.h"
 #include "engine/platform/FileUtils.h"
 
 namespace {
@@ -33,6 +32,10 @@ float numberOr0(const rapidjson::Value& obj, const char* key) {
 }
 
 }  // namespace
+
+// TEMP until the localization lands.
+static void loadLocalization(const char*) {}
+static std::string localizedString(const std::string& key) { return key; }
 
 int chooseDesignSizeIndex(float width, float height) {
     const float r = height > 0 ? width / height : 0;
@@ -74,8 +77,7 @@ GameCfg::GameCfg() {
     }
     const mf::Application* app = mf::Application::getInstance();
     _chinese = app != nullptr && app->getCurrentLanguage() == mf::LanguageType::Chinese;
-    mf::Localization::getInstance()->load(_chinese ? "configs/lang-ch.json"
-                                                   : "configs/lang-en.json");
+    loadLocalization(_chinese ? "configs/lang-ch.json" : "configs/lang-en.json");
 }
 
 mf::Size GameCfg::getDesignSize() const {
@@ -109,7 +111,7 @@ float GameCfg::getFullScreenScale() const {
 }
 
 std::string GameCfg::getLocalizationString(const std::string& key) const {
-    return mf::Localization::getInstance()->getString(key);
+    return localizedString(key);
 }
 
 std::string GameCfg::getFontNameBorghs() const {
