@@ -7,6 +7,7 @@
 
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
+#include "engine/i18n/Localization.h"
 #include "engine/platform/FileUtils.h"
 
 namespace {
@@ -32,10 +33,6 @@ float numberOr0(const rapidjson::Value& obj, const char* key) {
 }
 
 }  // namespace
-
-// TEMP until the localization lands.
-static void loadLocalization(const char*) {}
-static std::string localizedString(const std::string& key) { return key; }
 
 int chooseDesignSizeIndex(float width, float height) {
     const float r = height > 0 ? width / height : 0;
@@ -77,7 +74,9 @@ GameCfg::GameCfg() {
     }
     const mf::Application* app = mf::Application::getInstance();
     _chinese = app != nullptr && app->getCurrentLanguage() == mf::LanguageType::Chinese;
-    loadLocalization(_chinese ? "configs/lang-ch.json" : "configs/lang-en.json");
+    mf::Localization* texts = mf::Localization::getInstance();
+    texts->load(_chinese ? "configs/lang-ch.json" : "configs/lang-en.json");
+    mf::Localization::setCurrent(texts);
 }
 
 mf::Size GameCfg::getDesignSize() const {
@@ -111,7 +110,7 @@ float GameCfg::getFullScreenScale() const {
 }
 
 std::string GameCfg::getLocalizationString(const std::string& key) const {
-    return localizedString(key);
+    return mf::Localization::text(key);
 }
 
 std::string GameCfg::getFontNameBorghs() const {

@@ -31,3 +31,9 @@ public:
     static AdPlugin* getInstance();
     static void install(std::unique_ptr<AdPlugin> plugin);
 };
+
+// How the desktop plug-in behaves: a clip is always ready (On), never offered (Off), or every
+// load fails (Fail), which exercises the retry path.
+enum class AdMode { On, Off, Fail };
+// Installs the desktop plug-in that plays the pack's own rewarded clip.
+void installDesktopAdPlugin(AdMode mode);
