@@ -15,7 +15,7 @@ void Action::stop() {
 }
 
 bool ActionInterval::initWithDuration(float duration) {
-    // A zero duration still takes one frame and avoids dividing by zero.
+    // A zero duration avoids dividing by zero; such an action ends in its first frame.
     _duration = std::max(duration, FLT_EPSILON);
     _elapsed = 0;
     _firstTick = true;
@@ -37,9 +37,9 @@ void ActionInterval::step(float dt) {
     } else {
         _elapsed += dt;
     }
-    const float t = std::clamp(_elapsed / std::max(_duration, FLT_EPSILON), 0.0f, 1.0f);
-    update(t);
-    _done = _elapsed >= _duration;
+    _done = timeReached(_elapsed, _duration);
+    const double t = _done ? 1.0 : std::clamp(_elapsed / _duration, 0.0, 1.0);
+    update(static_cast<float>(t));
 }
 
 bool ActionInterval::isDone() const {

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <algorithm>
+
 #include "engine/base/Ref.h"
 
 namespace mf {
 
 class Node;
+
+// Whether `time` has reached `boundary` (seconds). Times closer than a millionth of a second
+// (per second of the boundary) count as equal: far below one frame, but above the rounding of
+// float durations and of many summed frame times, so an action of n frames ends in frame n.
+inline bool timeReached(double time, double boundary) {
+    return time + 1e-6 * std::max(1.0, boundary) >= boundary;
+}
 
 // A change over time that runs on a node. The action manager calls `startWithTarget` once,
 // then `step(dt)` every frame until `isDone`, then `stop`.
@@ -49,19 +58,19 @@ protected:
 };
 
 // An action that runs over its duration. `update(t)` receives the elapsed fraction clamped to
-// [0, 1]: 0 on the first frame and 1 on the last.
+// [0, 1]: 0 on the first frame and 1 on the last (an action of no duration gets 1 at once).
 class ActionInterval : public FiniteTimeAction {
 public:
     bool initWithDuration(float duration);
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
-    float getElapsed() const { return _elapsed; }
+    float getElapsed() const { return static_cast<float>(_elapsed); }
     ActionInterval* clone() const override = 0;
     ActionInterval* reverse() const override { return nullptr; }
 
 protected:
-    float _elapsed = 0;
+    double _elapsed = 0;  // summed in double so that many frames add up exactly enough
     bool _firstTick = true;
     bool _done = false;
 };

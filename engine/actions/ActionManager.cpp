@@ -58,6 +58,16 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
     compact();
 }
 
+void ActionManager::forgetTarget(const Node* target) {
+    for (auto& e : _entries) {
+        if (!e.dead && e.target == target) {
+            e.dead = true;
+            e.action->setTarget(nullptr);
+        }
+    }
+    compact();
+}
+
 void ActionManager::removeAllActions() {
     for (auto& e : _entries) {
         if (!e.dead) {

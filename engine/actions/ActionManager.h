@@ -19,6 +19,9 @@ public:
     void removeAction(Action* action);
     void removeActionByTag(int tag, const Node* target);
     void removeAllActionsFromTarget(const Node* target);
+    // Drops the actions of a node being destroyed without stopping them: stopping may touch
+    // the node (an animation gives a sprite its first picture back).
+    void forgetTarget(const Node* target);
     void removeAllActions();
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;

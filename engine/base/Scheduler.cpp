@@ -4,6 +4,16 @@
 
 namespace mf {
 
+namespace {
+
+// Whether `elapsed` has reached `due` (seconds). A millionth of a second (per second of the
+// wait) counts as no time: far below a frame, above the rounding of summed frame times.
+bool due(double elapsed, double wait) {
+    return elapsed + 1e-6 * std::max(1.0, wait) >= wait;
+}
+
+}  // namespace
+
 void Scheduler::scheduleUpdate(const void* target, Callback callback, bool paused, int priority) {
     for (auto& u : _updates) {
         if (u.target == target && !u.dead) {
@@ -153,15 +163,15 @@ void Scheduler::update(float dt) {
         bool fire = false;
         float passed = 0;
         if (t.useDelay) {
-            if (t.elapsed >= t.delay) {
+            if (due(t.elapsed, t.delay)) {
                 fire = true;
-                passed = t.elapsed;
-                t.elapsed -= t.delay;
+                passed = static_cast<float>(t.elapsed);
+                t.elapsed = std::max(0.0, t.elapsed - t.delay);
                 t.useDelay = false;
             }
-        } else if (t.elapsed >= t.interval) {
+        } else if (due(t.elapsed, t.interval)) {
             fire = true;
-            passed = t.elapsed;
+            passed = static_cast<float>(t.elapsed);
             t.elapsed = 0;
         }
         if (!fire) {

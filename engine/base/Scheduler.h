@@ -54,7 +54,7 @@ private:
         float interval;
         unsigned repeat;  // further runs after the first
         float delay;
-        float elapsed;
+        double elapsed;  // summed in double so that many frames add up exactly enough
         bool useDelay;
         bool paused;
         bool dead;

@@ -181,26 +181,27 @@ void EventDispatcher::touchBegan(int id, const Vec2& p) {
         touchCancelled(id, p);
     }
     ++_dispatching;
-    ActiveTouch& active = _touches[id];
-    active.touch = std::make_unique<Touch>(id, p);
-    Touch* touch = active.touch.get();
+    auto touch = std::make_shared<Touch>(id, p);
+    _touches[id].touch = touch;
     auto listeners =
         orderedListeners<EventListenerTouchOneByOne>(EventListener::Type::TouchOneByOne);
-    std::vector<RefPtr<EventListenerTouchOneByOne>> claimed;
     for (auto& l : listeners) {
         if (!isLive(l.get()) || !l->onTouchBegan) {
             continue;
         }
-        if (l->onTouchBegan(touch)) {
-            claimed.push_back(l);
+        const bool claims = l->onTouchBegan(touch.get());
+        // A handler may have cancelled the touch (every touch, going to the background): it
+        // is over, and the claimers so far have had their cancel.
+        auto it = _touches.find(id);
+        if (it == _touches.end() || it->second.touch != touch) {
+            break;
+        }
+        if (claims) {
+            it->second.claimedBy.push_back(l);
             if (l->isSwallowTouches()) {
                 break;
             }
         }
-    }
-    auto it = _touches.find(id);
-    if (it != _touches.end()) {
-        it->second.claimedBy = std::move(claimed);
     }
     --_dispatching;
     compact();
@@ -212,12 +213,16 @@ void EventDispatcher::touchMoved(int id, const Vec2& p) {
         return;
     }
     ++_dispatching;
-    it->second.touch->moveTo(p);
-    Touch* touch = it->second.touch.get();
+    auto touch = it->second.touch;
+    touch->moveTo(p);
     auto claimed = it->second.claimedBy;  // a handler may change the list
     for (auto& l : claimed) {
+        auto now = _touches.find(id);
+        if (now == _touches.end() || now->second.touch != touch) {
+            break;  // ended or cancelled by a handler
+        }
         if (isLive(l.get()) && l->onTouchMoved) {
-            l->onTouchMoved(touch);
+            l->onTouchMoved(touch.get());
         }
     }
     --_dispatching;

@@ -41,7 +41,7 @@ public:
 
 private:
     struct ActiveTouch {
-        std::unique_ptr<Touch> touch;
+        std::shared_ptr<Touch> touch;  // shared: a handler may end the touch mid-dispatch
         std::vector<RefPtr<EventListenerTouchOneByOne>> claimedBy;
     };
     template <class L>

@@ -19,7 +19,7 @@ Node::Node() = default;
 
 Node::~Node() {
     Director* d = Director::getInstance();
-    d->getActionManager()->removeAllActionsFromTarget(this);
+    d->getActionManager()->forgetTarget(this);
     d->getScheduler()->unscheduleAllForTarget(this);
     d->getEventDispatcher()->removeEventListenersForTarget(this);
     for (Node* child : _children) {

@@ -4,8 +4,9 @@
 
 #include "model/CardGeometry.h"
 
-namespace mf {
 namespace {
+
+using mf::Vec2;
 
 struct CollisionCase {
     const char* what;
@@ -71,7 +72,8 @@ class InRectTest : public ::testing::TestWithParam<PointCase> {};
 
 TEST_P(InRectTest, Answers) {
     const PointCase& c = GetParam();
-    EXPECT_EQ(inRect(c.centre, c.rotation, c.point, c.width, c.height, kCardReach), c.inside)
+    EXPECT_EQ(XpMath::inRect(c.centre, c.rotation, c.point, c.width, c.height, kCardReach),
+              c.inside)
         << c.what;
 }
 
@@ -110,4 +112,3 @@ INSTANTIATE_TEST_SUITE_P(
                   false}));
 
 }  // namespace
-}  // namespace mf

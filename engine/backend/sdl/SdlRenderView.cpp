@@ -1,0 +1,77 @@
+#include "engine/backend/sdl/SdlRenderView.h"
+
+#include "engine/base/Log.h"
+
+namespace mf {
+
+namespace {
+
+SDL_Renderer* makeRenderer(SDL_Window* window, const char* driver, bool vsync) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+    // Batching is off by default once a driver is named; the engine relies on it.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+    if (SDL_strcmp(driver, "software") == 0) {
+        flags |= SDL_RENDERER_SOFTWARE;
+    }
+    return SDL_CreateRenderer(window, -1, flags);
+}
+
+}  // namespace
+
+SdlRenderView* SdlRenderView::create(const std::string& title, const SdlViewConfig& config) {
+    if (config.width < 1 || config.height < 1) {
+        log("SdlRenderView: bad frame size %dx%d", config.width, config.height);
+        return nullptr;
+    }
+    const Uint32 shown = config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    auto makeWindow = [&](Uint32 extra) {
+        return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                config.width, config.height, shown | extra);
+    };
+    const bool wantGl = config.driver.rfind("opengl", 0) == 0;
+    SDL_Window* window = makeWindow(wantGl ? SDL_WINDOW_OPENGL : 0);
+    SDL_Renderer* renderer = nullptr;
+    if (window != nullptr) {
+        renderer = makeRenderer(window, config.driver.c_str(), config.vsync);
+    }
+    if (renderer == nullptr) {
+        log("SdlRenderView: no %s renderer (%s); using the software renderer",
+            config.driver.c_str(), SDL_GetError());
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        window = makeWindow(0);
+        if (window != nullptr) {
+            renderer = makeRenderer(window, "software", config.vsync);
+        }
+    }
+    if (window == nullptr || renderer == nullptr) {
+        log("SdlRenderView: cannot open a window: %s", SDL_GetError());
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        return nullptr;
+    }
+    return new SdlRenderView(title, window, renderer);
+}
+
+SdlRenderView::SdlRenderView(std::string title, SDL_Window* window, SDL_Renderer* renderer)
+    : _title(std::move(title)),
+      _window(window),
+      _sdlRenderer(renderer),
+      _renderer(std::make_unique<SdlRenderer>(renderer)) {
+    _renderer->setDesignSize(_designSize);
+}
+
+SdlRenderView::~SdlRenderView() {
+    _renderer.reset();
+    SDL_DestroyRenderer(_sdlRenderer);
+    SDL_DestroyWindow(_window);
+}
+
+Size SdlRenderView::getFrameSize() const {
+    return _renderer->getFrameSize();
+}
+
+}  // namespace mf

@@ -1,0 +1,398 @@
+#include "engine/backend/sdl/SdlRuntime.h"
+
+#include <SDL2/SDL_image.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "engine/backend/sdl/SdlInstall.h"
+#include "engine/base/Application.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/Options.h"
+#include "engine/render/TextureCache.h"
+#include "engine/script/ScriptPlayer.h"
+#include "engine/script/StateDump.h"
+
+namespace mf {
+
+namespace sdl {
+
+namespace {
+bool g_started = false;
+bool g_librariesStarted = false;
+}  // namespace
+
+bool start(bool audio, bool gameControllers) {
+    if (g_started) {
+        return true;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("SDL: cannot start video: %s", SDL_GetError());
+        return false;
+    }
+    if (audio && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("SDL: no audio (%s); the game stays silent", SDL_GetError());
+    }
+    if (gameControllers && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        log("SDL: no game controllers (%s)", SDL_GetError());
+    }
+    if (!g_librariesStarted) {
+        if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+            log("SDL_image: no PNG support: %s", IMG_GetError());
+        }
+        if (TTF_Init() != 0) {
+            log("SDL_ttf: cannot start: %s", TTF_GetError());
+        }
+        installSdlTextRasterizer();
+        installSdlAudio();
+        g_librariesStarted = true;
+    }
+    g_started = true;
+    return true;
+}
+
+void stop() {
+    if (!g_started) {
+        return;
+    }
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    g_started = false;
+}
+
+bool started() {
+    return g_started;
+}
+
+}  // namespace sdl
+
+bool saveScreenshot(const std::string& path) {
+    Renderer* r = Director::getInstance()->getRenderer();
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (r == nullptr || !r->readPixels(rgba, w, h)) {
+        log("screenshot: this renderer cannot read back its pixels; %s not written", path.c_str());
+        return false;
+    }
+    if (!savePng(path, rgba, w, h)) {
+        return false;
+    }
+    log("screenshot: saved %s (%dx%d)", path.c_str(), w, h);
+    return true;
+}
+
+std::string nextScreenshotPath(const std::string& dir) {
+    std::string base = dir;
+    if (!base.empty() && base.back() != '/') {
+        base += '/';
+    }
+    for (int n = 1;; ++n) {
+        std::string p = base + "screenshot-" + std::to_string(n) + ".png";
+        std::error_code ec;
+        if (!std::filesystem::exists(p, ec)) {
+            return p;
+        }
+    }
+}
+
+namespace runtime {
+
+bool loadScript(const RuntimeOptions& options, std::unique_ptr<ScriptPlayer>& player) {
+    player.reset();
+    if (options.script.empty()) {
+        return true;
+    }
+    std::vector<ScriptCommand> commands;
+    std::string error;
+    if (!mf::loadScript(options.script, commands, error)) {
+        std::fprintf(stderr, "moonfold: %s\n", error.c_str());
+        return false;
+    }
+    player = std::make_unique<ScriptPlayer>(std::move(commands));
+    player->setScreenshotHandler(saveScreenshot);
+    return true;
+}
+
+bool launch(Application& app) {
+    StateDump::startRun();
+    app.initGLContextAttrs();
+    if (!app.applicationDidFinishLaunching()) {
+        log("the game could not start");
+        return false;
+    }
+    Director* director = Director::getInstance();
+    if (director->getRenderView() == nullptr) {
+        RenderView* view = RenderView::create("Moonfold");
+        if (view == nullptr) {
+            log("no render view could be made");
+            return false;
+        }
+        director->setRenderView(view);
+    }
+    return true;
+}
+
+void shutdown() {
+    Director* director = Director::getInstance();
+    director->reset();
+    director->getTextureCache()->removeAllTextures();
+    director->setRenderView(nullptr);
+    RenderView::setFactory(nullptr);
+}
+
+}  // namespace runtime
+
+namespace {
+
+// Turns SDL's events into the engine's: touches in design coordinates, the back key, the
+// window going to the background and back.
+class DesktopInput {
+public:
+    DesktopInput(Application& app, SdlRenderView& view) : _app(app), _view(view) {}
+
+    // Handles every pending event; gives true when a screenshot was asked for (F12).
+    bool poll() {
+        bool shot = false;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            shot |= handle(e);
+        }
+        return shot;
+    }
+
+    ~DesktopInput() {
+        for (auto& [id, c] : _controllers) {
+            SDL_GameControllerClose(c);
+        }
+    }
+
+private:
+    EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
+
+    // A point in window coordinates to design units.
+    Vec2 fromWindow(float wx, float wy) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(_view.window(), &ww, &wh);
+        const Size f = _view.getFrameSize();
+        const float px = ww > 0 ? wx * f.width / float(ww) : wx;
+        const float py = wh > 0 ? wy * f.height / float(wh) : wy;
+        return _view.frameToDesign(px, py);
+    }
+
+    Vec2 fromFinger(float nx, float ny) {
+        const Size f = _view.getFrameSize();
+        return _view.frameToDesign(nx * f.width, ny * f.height);
+    }
+
+    int fingerId(SDL_FingerID f, bool make) {
+        auto it = _fingers.find(f);
+        if (it != _fingers.end()) {
+            return it->second;
+        }
+        if (!make) {
+            return -1;
+        }
+        const int id = _nextFinger++;
+        _fingers[f] = id;
+        return id;
+    }
+
+    void back(bool pressed) {
+        if (pressed) {
+            dispatcher()->keyPressed(KeyCode::Back);
+        } else {
+            dispatcher()->keyReleased(KeyCode::Back);
+        }
+    }
+
+    bool handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT:
+                Director::getInstance()->end();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                    _mouseDown = true;
+                    dispatcher()->touchBegan(0, fromWindow(float(e.button.x), float(e.button.y)));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
+                    dispatcher()->touchMoved(0, fromWindow(float(e.motion.x), float(e.motion.y)));
+                }
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (_mouseDown && e.button.button == SDL_BUTTON_LEFT &&
+                    e.button.which != SDL_TOUCH_MOUSEID) {
+                    _mouseDown = false;
+                    dispatcher()->touchEnded(0, fromWindow(float(e.button.x), float(e.button.y)));
+                }
+                break;
+            case SDL_FINGERDOWN:
+                dispatcher()->touchBegan(fingerId(e.tfinger.fingerId, true),
+                                         fromFinger(e.tfinger.x, e.tfinger.y));
+                break;
+            case SDL_FINGERMOTION: {
+                const int id = fingerId(e.tfinger.fingerId, false);
+                if (id >= 0) {
+                    dispatcher()->touchMoved(id, fromFinger(e.tfinger.x, e.tfinger.y));
+                }
+                break;
+            }
+            case SDL_FINGERUP: {
+                const int id = fingerId(e.tfinger.fingerId, false);
+                if (id >= 0) {
+                    dispatcher()->touchEnded(id, fromFinger(e.tfinger.x, e.tfinger.y));
+                    _fingers.erase(e.tfinger.fingerId);
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat != 0) {
+                    break;
+                }
+                const SDL_Keycode k = e.key.keysym.sym;
+                const bool down = e.type == SDL_KEYDOWN;
+                if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
+                    back(down);
+                } else if (k == SDLK_F12 && down) {
+                    return true;
+                }
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+                    _controllers[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))] = c;
+                }
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED: {
+                auto it = _controllers.find(e.cdevice.which);
+                if (it != _controllers.end()) {
+                    SDL_GameControllerClose(it->second);
+                    _controllers.erase(it);
+                }
+                break;
+            }
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
+                    e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
+                    back(e.type == SDL_CONTROLLERBUTTONDOWN);
+                }
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !_background) {
+                    _background = true;
+                    _mouseDown = false;
+                    _fingers.clear();
+                    dispatcher()->cancelAllTouches();
+                    _app.applicationDidEnterBackground();
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && _background) {
+                    _background = false;
+                    _app.applicationWillEnterForeground();
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+    Application& _app;
+    SdlRenderView& _view;
+    bool _mouseDown = false;
+    bool _background = false;
+    std::map<SDL_FingerID, int> _fingers;
+    int _nextFinger = 1;  // 0 is the mouse
+    std::map<SDL_JoystickID, SDL_GameController*> _controllers;
+};
+
+}  // namespace
+
+int runDesktop(Application& app, const RuntimeOptions& o) {
+    const double startTime = clock::monotonic();
+    std::unique_ptr<ScriptPlayer> script;
+    if (!runtime::loadScript(o, script)) {
+        return 2;
+    }
+    if (!sdl::start(true, true)) {
+        std::fprintf(stderr, "moonfold: no window can be opened: %s\n", SDL_GetError());
+        return 1;
+    }
+    const SdlViewConfig config{o.frameWidth, o.frameHeight, false, true, "opengl"};
+    RenderView::setFactory(
+        [config](const std::string& title) { return SdlRenderView::create(title, config); });
+    if (!runtime::launch(app)) {
+        runtime::shutdown();
+        sdl::stop();
+        return 1;
+    }
+    Director* director = Director::getInstance();
+    auto* view = dynamic_cast<SdlRenderView*>(director->getRenderView());
+    if (view == nullptr) {
+        log("the render view is not a window; nothing to show");
+        runtime::shutdown();
+        sdl::stop();
+        return 1;
+    }
+    log("desktop: %dx%d, renderer %s", o.frameWidth, o.frameHeight,
+        view->sdlRenderer()->driverName().c_str());
+
+    DesktopInput input(app, *view);
+    bool screenshotDone = o.screenshot.empty();
+    bool firstShown = false;
+    double last = clock::monotonic();
+    while (!director->isEnding()) {
+        const double frameStart = clock::monotonic();
+        const bool f12 = input.poll();
+        if (director->isEnding()) {
+            break;
+        }
+        if (!director->isAnimating()) {
+            // In the background: wait for the window to come back without spinning.
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = clock::monotonic();
+            continue;
+        }
+        const double now = clock::monotonic();
+        const float dt = float(std::clamp(now - last, 0.0, 0.1));
+        last = now;
+        if (script) {
+            script->beforeFrame();
+        }
+        director->mainLoop(dt);
+        if (script) {
+            script->afterFrame();
+        }
+        if (f12) {
+            saveScreenshot(nextScreenshotPath(FileUtils::getInstance()->getWritablePath()));
+        }
+        if (!screenshotDone && now - startTime >= 1.0 && director->getTotalFrames() > 1) {
+            saveScreenshot(o.screenshot);
+            screenshotDone = true;
+        }
+        view->present();
+        if (!firstShown) {
+            firstShown = true;
+            log("desktop: first frame shown after %.0f ms",
+                (clock::monotonic() - startTime) * 1000.0);
+        }
+        // With vsync the present waited already; otherwise sleep out the frame interval.
+        const double left = director->getAnimationInterval() - (clock::monotonic() - frameStart);
+        if (left > 0.001) {
+            SDL_Delay(Uint32(left * 1000.0));
+        }
+    }
+    runtime::shutdown();
+    sdl::stop();
+    return 0;
+}
+
+}  // namespace mf

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <deque>
+#include <list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/Types.h"
+#include "engine/scene/Scene.h"
+#include "model/CardInfo.h"
+
+namespace mf {
+class Touch;
+class Sprite;
+class EventListenerTouchOneByOne;
+class EventListenerKeyboard;
+namespace ui {
+class Button;
+class ImageView;
+}  // namespace ui
+}  // namespace mf
+
+class CardNode;
+class GameHeaderScore;
+class GameHeaderRight;
+class GameHeaderLeft;
+class SettingBtn;
+
+// The play screen of one level: the table, the deck, the waste pile, the sword row, the undo
+// log and the header. The containers only refer to card views; the views are children of the
+// layer. While any of the five animation counters is above zero the board is busy: touches
+// are refused, deck draws are ignored and undo does nothing.
+//
+// The layer's methods are spread over files by subject: GameLayer.cpp (set-up, deal, moves,
+// score and end), GameLayerSword.cpp (swords and the hammer), GameLayerUndo.cpp (undo),
+// GameLayerTools.cpp (remove, refresh, five more cards).
+class GameLayer : public mf::Layer {
+public:
+    static mf::Scene* scene(int levelIndex);
+    static GameLayer* create(int levelIndex);
+    bool init(int levelIndex);
+    ~GameLayer() override;
+    const char* typeName() const override { return "GameLayer"; }
+
+    // --- geometry (plain: uses no state) --------------------------------------------------
+    static bool inRect(const mf::Vec2& centre, int rotation, const mf::Vec2& point, float width,
+                       float height, float reach);
+
+    // --- set-up and deal --------------------------------------------------------------------
+    void showMenus();
+    mf::Vec2 getDeckCardPosi(int index) const;
+    void flyInCard(CardNode* card, float x, float y, float rotation, int style);
+    void gameStart();
+
+    // --- touches and moves ------------------------------------------------------------------
+    bool onTouchBegan(mf::Touch* touch);
+    void onTouchMoved(mf::Touch* touch);
+    void onTouchEnded(mf::Touch* touch);
+    void onTouchCancelled(mf::Touch* touch);
+    void onKeyReleased(int keyCode);
+    void clickCard(CardNode* card);
+    bool isCovered(CardNode* card) const;
+    void afterEraseFloatCard(CardNode* card);
+    void popDeckCard(bool first);
+    void popBackCard(CardNode* card, int unused, const mf::Vec2& target);
+    void endCombo();
+    bool isDeckable(CardNode* card) const;
+    void turnOverCard(CardNode* card);
+    bool checkPropCardClear(PropCardType type) const;
+    // True while any of the five animation counters is above zero (logs the state line).
+    bool isBusy() const;
+
+    // --- score, gold and the end ------------------------------------------------------------
+    void addScoreCallback(int amount);
+    void addGoldCallback();
+    void gameSucess();
+    void update(float dt) override;
+    void ShowGameScore();
+    int GetScore() const;
+    int GetGold() const;
+
+    // --- swords and the hammer --------------------------------------------------------------
+    void initSword();
+    int getSwordIdx(int number) const;
+    void findSword(CardNode* card);
+    void flySwordOver(mf::Node* node);
+    void removeSwordCard(CardNode* card);
+    void moveSwordCard(mf::Node* node);
+    void moveSwordCardOver(mf::Node* node);
+    void findHammer(CardNode* card);
+    void smashRock(mf::Node* node);
+
+    // --- undo -------------------------------------------------------------------------------
+    void undo();
+    void undoCard(CardNode* card);
+    void clearLog();
+    void showUndoHint();
+    void clearUndoHint();
+
+    // --- tools ------------------------------------------------------------------------------
+    void DeleteCard();
+    void clearDelStatus();
+    void RefreshCards();
+    void refreshCards();
+    void Add5MoreCard();
+    void flyIn5MoreBatEnd();
+    bool isRemoveMode() const;
+
+    // --- read by other screens, tests and the state dump ------------------------------------
+    int getLevelIndex() const { return levelIndex; }
+    int getFloatCardCount() const { return int(floatCards.size()); }
+    const std::map<int, CardNode*>& getFloatCards() const { return floatCards; }
+    const std::deque<CardNode*>& getDeckCards() const { return deckCards; }
+    const std::deque<CardNode*>& getWasteCards() const { return wasteCards; }
+    const std::vector<CardNode*>& getSwordRow() const { return swordRow; }
+    const std::deque<std::vector<CardNode*>>& getUndoLog() const { return undoLog; }
+    mf::Vec2 getDeckPos() const { return deckPos; }
+    mf::Vec2 getWastePos() const { return wastePos; }
+    mf::ui::Button* getEndButton() const { return endButton; }
+    GameHeaderLeft* getToolHeader() const { return toolHeader; }
+    // Writes the board state as one JSON object (the script driver's state dump).
+    std::string dumpState() const;
+
+    // --- board state ------------------------------------------------------------------------
+    std::deque<CardNode*> deckCards;
+    std::deque<CardNode*> wasteCards;
+    std::map<int, CardNode*> floatCards;
+    std::vector<CardNode*> swordRow;
+    CardNode* touchedCard = nullptr;
+    CardNode* selectedSword = nullptr;
+    std::deque<std::vector<CardNode*>> undoLog;
+    mf::Sprite* background = nullptr;
+    mf::Node* undoHint = nullptr;
+    float lightningTimer = 0;
+    bool rocksReleased = false;
+    bool snowReleased = false;
+    bool redSnowReleased = false;
+    mf::Size deckPictureSize;
+    mf::Vec2 deckPos;
+    mf::Vec2 wastePos;
+    int levelIndex = 0;
+    int comboCount = 0;
+    int pendingBatCards = 0;
+    GameHeaderScore* scoreHeader = nullptr;
+    GameHeaderRight* goldHeader = nullptr;
+    GameHeaderLeft* toolHeader = nullptr;
+    SettingBtn* settingButton = nullptr;
+    mf::ui::Button* endButton = nullptr;
+    int movingCards = 0;
+    int movingSwords = 0;
+    int poppingCards = 0;
+    int flyingBats = 0;
+    int hammers = 0;
+    int flyingScores = 0;
+    int flyingGold = 0;
+    mf::ui::ImageView* leftDeckPicture = nullptr;
+    mf::ui::ImageView* rightDeckPicture = nullptr;
+    mf::EventListenerTouchOneByOne* touchListener = nullptr;
+};

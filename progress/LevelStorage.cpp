@@ -1,0 +1,142 @@
+#include "progress/LevelStorage.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "engine/base/Log.h"
+
+namespace {
+
+// Why the document is not of the stored shape, or "" when it is.
+std::string shapeError(const rapidjson::Document& doc) {
+    if (!doc.IsObject()) {
+        return "the root is not an object";
+    }
+    auto lvls = doc.FindMember("lvls");
+    if (lvls == doc.MemberEnd() || !lvls->value.IsArray()) {
+        return "\"lvls\" is not a list";
+    }
+    if (lvls->value.Empty()) {
+        return "\"lvls\" is empty";
+    }
+    rapidjson::SizeType i = 0;
+    for (const auto& record : lvls->value.GetArray()) {
+        if (!record.IsObject()) {
+            return "record " + std::to_string(i) + " is not an object";
+        }
+        auto score = record.FindMember("score");
+        auto stat = record.FindMember("stat");
+        if (score == record.MemberEnd() || !score->value.IsInt() || stat == record.MemberEnd() ||
+            !stat->value.IsInt()) {
+            return "record " + std::to_string(i) + " lacks an integer score or stat";
+        }
+        const int s = stat->value.GetInt();
+        if (s < Open || s > Passed3) {
+            return "record " + std::to_string(i) + " has the state " + std::to_string(s);
+        }
+        ++i;
+    }
+    return "";
+}
+
+int intMember(const rapidjson::Value& record, const char* name) {
+    auto it = record.FindMember(name);
+    return it != record.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : 0;
+}
+
+}  // namespace
+
+LevelStorage::LevelStorage(const std::string& text) {
+    if (text.empty()) {
+        setDefaultLevelData();
+        return;
+    }
+    _doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (_doc.HasParseError()) {
+        mf::log("LevelStorage::LevelStorage parse fail");
+        _fellBack = true;
+        setDefaultLevelData();
+        return;
+    }
+    const std::string why = shapeError(_doc);
+    if (!why.empty()) {
+        mf::log("LevelStorage: the stored level records are not usable (%s); starting from level 1",
+                why.c_str());
+        _fellBack = true;
+        setDefaultLevelData();
+    }
+}
+
+void LevelStorage::setDefaultLevelData() {
+    _doc.SetObject();
+    auto& a = _doc.GetAllocator();
+    rapidjson::Value lvls(rapidjson::kArrayType);
+    rapidjson::Value first(rapidjson::kObjectType);
+    first.AddMember("score", 0, a);
+    first.AddMember("stat", int(Open), a);
+    lvls.PushBack(first, a);
+    _doc.AddMember("lvls", lvls, a);
+}
+
+const rapidjson::Value& LevelStorage::records() const {
+    return _doc.FindMember("lvls")->value;
+}
+
+rapidjson::Value& LevelStorage::records() {
+    return _doc.FindMember("lvls")->value;
+}
+
+std::string LevelStorage::GetJsonString() const {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    _doc.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+int LevelStorage::GetUnlockLevel() const {
+    return int(records().Size());
+}
+
+LevelProgress LevelStorage::GetLevelData(int level) const {
+    const rapidjson::Value& lvls = records();
+    const int n = int(lvls.Size());
+    LevelProgress p;
+    if (level < 0) {
+        return p;
+    }
+    if (level < n) {
+        const rapidjson::Value& record = lvls[rapidjson::SizeType(level)];
+        p.state = MapBtnState(intMember(record, "stat"));
+        p.score = intMember(record, "score");
+        return p;
+    }
+    if (level == n) {
+        const bool previousStarred =
+            n == 0 || intMember(lvls[rapidjson::SizeType(n - 1)], "stat") > Passed0;
+        p.state = previousStarred ? Open : Locked;
+    }
+    if (checkLockLevel(level)) {
+        p.state = GoldLocked;
+    }
+    return p;
+}
+
+void LevelStorage::SetLevelData(int level, MapBtnState state, int score) {
+    rapidjson::Value& lvls = records();
+    const int n = int(lvls.Size());
+    if (level < 0 || level > n) {
+        mf::log("LevelStorage::SetLevelData set lvl failed, lvl = %d", level);
+        return;
+    }
+    auto& a = _doc.GetAllocator();
+    if (level < n) {
+        rapidjson::Value& record = lvls[rapidjson::SizeType(level)];
+        record["stat"].SetInt(int(state));
+        record["score"].SetInt(score);
+        return;
+    }
+    rapidjson::Value record(rapidjson::kObjectType);
+    record.AddMember("score", score, a);
+    record.AddMember("stat", int(state), a);
+    lvls.PushBack(record, a);
+}

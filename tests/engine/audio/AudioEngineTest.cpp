@@ -1,0 +1,192 @@
+#include "engine/audio/AudioEngine.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/backend/sdl/SdlInstall.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A mono 16-bit sine tone as a WAV file.
+void writeTone(const std::string& path, double seconds, double hz) {
+    const uint32_t rate = 22050;
+    const uint32_t frames = uint32_t(seconds * rate);
+    std::vector<int16_t> samples(frames);
+    for (uint32_t i = 0; i < frames; ++i) {
+        samples[i] = int16_t(12000 * std::sin(2 * M_PI * hz * i / rate));
+    }
+    auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<char*>(&v), 4); };
+    auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<char*>(&v), 2); };
+    std::ofstream o(path, std::ios::binary);
+    o.write("RIFF", 4);
+    u32(o, 36 + frames * 2);
+    o.write("WAVEfmt ", 8);
+    u32(o, 16);
+    u16(o, 1);
+    u16(o, 1);
+    u32(o, rate);
+    u32(o, rate * 2);
+    u16(o, 2);
+    u16(o, 16);
+    o.write("data", 4);
+    u32(o, frames * 2);
+    o.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(frames * 2));
+}
+
+class AudioEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/mf-audio-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        fs::create_directories(dir + "/sound");
+        writeTone(dir + "/sound/tone.mp3", 0.05, 440);  // the decoder goes by content
+        writeTone(dir + "/sound/track.mp3", 0.5, 220);
+        std::ofstream(dir + "/sound/broken.mp3") << "not a sound";
+        savedPaths = mf::FileUtils::getInstance()->getSearchPaths();
+        mf::FileUtils::getInstance()->setSearchPaths({dir});
+        sink = mf::addLogSink([this](const std::string& line) { lines.push_back(line); });
+    }
+    void TearDown() override {
+        mf::AudioEngine::setBackend(nullptr);
+        mf::removeLogSink(sink);
+        mf::FileUtils::getInstance()->setSearchPaths(savedPaths);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    int linesWith(const std::string& part) const {
+        int n = 0;
+        for (const auto& l : lines) {
+            n += l.find(part) != std::string::npos;
+        }
+        return n;
+    }
+
+    std::string dir;
+    std::vector<std::string> savedPaths;
+    std::vector<std::string> lines;
+    int sink = 0;
+};
+
+TEST_F(AudioEngineTest, MusicTracksAndStatesOnTheNullBackend) {
+    mf::AudioEngine::setBackend(nullptr);
+    using S = mf::AudioState;
+    const int first = mf::AudioEngine::play2d("sound/track.mp3", true, 1.0f);
+    ASSERT_NE(first, mf::AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(mf::AudioEngine::getState(first), S::Playing);
+    EXPECT_EQ(mf::AudioEngine::nameOf(first), "sound/track.mp3");
+
+    const int effect = mf::AudioEngine::play2d("sound/tone.mp3");
+    EXPECT_NE(effect, first);
+    EXPECT_EQ(mf::AudioEngine::getState(effect), S::None);  // takes no time without a device
+
+    mf::AudioEngine::pauseAll();
+    EXPECT_EQ(mf::AudioEngine::getState(first), S::Paused);
+    mf::AudioEngine::resumeAll();
+    EXPECT_EQ(mf::AudioEngine::getState(first), S::Playing);
+
+    // One music track at a time: the next replaces it.
+    const int second = mf::AudioEngine::play2d("sound/track.mp3", true, 0.5f);
+    EXPECT_EQ(mf::AudioEngine::getState(first), S::None);
+    EXPECT_EQ(mf::AudioEngine::activeIds(), std::vector<int>{second});
+
+    mf::AudioEngine::stop(mf::AudioEngine::INVALID_AUDIO_ID);  // ignored
+    mf::AudioEngine::stop(first);                              // already over: ignored
+    EXPECT_EQ(mf::AudioEngine::getState(second), S::Playing);
+    mf::AudioEngine::stop(second);
+    EXPECT_EQ(mf::AudioEngine::getState(second), S::None);
+
+    const int third = mf::AudioEngine::play2d("sound/track.mp3", true);
+    mf::AudioEngine::end();
+    EXPECT_EQ(mf::AudioEngine::getState(third), S::None);
+
+    auto* null = dynamic_cast<mf::NullAudioBackend*>(mf::AudioEngine::getBackend());
+    ASSERT_NE(null, nullptr);
+    ASSERT_EQ(null->plays().size(), 4u);
+    EXPECT_FALSE(null->plays()[1].loop);
+    EXPECT_FLOAT_EQ(null->plays()[2].volume, 0.5f);
+    EXPECT_EQ(null->plays()[2].path, dir + "/sound/track.mp3");
+}
+
+TEST_F(AudioEngineTest, MissingSoundsAreSilentAndLoggedOncePerName) {
+    for (bool sdl : {false, true}) {
+        SCOPED_TRACE(sdl ? "SDL_mixer" : "null back-end");
+        if (sdl) {
+            mf::installSdlAudio();
+        } else {
+            mf::AudioEngine::setBackend(nullptr);
+        }
+        lines.clear();
+        std::vector<bool> results;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(mf::AudioEngine::play2d("sound/nothing.mp3"), -1);
+            EXPECT_EQ(mf::AudioEngine::play2d("sound/nothing.mp3", true), -1);
+            mf::AudioEngine::preload("sound/nothing.mp3", [&](bool ok) { results.push_back(ok); });
+            mf::AudioEngine::preload("../escape.mp3", [&](bool ok) { results.push_back(ok); });
+        }
+        EXPECT_EQ(results, std::vector<bool>(6, false));
+        EXPECT_EQ(linesWith("sound/nothing.mp3"), sdl ? 0 : 1);  // logged once for the process
+        EXPECT_EQ(linesWith("../escape.mp3"), sdl ? 0 : 1);
+        mf::AudioEngine::preload("sound/tone.mp3", {});  // an empty callback is fine
+    }
+}
+
+TEST_F(AudioEngineTest, SdlMixerPlaysEffectsToTheirEndAndRefusesBrokenFiles) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    mf::installSdlAudio();
+    bool preloaded = false;
+    mf::AudioEngine::preload("sound/tone.mp3", [&](bool ok) { preloaded = ok; });
+    if (!preloaded) {
+        GTEST_SKIP() << "no SDL audio device: " << (lines.empty() ? "" : lines.back());
+    }
+    bool brokenOk = true;
+    mf::AudioEngine::preload("sound/broken.mp3", [&](bool ok) { brokenOk = ok; });
+    EXPECT_FALSE(brokenOk);
+    EXPECT_EQ(mf::AudioEngine::play2d("sound/broken.mp3"), -1);
+    EXPECT_EQ(mf::AudioEngine::play2d("sound/broken.mp3", true), -1);
+    EXPECT_EQ(linesWith("sound/broken.mp3"), 1);
+
+    // More effects at once than the first set of channels.
+    std::vector<int> ids;
+    for (int i = 0; i < 24; ++i) {
+        ids.push_back(mf::AudioEngine::play2d("sound/tone.mp3", false, 0.2f));
+        ASSERT_NE(ids.back(), -1) << i;
+    }
+    const int music = mf::AudioEngine::play2d("sound/track.mp3", true);
+    ASSERT_NE(music, -1);
+    EXPECT_EQ(mf::AudioEngine::getState(ids[0]), mf::AudioState::Playing);
+    mf::AudioEngine::stop(ids[0]);
+    EXPECT_EQ(mf::AudioEngine::getState(ids[0]), mf::AudioState::None);
+
+    // A 50 ms effect is over well within a second; the looping track goes on.
+    bool over = false;
+    for (int i = 0; i < 100 && !over; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        over = mf::AudioEngine::getState(ids[1]) == mf::AudioState::None;
+    }
+    EXPECT_TRUE(over);
+    EXPECT_EQ(mf::AudioEngine::getState(music), mf::AudioState::Playing);
+    mf::AudioEngine::pauseAll();
+    EXPECT_EQ(mf::AudioEngine::getState(music), mf::AudioState::Paused);
+    mf::AudioEngine::resumeAll();
+
+    // After the end everything is released, and the engine starts afresh on the next play.
+    mf::AudioEngine::end();
+    EXPECT_EQ(mf::AudioEngine::getState(music), mf::AudioState::None);
+    const int again = mf::AudioEngine::play2d("sound/track.mp3", true);
+    EXPECT_EQ(mf::AudioEngine::getState(again), mf::AudioState::Playing);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Ownership: the release pool, parents keeping children, and what removal and destruction do
+// to a node's actions, timers and listeners.
+#include <gtest/gtest.h>
+
+#include "engine/actions/Actions.h"
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Node.h"
+#include "tests/support/EngineFixture.h"
+
+namespace mf {
+namespace {
+
+class RefCountTest : public test::EngineFixture {};
+
+TEST_F(RefCountTest, CreatedObjectsLiveUntilThePoolIsDrained) {
+    Node* n = Node::create();
+    EXPECT_EQ(n->getReferenceCount(), 1u);
+    EXPECT_TRUE(AutoreleasePool::current().contains(n));
+    EXPECT_EQ(liveSinceStart(), 1);
+    Node* kept = Node::create();
+    kept->retain();
+    frames(1);  // the frame drains the pool
+    EXPECT_EQ(liveSinceStart(), 1);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    kept->release();
+    EXPECT_EQ(liveSinceStart(), 0);
+}
+
+TEST_F(RefCountTest, ParentsKeepTheirChildren) {
+    RefPtr<Node> parent(Node::create());
+    Node* child = Node::create();
+    Node* grandchild = Node::create();
+    parent->addChild(child);
+    child->addChild(grandchild);
+    frames(1);
+    EXPECT_EQ(child->getReferenceCount(), 1u);
+    EXPECT_EQ(liveSinceStart(), 3);
+    parent.reset();  // the whole tree goes with its root
+    EXPECT_EQ(liveSinceStart(), 0);
+}
+
+TEST_F(RefCountTest, RemovalWithAndWithoutCleanup) {
+    RefPtr<Node> n(Node::create());
+    scene()->addChild(n.get());
+    int fired = 0;
+    n->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+    n->schedule([&](float) { ++fired; }, 0, "each");
+    auto* listener = EventListenerTouchOneByOne::create();
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                          n.get());
+    frames(1);
+
+    n->removeFromParentAndCleanup(false);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
+    EXPECT_TRUE(n->isScheduled("each"));
+    scene()->addChild(n.get());
+    frames(1);
+    EXPECT_EQ(fired, 2);
+
+    n->removeFromParent();
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+    EXPECT_FALSE(n->isScheduled("each"));
+    EXPECT_EQ(n->getReferenceCount(), 1u);
+    n.reset();  // the listener goes with its node
+    EXPECT_EQ(Director::getInstance()->getEventDispatcher()->listenerCount(), 0u);
+}
+
+TEST_F(RefCountTest, ResetBreaksCyclesThroughActions) {
+    // An action that holds its own node keeps both alive until the actions are dropped.
+    Node* n = Node::create();
+    scene()->addChild(n);
+    RefPtr<Node> self(n);
+    n->runAction(RepeatForever::create(
+        Sequence::create(DelayTime::create(0.1f), CallFunc::create([self] { self->setTag(1); }))));
+    self.reset();
+    n->removeFromParentAndCleanup(false);
+    frames(10);
+    EXPECT_GT(liveSinceStart(), 0);
+    Director::getInstance()->reset();
+    AutoreleasePool::current().clear();
+    EXPECT_EQ(liveSinceStart(), 0);
+}
+
+TEST_F(RefCountTest, ANodeDestroyedWhileItsActionsRunLeavesNothingBehind) {
+    // Stopping an animation gives the sprite its first picture back; a sprite being
+    // destroyed must not be given anything.
+    RefPtr<Texture> strip =
+        Director::getInstance()->getRenderer()->createTexture(20, 10, nullptr, "strip");
+    {
+        RefPtr<Sprite> sprite(Sprite::createWithTexture(strip.get(), Rect(0, 0, 10, 10)));
+        scene()->addChild(sprite.get());
+        Animation* animation =
+            Animation::create({SpriteFrame::create(strip.get(), Rect(10, 0, 10, 10))}, 1.0f);
+        animation->setRestoreOriginalFrame(true);
+        sprite->runAction(Animate::create(animation));
+        sprite->runAction(Sequence::create(DelayTime::create(5), CallFunc::create([] {})));
+        frames(2);
+        sprite->removeFromParentAndCleanup(false);
+    }
+    frames(1);
+    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(strip->getReferenceCount(), 1u);
+}
+
+TEST_F(RefCountTest, CopiesAndReversesAreReleased) {
+    {
+        RefPtr<Action> a(
+            Sequence::create(Spawn::create(MoveBy::create(1, Vec2(1, 1)), FadeIn::create(1)),
+                             Repeat::create(EaseBounceOut::create(ScaleBy::create(1, 2)), 2),
+                             CallFunc::create([] {}), DelayTime::create(1)));
+        RefPtr<Action> copy(a->clone());
+        RefPtr<Action> back(a->reverse());
+        scene()->runAction(copy.get());
+        frames(1);
+    }
+    frames(400);
+    EXPECT_EQ(liveSinceStart(), 0);
+}
+
+}  // namespace
+}  // namespace mf

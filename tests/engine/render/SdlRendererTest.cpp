@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/backend/sdl/SdlRenderView.h"
+#include "engine/backend/sdl/SdlRuntime.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Scene.h"
+#include "tests/engine/render/PngTestUtil.h"
+
+namespace mf {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr Color4B kRed{255, 0, 0, 255};
+constexpr Color4B kGreen{0, 255, 0, 255};
+constexpr Color4B kBlack{0, 0, 0, 255};
+
+// An offscreen 320x200 frame with the renderer SDL gives first (GL when it can).
+class SdlRenderTest : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() { sdl::stop(); }
+
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        if (!sdl::start(false, false)) {
+            GTEST_SKIP() << "SDL video cannot start here";
+        }
+        SdlViewConfig config;
+        config.width = 320;
+        config.height = 200;
+        config.hidden = true;
+        config.vsync = false;
+        _view.reset(SdlRenderView::create("render test", config));
+        ASSERT_NE(_view, nullptr);
+        _r = _view->sdlRenderer();
+        _view->setDesignResolutionSize(320, 200, ResolutionPolicy::ExactFit);
+    }
+    void TearDown() override { _view.reset(); }
+
+    testing::Image frame() {
+        testing::Image img;
+        EXPECT_TRUE(_r->readPixels(img.rgba, img.width, img.height));
+        return img;
+    }
+    static void expectPixel(const testing::Image& img, int x, int y, Color4B c, int tolerance = 2) {
+        const uint8_t* p = img.at(x, y);
+        EXPECT_NEAR(p[0], c.r, tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(p[1], c.g, tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(p[2], c.b, tolerance) << "at " << x << "," << y;
+    }
+    RefPtr<Texture> solidTexture(int w, int h, Color4B c) {
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < px.size(); i += 4) {
+            px[i] = c.r;
+            px[i + 1] = c.g;
+            px[i + 2] = c.b;
+            px[i + 3] = c.a;
+        }
+        return _r->createTexture(w, h, px.data(), "solid");
+    }
+    void quad(Texture* t, const Rect& r, Color4B c, BlendMode b = BlendMode::Alpha) {
+        _r->drawTexturedRect(
+            Mat4::identity(), t, r,
+            Rect(0, 0, t ? float(t->getPixelsWide()) : 0, t ? float(t->getPixelsHigh()) : 0), c,
+            false, false, b);
+    }
+
+    std::unique_ptr<SdlRenderView> _view;
+    SdlRenderer* _r = nullptr;
+};
+
+TEST_F(SdlRenderTest, ExactFitStretchesTheDesignAreaOverTheFrame) {
+    // A design area of another shape: x and y are stretched independently, y runs upward.
+    _view->setDesignResolutionSize(1136, 640, ResolutionPolicy::ExactFit);
+    _r->beginFrame(kBlack);
+    _r->drawRect(Mat4::identity(), Rect(0, 0, 568, 320), kRed);        // bottom-left quarter
+    _r->drawRect(Mat4::identity(), Rect(852, 480, 284, 160), kGreen);  // top-right sixteenth
+    _r->endFrame();
+    const testing::Image img = frame();
+    ASSERT_EQ(img.width, 320);
+    ASSERT_EQ(img.height, 200);
+    expectPixel(img, 1, 198, kRed);
+    expectPixel(img, 158, 101, kRed);
+    expectPixel(img, 161, 150, kBlack);
+    expectPixel(img, 80, 98, kBlack);
+    expectPixel(img, 241, 1, kGreen);
+    expectPixel(img, 318, 48, kGreen);
+    expectPixel(img, 238, 25, kBlack);
+    expectPixel(img, 280, 52, kBlack);
+}
+
+TEST_F(SdlRenderTest, DrawsWithTheSameTextureAndBlendAreBatched) {
+    RefPtr<Texture> a = solidTexture(4, 4, kRed);
+    RefPtr<Texture> b = solidTexture(4, 4, kGreen);
+    struct Step {
+        Texture* texture;
+        BlendMode blend;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        unsigned drawCalls;
+    };
+    const Case cases[] = {
+        {"one texture",
+         {{a.get(), BlendMode::Alpha}, {a.get(), BlendMode::Alpha}, {a.get(), BlendMode::Alpha}},
+         1},
+        {"alternating",
+         {{a.get(), BlendMode::Alpha}, {b.get(), BlendMode::Alpha}, {a.get(), BlendMode::Alpha}},
+         3},
+        {"blend change",
+         {{a.get(), BlendMode::Alpha},
+          {a.get(), BlendMode::Additive},
+          {a.get(), BlendMode::Additive}},
+         2},
+        {"plain colour",
+         {{nullptr, BlendMode::Alpha}, {nullptr, BlendMode::Alpha}, {a.get(), BlendMode::Alpha}},
+         2},
+    };
+    for (const Case& c : cases) {
+        _r->beginFrame(kBlack);
+        float x = 0;
+        for (const Step& s : c.steps) {
+            quad(s.texture, Rect(x, 0, 10, 10), Color4B{}, s.blend);
+            x += 20;
+        }
+        _r->endFrame();
+        EXPECT_EQ(_r->stats().drawCalls, c.drawCalls) << c.name;
+        EXPECT_EQ(_r->stats().triangles, 2 * c.steps.size()) << c.name;
+    }
+}
+
+TEST_F(SdlRenderTest, BlendModesAndVertexColours) {
+    RefPtr<Texture> white = solidTexture(4, 4, Color4B{255, 255, 255, 255});
+    RefPtr<Texture> halfWhite = solidTexture(4, 4, Color4B{255, 255, 255, 128});
+    _r->beginFrame(Color4B{0, 0, 0, 255});
+    // Alpha: a half-transparent picture over black; a vertex alpha of a half over opaque.
+    quad(halfWhite.get(), Rect(0, 0, 40, 40), Color4B{});
+    quad(white.get(), Rect(50, 0, 40, 40), Color4B{255, 255, 255, 128});
+    // The vertex colour tints the picture.
+    quad(white.get(), Rect(100, 0, 40, 40), Color4B{255, 0, 0, 255});
+    // Additive: red under green adds up to yellow.
+    _r->drawRect(Mat4::identity(), Rect(150, 0, 40, 40), Color4B{200, 0, 0, 255});
+    quad(white.get(), Rect(150, 0, 40, 40), Color4B{0, 200, 0, 255}, BlendMode::Additive);
+    // Alpha over colour: half green over red.
+    _r->drawRect(Mat4::identity(), Rect(200, 0, 40, 40), kRed);
+    _r->drawRect(Mat4::identity(), Rect(200, 0, 40, 40), Color4B{0, 255, 0, 128});
+    _r->endFrame();
+    const testing::Image img = frame();
+    expectPixel(img, 20, 180, Color4B{128, 128, 128, 255}, 3);
+    expectPixel(img, 70, 180, Color4B{128, 128, 128, 255}, 3);
+    expectPixel(img, 120, 180, kRed);
+    expectPixel(img, 170, 180, Color4B{200, 200, 0, 255});
+    expectPixel(img, 220, 180, Color4B{127, 128, 0, 255}, 3);
+}
+
+TEST_F(SdlRenderTest, BadInputDrawsNothingAndDoesNotCrash) {
+    RefPtr<Texture> white = solidTexture(4, 4, Color4B{255, 255, 255, 255});
+    EXPECT_FALSE(_r->createTexture(std::vector<uint8_t>{1, 2, 3, 4, 5}, "garbage.png"));
+    EXPECT_FALSE(_r->createTexture(std::vector<uint8_t>{}, "empty.png"));
+    EXPECT_FALSE(_r->createTexture(0, 10, nullptr, "none"));
+
+    _r->beginFrame(kBlack);
+    const Vertex v[3] = {{0, 0, kRed, 0, 0}, {100, 0, kRed, 1, 0}, {0, 100, kRed, 0, 1}};
+    const uint16_t outOfRange[3] = {0, 1, 7};
+    _r->drawTriangles(white.get(), v, 3, outOfRange, 3, BlendMode::Alpha);
+    _r->drawTriangles(white.get(), nullptr, 3, outOfRange, 3, BlendMode::Alpha);
+    _r->endFrame();
+    EXPECT_EQ(_r->stats().triangles, 0u);
+    expectPixel(frame(), 10, 190, kBlack);
+
+    // Without an index list the vertices are a triangle list.
+    _r->beginFrame(kBlack);
+    _r->drawTriangles(nullptr, v, 3, nullptr, 0, BlendMode::Alpha);
+    _r->endFrame();
+    EXPECT_EQ(_r->stats().triangles, 1u);
+    expectPixel(frame(), 10, 190, kRed);
+}
+
+TEST_F(SdlRenderTest, PngPicturesDecodeToTheirPixels) {
+    // Two columns, red and half-transparent green, written to PNG and read back as a texture.
+    std::vector<uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 128, 255, 0, 0, 255, 0, 255, 0, 128};
+    const std::string path = (fs::path(::testing::TempDir()) / "two-columns.png").string();
+    ASSERT_TRUE(savePng(path, px, 2, 2));
+    std::string bytes;
+    ASSERT_TRUE(FileUtils::readFile(path, bytes));
+    RefPtr<Texture> t =
+        _r->createTexture(std::vector<uint8_t>(bytes.begin(), bytes.end()), "two-columns.png");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->getPixelsWide(), 2);
+    EXPECT_EQ(t->getPixelsHigh(), 2);
+    EXPECT_EQ(t->getPath(), "two-columns.png");
+    _r->beginFrame(kBlack);
+    quad(t.get(), Rect(0, 0, 200, 200), Color4B{});
+    _r->endFrame();
+    const testing::Image img = frame();
+    expectPixel(img, 20, 100, kRed);
+    expectPixel(img, 180, 100, Color4B{0, 128, 0, 255}, 3);
+    fs::remove(path);
+}
+
+TEST_F(SdlRenderTest, TexturesMayOutliveTheirView) {
+    RefPtr<Texture> t = solidTexture(4, 4, kRed);
+    _view.reset();  // frees the SDL renderer and with it the SDL texture
+    t.reset();      // must not free it again
+    SUCCEED();
+}
+
+// A picture like a card: light face, dark border, a red mark at the top left and a blue one at
+// the bottom right, so that turns and flips show.
+RefPtr<Texture> cardTexture(Renderer* r) {
+    const int w = 86, h = 126;
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            Color4B c{245, 242, 230, 255};
+            if (x < 4 || y < 4 || x >= w - 4 || y >= h - 4) {
+                c = Color4B{40, 40, 60, 255};
+            } else if (x >= 10 && x < 30 && y >= 10 && y < 30) {
+                c = Color4B{210, 30, 40, 255};
+            } else if (x >= w - 30 && x < w - 10 && y >= h - 30 && y < h - 10) {
+                c = Color4B{30, 60, 200, 255};
+            }
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    }
+    return r->createTexture(w, h, px.data(), "card");
+}
+
+// A soft round dot, bright in the middle and transparent at the rim, as particles use.
+RefPtr<Texture> dotTexture(Renderer* r) {
+    const int n = 16;
+    std::vector<uint8_t> px(size_t(n) * n * 4);
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            const float dx = (float(x) + 0.5f - n / 2.0f) / (n / 2.0f);
+            const float dy = (float(y) + 0.5f - n / 2.0f) / (n / 2.0f);
+            const float a = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+            uint8_t* p = &px[(size_t(y) * n + x) * 4];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = uint8_t(std::lround(a * 255));
+        }
+    }
+    return r->createTexture(n, n, px.data(), "dot");
+}
+
+// The reference scene: a card halfway through its turn about the vertical axis, a card turned
+// in the plane and scaled, a tinted half-transparent card, and a ring of additive particles.
+// TODO(text): add a label with an outline once labels draw through the text rasterizer.
+// TODO(particles): draw the ring with the particle system once it exists.
+TEST_F(SdlRenderTest, ReferenceSceneMatchesTheStoredImage) {
+    RefPtr<Texture> card = cardTexture(_r);
+    RefPtr<Texture> dot = dotTexture(_r);
+    RefPtr<Scene> scene(Scene::create());
+    scene->setContentSize(Size(320, 200));
+    scene->addChild(LayerColor::create(Color4B{20, 90, 40, 255}, 320, 200));
+
+    Sprite* turning = Sprite::createWithTexture(card.get());
+    turning->setPosition(60, 100);
+    turning->setRotation3D(Vec3(0, 60, 0));  // a turn about y narrows it to half its width
+    scene->addChild(turning);
+
+    Sprite* rotated = Sprite::createWithTexture(card.get());
+    rotated->setPosition(160, 100);
+    rotated->setRotation(30);
+    rotated->setScale(0.9f);
+    scene->addChild(rotated);
+
+    Sprite* tinted = Sprite::createWithTexture(card.get());
+    tinted->setPosition(260, 90);
+    tinted->setColor(Color3B{255, 190, 120});
+    tinted->setOpacity(170);
+    tinted->setFlippedX(true);
+    scene->addChild(tinted);
+
+    for (int i = 0; i < 36; ++i) {
+        const float a = float(i) * 10.0f * kDegToRad;
+        const float radius = 50.0f + float(i % 3) * 6.0f;
+        Sprite* p = Sprite::createWithTexture(dot.get());
+        p->setPosition(160 + radius * std::cos(a), 100 + radius * std::sin(a) * 0.75f);
+        p->setColor(Color3B{255, 150, 40});
+        p->setOpacity(uint8_t(120 + (i % 4) * 40));
+        p->setScale(0.75f + float(i % 5) * 0.15f);
+        p->setBlendMode(BlendMode::Additive);
+        scene->addChild(p, 10);
+    }
+
+    _r->beginFrame(kBlack);
+    DrawState root;
+    root.renderer = _r;
+    scene->visit(root);
+    _r->endFrame();
+    testing::Image actual = frame();
+
+    const std::string golden =
+        std::string(MOONFOLD_SOURCE_DIR) + "/tests/golden/reference_scene.png";
+    const char* update = std::getenv("MOONFOLD_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
+        ASSERT_TRUE(savePng(golden, actual.rgba, actual.width, actual.height));
+        GTEST_SKIP() << "wrote " << golden;
+    }
+    testing::Image expected;
+    ASSERT_TRUE(testing::readPng(golden, expected))
+        << golden << " is missing; make it with MOONFOLD_UPDATE_GOLDEN=1";
+    // The GL and the software renderer differ along edges (filtering, coverage rules) by about
+    // 1.3% of the pixels; a card turned the wrong way or not at all changes more than 5%.
+    const testing::ImageDiff d = testing::compareImages(actual, expected);
+    if (d.meanChannelDiff > 2.5 || d.farPixelFraction > 0.025) {
+        const std::string out = std::string(MOONFOLD_BINARY_DIR) + "/reference_scene.actual.png";
+        savePng(out, actual.rgba, actual.width, actual.height);
+        ADD_FAILURE() << "the frame differs from " << golden << " (mean channel difference "
+                      << d.meanChannelDiff << ", far pixels " << d.farPixelFraction * 100
+                      << "%); this run's frame is " << out << " (renderer " << _r->driverName()
+                      << ")";
+    }
+}
+
+}  // namespace
+}  // namespace mf

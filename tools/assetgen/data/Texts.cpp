@@ -1,0 +1,72 @@
+#include "tools/assetgen/data/Texts.h"
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace assetgen::data {
+
+const std::vector<UiText>& uiTexts() {
+    static const std::vector<UiText> all = {
+        // Window, welcome and play screen.
+        {"app_title", "Moonfold", "Moonfold"},
+        {"play", "PLAY", "开始"},
+        {"end", "END", "结束"},
+        {"level_prefix", "Lv.", "Lv."},
+        // Five more cards.
+        {"cards_left_title", "%d CARDS LEFT", "还剩%d张牌"},
+        {"more_message", "Take 5 more cards and play on!", "再拿5张牌，继续游戏！"},
+        {"more_cards", "+5", "+5"},
+        {"price", "50", "50"},
+        {"more_continue", "CONTINUE", "继续"},
+        {"more_free", "FREE", "免费"},
+        // Result screen.
+        {"cards_left_suffix", " CARDS LEFT", "张牌未消除"},
+        {"result_score", "SCORE", "得分"},
+        {"result_map", "MAP", "地图"},
+        {"next", "NEXT", "下一关"},
+        {"retry", "RETRY", "重玩"},
+        // Level map, prepare and unlock dialogs, toasts.
+        {"pass_pre_level", "PASS PRE LEVEL PLEASE", "请先通过上一关"},
+        {"tool_count", "x%d", "x%d"},
+        {"prepare_best", "BEST SCORE", "最高分"},
+        {"unlock_title", "LOCKED LEVEL", "关卡未解锁"},
+        {"unlock_message", "Open it now for", "立即解锁需要"},
+        {"unlock_start", "UNLOCK", "解锁"},
+        // Exit and rate dialogs.
+        {"exit_title", "LEAVE THE GAME?", "退出游戏？"},
+        {"exit_message", "The moon will wait for you.", "月亮会等你回来。"},
+        {"rate_title", "ENJOYING MOONFOLD?", "喜欢Moonfold吗？"},
+        {"rate_message", "Rate the game and get 500 gold!", "为游戏评分，即可获得500金币！"},
+        {"rate_later", "LATER", "以后再说"},
+    };
+    return all;
+}
+
+std::string english(const std::string& key) {
+    for (const UiText& t : uiTexts()) {
+        if (key == t.key) {
+            return t.en;
+        }
+    }
+    std::fprintf(stderr, "assetgen: no text for key %s\n", key.c_str());
+    return key;
+}
+
+std::string languageFile(bool chinese) {
+    rapidjson::StringBuffer buf;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
+    w.SetIndent(' ', 2);
+    w.StartObject();
+    for (const UiText& t : uiTexts()) {
+        const char* s = chinese ? t.ch : t.en;
+        w.Key(t.key);
+        w.String(s, static_cast<rapidjson::SizeType>(std::strlen(s)));
+    }
+    w.EndObject();
+    return std::string(buf.GetString(), buf.GetSize()) + "\n";
+}
+
+}  // namespace assetgen::data
