@@ -45,15 +45,15 @@ bool readEntry(const rapidjson::Value& v, Entry& e, std::string& why) {
         int* out;
     } members[] = {{"x", &e.x}, {"y", &e.y}, {"r", &e.r}, {"id", &e.id}, {"prop", &e.prop}};
     for (const auto& m : members) {
-        auto it = v.FindMember(m.name);
-        if (it == v.MemberEnd()) {
+        if (!v.HasMember(m.name)) {
             continue;
         }
-        if (!it->value.IsInt()) {
+        const rapidjson::Value& value = v[m.name];
+        if (!value.IsInt()) {
             why = std::string("\"") + m.name + "\" is not an integer";
             return false;
         }
-        *m.out = it->value.GetInt();
+        *m.out = value.GetInt();
     }
     if (e.id <= 0) {
         why = "\"id\" " + std::to_string(e.id) + " is not 1 or more";
@@ -95,12 +95,14 @@ int CLevel::ParseLevelData() {
     }
     CCardInfoManager* pool = mf::Singleton<CCardInfoManager>::getInstance();
 
-    auto cards = doc.FindMember("cards");
-    if (cards != doc.MemberEnd() && !cards->value.IsArray()) {
+    // (Members are looked up with HasMember and [] rather than by comparing iterators, which
+    // this RapidJSON's iterators make ambiguous under C++20 for some compilers.)
+    const rapidjson::Value* cards = doc.HasMember("cards") ? &doc["cards"] : nullptr;
+    if (cards != nullptr && !cards->IsArray()) {
         mf::log("CLevel: %s \"cards\" is not a list; no table cards", file.c_str());
-    } else if (cards != doc.MemberEnd()) {
+    } else if (cards != nullptr) {
         int previousNumber = 1;  // what a special card first in the list repeats
-        const auto& list = cards->value.GetArray();
+        const auto& list = cards->GetArray();
         for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
             Entry e;
             std::string why;
@@ -127,12 +129,12 @@ int CLevel::ParseLevelData() {
         }
     }
 
-    auto deck = doc.FindMember("deck");
-    if (deck != doc.MemberEnd() && !deck->value.IsArray()) {
+    const rapidjson::Value* deck = doc.HasMember("deck") ? &doc["deck"] : nullptr;
+    if (deck != nullptr && !deck->IsArray()) {
         mf::log("CLevel: %s \"deck\" is not a list; no deck cards", file.c_str());
-    } else if (deck != doc.MemberEnd()) {
+    } else if (deck != nullptr) {
         const int lastId = floatList.empty() ? 0 : floatList.back().id;
-        const auto& list = deck->value.GetArray();
+        const auto& list = deck->GetArray();
         for (rapidjson::SizeType j = 0; j < list.Size(); ++j) {
             const rapidjson::Value& v = list[j];
             if (!v.IsInt() || v.GetInt() < 1 || v.GetInt() > CCardInfoManager::kPoolSize) {

@@ -12,25 +12,25 @@ std::string shapeError(const rapidjson::Document& doc) {
     if (!doc.IsObject()) {
         return "the root is not an object";
     }
-    auto lvls = doc.FindMember("lvls");
-    if (lvls == doc.MemberEnd() || !lvls->value.IsArray()) {
+    // (Members are looked up with HasMember and [] rather than by comparing iterators, which
+    // this RapidJSON's iterators make ambiguous under C++20 for some compilers.)
+    if (!doc.HasMember("lvls") || !doc["lvls"].IsArray()) {
         return "\"lvls\" is not a list";
     }
-    if (lvls->value.Empty()) {
+    const rapidjson::Value& lvls = doc["lvls"];
+    if (lvls.Empty()) {
         return "\"lvls\" is empty";
     }
     rapidjson::SizeType i = 0;
-    for (const auto& record : lvls->value.GetArray()) {
+    for (const auto& record : lvls.GetArray()) {
         if (!record.IsObject()) {
             return "record " + std::to_string(i) + " is not an object";
         }
-        auto score = record.FindMember("score");
-        auto stat = record.FindMember("stat");
-        if (score == record.MemberEnd() || !score->value.IsInt() || stat == record.MemberEnd() ||
-            !stat->value.IsInt()) {
+        if (!record.HasMember("score") || !record["score"].IsInt() || !record.HasMember("stat") ||
+            !record["stat"].IsInt()) {
             return "record " + std::to_string(i) + " lacks an integer score or stat";
         }
-        const int s = stat->value.GetInt();
+        const int s = record["stat"].GetInt();
         if (s < Open || s > Passed3) {
             return "record " + std::to_string(i) + " has the state " + std::to_string(s);
         }
@@ -40,8 +40,7 @@ std::string shapeError(const rapidjson::Document& doc) {
 }
 
 int intMember(const rapidjson::Value& record, const char* name) {
-    auto it = record.FindMember(name);
-    return it != record.MemberEnd() && it->value.IsInt() ? it->value.GetInt() : 0;
+    return record.HasMember(name) && record[name].IsInt() ? record[name].GetInt() : 0;
 }
 
 }  // namespace

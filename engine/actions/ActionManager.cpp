@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Log.h"
 #include "engine/scene/Node.h"
 
 namespace mf {
@@ -19,7 +20,8 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     for (const auto& e : _entries) {
         if (e.action == action && !e.dead) {
-            return;  // already running
+            log("ActionManager: the action is already running; run a clone of it instead");
+            return;
         }
     }
     action->retain();

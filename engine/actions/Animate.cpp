@@ -73,14 +73,15 @@ Animate* Animate::clone() const {
 }
 
 Animate* Animate::reverse() const {
-    Animation* a = _animation->clone();
-    std::vector<SpriteFrame*> frames;
-    for (auto it = _animation->getFrames().rbegin(); it != _animation->getFrames().rend(); ++it) {
-        frames.push_back(it->get());
+    const auto& frames = _animation->getFrames();
+    std::vector<SpriteFrame*> reversed;
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        reversed.push_back(it->get());
     }
-    Animation* reversed = Animation::create(frames, a->getDelayPerUnit(), a->getLoops());
-    reversed->setRestoreOriginalFrame(a->getRestoreOriginalFrame());
-    return Animate::create(reversed);
+    Animation* a =
+        Animation::create(reversed, _animation->getDelayPerUnit(), _animation->getLoops());
+    a->setRestoreOriginalFrame(_animation->getRestoreOriginalFrame());
+    return Animate::create(a);
 }
 
 void Animate::startWithTarget(Node* target) {

@@ -51,7 +51,10 @@ bool Localization::loadFromText(const std::string& json, const std::string& orig
         return false;
     }
     std::unordered_map<std::string, std::string> texts;
-    for (const auto& m : doc.GetObject()) {
+    // By index: comparing this RapidJSON's member iterators is ambiguous under C++20 for some
+    // compilers.
+    for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i) {
+        const auto& m = doc.MemberBegin()[i];
         const std::string key(m.name.GetString(), m.name.GetStringLength());
         if (!m.value.IsString()) {
             log("Localization: %s: the value of %s is not a text", origin.c_str(), key.c_str());

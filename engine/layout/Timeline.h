@@ -79,6 +79,7 @@ public:
 
     const TimelineData& getData() const { return *_data; }
 
+    // The same data, speed and callbacks, with its own play state (not started).
     Timeline* clone() const override;
     void startWithTarget(Node* target) override;
     void stop() override;

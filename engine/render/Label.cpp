@@ -85,7 +85,7 @@ private:
         add(int(s.alignment));
         add(s.maxLineWidth);
         // Measurements and pixels depend on the rasterizer too (tests swap it).
-        k += std::to_string(reinterpret_cast<uintptr_t>(TextRasterizer::instance()));
+        k += std::to_string(TextRasterizer::instance()->serial());
         return k;
     }
 

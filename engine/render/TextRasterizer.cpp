@@ -82,6 +82,11 @@ size_t codePointBytes(const std::string& text, size_t i) {
 
 }  // namespace
 
+TextRasterizer::TextRasterizer() {
+    static uint64_t next = 0;
+    _serial = ++next;
+}
+
 void TextRasterizer::setInstance(TextRasterizer* rasterizer) {
     g_installed = rasterizer;
 }

@@ -49,7 +49,10 @@ struct TextBitmap {
 // a stand-in gives blank bitmaps of an estimated size, so layout still works.
 class TextRasterizer {
 public:
+    TextRasterizer();
     virtual ~TextRasterizer() = default;
+    // Distinct for every rasterizer made in this process (caches of its output key on it).
+    uint64_t serial() const { return _serial; }
 
     // The size in pixels of what `rasterize` gives for the same text and style.
     virtual Size measure(const std::string& text, const TextStyle& style) = 0;
@@ -67,6 +70,9 @@ public:
     static std::vector<std::string> splitLines(
         const std::string& text, int maxWidth,
         const std::function<int(const std::string&)>& width);
+
+private:
+    uint64_t _serial;
 };
 
 // The number of code points of UTF-8 text (a broken byte counts as one).

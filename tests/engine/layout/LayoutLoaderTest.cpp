@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
@@ -168,4 +170,24 @@ TEST_F(LayoutLoaderTest, ALoadedButtonInARunningSceneTakesTaps) {
         [&](Ref*, ui::TouchEventType t) { ended += t == ui::TouchEventType::ENDED; });
     tap(Vec2(460, 320));
     EXPECT_EQ(ended, 1);
+}
+
+TEST_F(LayoutLoaderTest, PicturesMayBeFramesOfALoadedSheet) {
+    Texture* sheet = Director::getInstance()->getTextureCache()->addImage("bk.png");
+    SpriteFrameCache::getInstance()->addSpriteFrame(
+        SpriteFrame::create(sheet, Rect(10, 10, 40, 24)), "sheet_button.png");
+    Node* root = LayoutLoader::createNodeFromString(
+        R"({"format": "moonfold-layout-1", "root": {"children": [
+             {"kind": "Button", "name": "b", "image": "sheet_button.png"},
+             {"kind": "ImageView", "name": "i", "image": "sheet_button.png"},
+             {"kind": "Sprite", "name": "s", "image": "sheet_button.png"},
+             {"kind": "ImageView", "name": "file", "image": "tick.png"}]}})",
+        "frames.csb");
+    for (const char* name : {"b", "i", "s"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(root->getChildByName(name)->getContentSize(), Size(40, 24));
+    }
+    EXPECT_EQ(root->getChildByName("file")->getContentSize(), Size(30, 30));
+    EXPECT_TRUE(logs.empty());
+    SpriteFrameCache::getInstance()->removeAll();
 }

@@ -45,8 +45,8 @@ void starburst(Canvas& c, double cx, double cy, double r, const Rgba& color, int
         const double a = i * 2 * kPi / rays;
         const double da = kPi / rays * 0.45;
         cairo_move_to(cr, cx, cy);
-        cairo_line_to(cr, cx + r * std::cos(a - da), cy + r * 0.45 * std::sin(a - da));
-        cairo_line_to(cr, cx + r * std::cos(a + da), cy + r * 0.45 * std::sin(a + da));
+        cairo_line_to(cr, cx + r * std::cos(a - da), cy + r * 0.27 * std::sin(a - da));
+        cairo_line_to(cr, cx + r * std::cos(a + da), cy + r * 0.27 * std::sin(a + da));
         cairo_close_path(cr);
     }
     setRadial(cr, cx, cy, 0, r, {{0, withAlpha(color, 0.55)}, {1, withAlpha(color, 0)}});
@@ -174,13 +174,13 @@ void drawBanners(PicturePack& pack) {
     ice.glow = hex(0x80d0ff, 0.8);
     banner(pack, "effect/ice-cleared.png", 480, 120, "ICE CLEARED!", ice, false, 3);
     {
-        Canvas c(520, 130);
-        drawHammerIcon(c, 62, 68, 92, -0.45);
-        Headline h = goldHeadline(58);
+        Canvas c(600, 140);
+        drawHammerIcon(c, 66, 74, 96, -0.45);
+        Headline h = goldHeadline(60);
         h.fill = {{0, hex(0xfff4d0)}, {0.5, hex(0xffa83a)}, {1, hex(0xd8481a)}};
-        h = fitted(c, h, "HAMMER FOUND!", 400);
-        drawHeadline(c, h, "HAMMER FOUND!", 310, 65);
-        drawSparkle(c, 96, 28, 9, hex(0xfff6d0));
+        h = fitted(c, h, "HAMMER FOUND!", 420);
+        drawHeadline(c, h, "HAMMER FOUND!", 362, 70);
+        drawSparkle(c, 100, 30, 9, hex(0xfff6d0));
         pack.add("effect/hammer-found.png", c);
     }
 }

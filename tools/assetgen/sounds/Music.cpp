@@ -70,8 +70,8 @@ const std::array<Style, kMusicTrackCount> kStyles = {{
     {0xB0A7'0005, 53, kLydian, 72, 4, {0, 1, 6, 4}, {5, 1, 3, 4}, Lead::Bell, Lead::Celesta,
      Pad::Choir, Bass::Sine, Arp::UpDown, BassLine::Whole, Groove::Sparse, 0.0, 0.95, 0.6, 2.0,
      true},
-    // 5: a quick celesta tune in E minor.
-    {0xB0A7'0006, 52, kMinor, 108, 4, {0, 3, 6, 2}, {5, 6, 4, 4}, Lead::Celesta, Lead::Pluck,
+    // 5: a quick celesta tune in C minor.
+    {0xB0A7'0006, 48, kMinor, 108, 4, {0, 3, 6, 2}, {5, 6, 4, 4}, Lead::Celesta, Lead::Pluck,
      Pad::Warm, Bass::Round, Arp::Broken, BassLine::Pulse, Groove::Heartbeat, 0.2, 0.6, 0.3,
      0.5, false},
     // 6: a slow flute waltz in C sharp dorian.
@@ -90,8 +90,8 @@ const std::array<Style, kMusicTrackCount> kStyles = {{
     {0xB0A7'000A, 58, kPhrygian, 98, 4, {0, 1, 0, 6}, {5, 1, 3, 6}, Lead::Pluck, Lead::Bell,
      Pad::Warm, Bass::Pluck, Arp::Broken, BassLine::Pulse, Groove::Heartbeat, 0.25, 0.7, 0.35,
      0.5, true},
-    // 10: a marimba lullaby in F major, three in a bar.
-    {0xB0A7'000B, 53, kMajor, 90, 3, {0, 3, 4, 0}, {5, 1, 4, 4}, Lead::Marimba, Lead::Glass,
+    // 10: a marimba lullaby in A flat major, three in a bar.
+    {0xB0A7'000B, 56, kMajor, 90, 3, {0, 3, 4, 0}, {5, 1, 4, 4}, Lead::Marimba, Lead::Glass,
      Pad::Choir, Bass::Round, Arp::UpDown, BassLine::Waltz, Groove::WaltzSoft, 0.0, 0.8, 0.45,
      1.0, false},
 }};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+
+#include "engine/scene/Node.h"
+#include "model/CardInfo.h"
+
+namespace mf {
+class Sprite;
+}
+
+// The card on the screen: its own copy of the card record, a face, a back and at most one
+// obstacle overlay. It knows how to show a side, flip with a turn about its vertical axis,
+// fly away at the end of a level, put on and clear its overlay, and hop when a tap is
+// refused. It makes no game decisions.
+class CardNode : public mf::Node {
+public:
+    static CardNode* create(const CardInfo& info);
+    using mf::Node::init;
+    bool init(const CardInfo& info);
+    ~CardNode() override;
+
+    static std::string getCardFileName(CardSuit suit, int number);
+
+    CardInfo& getCardInfo() { return _info; }
+    const CardInfo& getCardInfo() const { return _info; }
+    bool isFront() const { return _front; }
+    bool isTurning() const { return _turning; }
+    mf::Sprite* getPropSprite() const { return _prop; }
+    mf::Sprite* getFaceSprite() const { return _face; }
+    mf::Sprite* getBackSprite() const { return _back; }
+
+    void SetFront(bool front);
+    void UpdateSuitNumber(CardSuit suit, int number);
+    void UpdateToSword();
+    // Flips face up (a card already face up does not flip). Rocks, snow and red snow go first.
+    void TurnOver(float duration);
+    // Flips to the other side, whichever shows.
+    void TurnOverBack(float duration);
+    void TurnOverProgressCallback();
+    void TurnOverProgressEnd();
+    // The half-turn and spin of the level-end clearing.
+    void TurnFlyAway(float duration, float spin);
+    void ShowProp();
+    void ClearProp();
+    bool IsPropClear() const { return _prop == nullptr; }
+    void showExplosion(const std::string& baseName, int variants);
+    // The small hop of a refused tap.
+    void RunClickAction();
+
+    const char* typeName() const override { return "CardNode"; }
+
+private:
+    void placeFace(mf::Sprite* face, bool visible);
+
+    CardInfo _info;
+    bool _front = true;
+    mf::Sprite* _face = nullptr;
+    mf::Sprite* _back = nullptr;
+    mf::Sprite* _prop = nullptr;
+    bool _turning = false;
+};
