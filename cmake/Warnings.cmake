@@ -3,9 +3,9 @@
 option(MOONFOLD_WERROR "Treat warnings as errors" OFF)
 
 function(moonfold_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local
-                                             -Wnon-virtual-dtor -Woverloaded-virtual
-                                             -Wno-unused-parameter)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
+                                             -Woverloaded-virtual -Wno-unused-parameter
+                                             $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
     if(MOONFOLD_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
