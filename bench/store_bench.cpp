@@ -10,7 +10,7 @@
 // (the pool's shuffle, the parse, and the covering of every table card by the later ones).
 // Target: <= 1 ms. Without the pack, a 60-card level is written and used instead.
 //
-//   bench_store_bench [--store_calls=N] [benchmark flags]
+//   bench_store_bench [--store_calls=N] [--assets=DIR] [benchmark flags]
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -42,6 +42,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 std::string g_tmp;
+std::string g_assets = MOONFOLD_BENCH_ASSETS;
 int g_levelNumber = 0;
 
 struct Stats {
@@ -119,7 +120,7 @@ void storeLatency(int calls) {
 
 // The level file with the most bytes in the pack, or a generated 60-card level.
 void chooseLevel() {
-    const fs::path dir = fs::path(MOONFOLD_BENCH_ASSETS) / "level";
+    const fs::path dir = fs::path(g_assets) / "level";
     std::error_code ec;
     uintmax_t largest = 0;
     for (const auto& e : fs::directory_iterator(dir, ec)) {
@@ -131,9 +132,12 @@ void chooseLevel() {
         }
     }
     if (g_levelNumber > 0) {
-        mf::FileUtils::getInstance()->addSearchPath(MOONFOLD_BENCH_ASSETS);
+        mf::FileUtils::getInstance()->addSearchPath(g_assets);
         std::printf("level file: %s (%ju bytes, the largest of the pack)\n",
                     CLevel::fileName(g_levelNumber).c_str(), largest);
+        CLevel probe(g_levelNumber);
+        std::printf("  %zu table cards, %zu deck cards\n", probe.floatList.size(),
+                    probe.deckList.size());
         return;
     }
     fs::create_directories(g_tmp + "/level");
@@ -193,6 +197,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--store_calls=", 14) == 0) {
             calls = std::max(100, std::atoi(argv[i] + 14));
+        } else if (std::strncmp(argv[i], "--assets=", 9) == 0) {
+            g_assets = argv[i] + 9;
         } else {
             rest.push_back(argv[i]);
         }

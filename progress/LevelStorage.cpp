@@ -78,11 +78,11 @@ void LevelStorage::setDefaultLevelData() {
 }
 
 const rapidjson::Value& LevelStorage::records() const {
-    return _doc.FindMember("lvls")->value;
+    return _doc["lvls"];
 }
 
 rapidjson::Value& LevelStorage::records() {
-    return _doc.FindMember("lvls")->value;
+    return _doc["lvls"];
 }
 
 std::string LevelStorage::GetJsonString() const {

@@ -48,6 +48,10 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
         a->retain();
         const double end = at + a->getDuration();
         _children.push_back(Child{a, at, end, State::Idle});
+        if (end > at) {
+            _lastTimed = _children.size() - 1;
+            _hasTimed = true;
+        }
         at = end;
     }
     return initWithDuration(static_cast<float>(at));
@@ -112,55 +116,68 @@ void Sequence::update(float t) {
     }
     Node* target = _target;
     const unsigned run = _run;
-    const bool atEnd = t >= 1.0f;
-    const double now = static_cast<double>(std::clamp(t, 0.0f, 1.0f)) * _duration;
+    const bool atEnd = t == 1.0f;
+    const bool past = t > 1.0f;    // an easing overshoots the end
+    const bool before = t < 0.0f;  // or dips below the start
+    const double now = static_cast<double>(t) * _duration;
     const auto reached = [&](double boundary) { return atEnd || timeReached(now, boundary); };
+    // Past the end, calls after the last timed action wait for the real end.
+    const size_t last = past && _hasTimed ? _lastTimed : _children.size() - 1;
 
-    // Time can run backwards under an easing that overshoots: wind back the actions that now
-    // lie in the future, latest first, so they start again when their time comes.
+    // Time can run backwards under an easing that bounces: wind back the actions that now lie
+    // in the future, latest first, so they start again when their time comes.
     for (size_t i = _children.size(); i-- > 1;) {
         Child& c = _children[i];
-        if (c.state != State::Idle && !reached(c.start)) {
-            if (c.state == State::Running || c.end > c.start) {
+        if (c.state != State::Idle && (!reached(c.start) || i > last)) {
+            if (c.end > c.start) {
+                c.action->setTarget(target);  // a finished action has let go of it
                 c.action->update(0);
-            }
-            if (c.state == State::Running) {
+                if (_run != run) {
+                    return;
+                }
+                c.action->stop();
+            } else if (c.state == State::Running) {
                 c.action->stop();
             }
             c.state = State::Idle;
-            if (_run != run) {
-                return;
-            }
         }
     }
 
-    for (size_t i = 0; i < _children.size(); ++i) {
-        if (i > 0 && !reached(_children[i].start)) {
+    for (size_t i = 0; i <= last && i < _children.size(); ++i) {
+        Child& c = _children[i];
+        if (i > 0 && !reached(c.start)) {
             break;
         }
-        const bool finished = reached(_children[i].end);
-        if (_children[i].state == State::Done) {
+        const bool stretched = (past && i == _lastTimed) || (before && i == 0);
+        const bool finished = !stretched && reached(c.end);
+        if (c.state == State::Done) {
             if (finished) {
                 continue;
             }
-            _children[i].state = State::Running;  // back inside it after an overshoot
+            c.state = State::Running;  // back inside it: time ran backwards
+            c.action->setTarget(target);
         }
-        if (_children[i].state == State::Idle) {
-            _children[i].state = State::Running;
-            _children[i].action->startWithTarget(target);
+        if (c.state == State::Idle) {
+            c.state = State::Running;
+            c.action->startWithTarget(target);
             if (_run != run) {
                 return;
             }
         }
-        FiniteTimeAction* action = _children[i].action;
-        action->update(finished ? 1.0f : fractionOf(now, _children[i].start, _children[i].end));
+        float fraction = 1.0f;
+        if (stretched && c.end > c.start) {
+            fraction = static_cast<float>((now - c.start) / (c.end - c.start));
+        } else if (!finished) {
+            fraction = fractionOf(now, c.start, c.end);
+        }
+        c.action->update(fraction);
         // A call may stop (or restart) the sequence, or remove the node.
         if (_run != run) {
             return;
         }
         if (finished) {
-            _children[i].state = State::Done;
-            action->stop();
+            c.state = State::Done;
+            c.action->stop();
         }
     }
 }
@@ -249,23 +266,33 @@ void Spawn::update(float t) {
     if (_target == nullptr) {
         return;
     }
+    Node* target = _target;
     const unsigned run = _run;
-    const bool atEnd = t >= 1.0f;
-    const double now = static_cast<double>(std::clamp(t, 0.0f, 1.0f)) * _duration;
+    const bool atEnd = t == 1.0f;
+    const double now = static_cast<double>(t) * _duration;
     for (Child& c : _children) {
         const double length = c.action->getDuration();
-        const bool finished = atEnd || timeReached(now, length);
+        // The longest actions follow an easing beyond the ends; shorter ones end on time.
+        const bool stretched = (t > 1.0f || t < 0.0f) && timeReached(length, _duration);
+        const bool finished = atEnd || (!stretched && timeReached(now, length));
         if (c.done) {
             if (finished || length <= 0) {
                 continue;
             }
-            c.done = false;  // back inside it after an overshoot
+            c.done = false;  // back inside it: time ran backwards
             c.running = true;
+            c.action->setTarget(target);
         }
         if (!c.running) {
             continue;
         }
-        c.action->update(finished ? 1.0f : fractionOf(now, 0, length));
+        float fraction = 1.0f;
+        if (stretched) {
+            fraction = static_cast<float>(now / length);
+        } else if (!finished) {
+            fraction = fractionOf(now, 0, length);
+        }
+        c.action->update(fraction);
         if (_run != run) {
             return;
         }

@@ -9,8 +9,9 @@ namespace mf {
 
 // Actions one after the other. Each starts in the frame in which the one before it ends, with
 // the time left over from that frame, so a call after a wait of 0.5 s happens in the frame in
-// which 0.5 s has passed, however the sequences are nested. Null entries (actions that could
-// not be made) are logged and left out.
+// which 0.5 s has passed, however the sequences are nested. Under an easing, time may run
+// backwards (bounce) or past the end (back-out); the actions follow it. Null entries (actions
+// that could not be made) are logged and left out.
 class Sequence : public ActionInterval {
 public:
     template <class... A>
@@ -42,6 +43,10 @@ private:
         State state;
     };
     std::vector<Child> _children;
+    // The last action that takes time: under an easing that overshoots the end (or dips below
+    // the start, for the first) it is given fractions beyond 1 (or below 0).
+    size_t _lastTimed = 0;
+    bool _hasTimed = false;
     unsigned _run = 0;  // changes whenever the sequence is started or stopped
 };
 

@@ -112,6 +112,9 @@ int AudioEngine::play2d(const std::string& name, bool loop, float volume) {
         return INVALID_AUDIO_ID;
     }
     s.active[id] = Entry{name, loop};
+    if (s.paused) {
+        backend().pauseAll();  // while everything is paused (in the background), so is this
+    }
     return id;
 }
 

@@ -90,8 +90,8 @@ private:
             return;
         }
         if (!it->value.IsArray() || it->value.Size() != n) {
-            log("ParticleSystem: %s: \"%s\" is not a list of %zu numbers, read as 0",
-                _file.c_str(), key, n);
+            log("ParticleSystem: %s: \"%s\" is not a list of %zu numbers, read as 0", _file.c_str(),
+                key, n);
             return;
         }
         for (rapidjson::SizeType i = 0; i < n; ++i) {

@@ -204,6 +204,12 @@ const BMFontGlyph* BMFont::glyph(uint32_t codePoint) const {
     return it == glyphs.end() ? nullptr : &it->second;
 }
 
+void BMFont::reportMissing(uint32_t codePoint, const std::string& fontName) const {
+    if (_reported.insert(codePoint).second) {
+        log("Label: %s has no glyph for U+%04X", fontName.c_str(), unsigned(codePoint));
+    }
+}
+
 int BMFont::kerning(uint32_t first, uint32_t second) const {
     if (kernings.empty()) {
         return 0;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -28,6 +29,8 @@ public:
 
     const BMFontGlyph* glyph(uint32_t codePoint) const;
     int kerning(uint32_t first, uint32_t second) const;
+    // Logs a character the font lacks, once per font and character.
+    void reportMissing(uint32_t codePoint, const std::string& fontName) const;
 
     int lineHeight = 0;
     int base = 0;
@@ -39,6 +42,9 @@ public:
     std::string pagePath;
     std::unordered_map<uint32_t, BMFontGlyph> glyphs;
     std::unordered_map<uint64_t, int> kernings;
+
+private:
+    mutable std::set<uint32_t> _reported;
 };
 
 }  // namespace mf

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
-#include <set>
 #include <unordered_map>
 
 #include "engine/base/Director.h"
@@ -93,14 +92,6 @@ private:
     std::unordered_map<std::string, std::list<Entry>::iterator> _index;
     size_t _bytes = 0;
 };
-
-// Each missing glyph is reported once per font.
-void reportMissingGlyph(const std::string& font, uint32_t cp) {
-    static std::set<std::pair<std::string, uint32_t>> reported;
-    if (reported.emplace(font, cp).second) {
-        log("Label: %s has no glyph for U+%04X", font.c_str(), unsigned(cp));
-    }
-}
 
 float alignFactor(TextHAlignment h) {
     switch (h) {
@@ -406,7 +397,7 @@ void Label::layoutGlyphs() {
     }
     for (uint32_t cp : _codePoints) {
         if (cp != '\n' && _font->glyph(cp) == nullptr) {
-            reportMissingGlyph(_fontName, cp);
+            _font->reportMissing(cp, _fontName);
         }
     }
 
@@ -501,8 +492,8 @@ void Label::ensureTexture(Renderer* renderer) {
         bitmap.rgba.size() != size_t(bitmap.width) * size_t(bitmap.height) * 4) {
         return;
     }
-    _ttfTexture = renderer->createTexture(bitmap.width, bitmap.height, bitmap.rgba.data(),
-                                          "label:" + _text);
+    _ttfTexture =
+        renderer->createTexture(bitmap.width, bitmap.height, bitmap.rgba.data(), "label:" + _text);
 }
 
 Texture* Label::getTexture() {

@@ -7,9 +7,9 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/render/Texture.h"
-#include "engine/render/Renderer.h"
 #include "engine/scene/Node.h"
 
 namespace mf {

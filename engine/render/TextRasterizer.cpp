@@ -20,23 +20,11 @@ bool TextStyle::operator==(const TextStyle& o) const {
 
 namespace {
 
-// The stand-in when no back-end is installed: every glyph 0.6 em wide, lines 1.2 em high.
+// The stand-in when no back-end is installed.
 class EstimatingRasterizer : public TextRasterizer {
 public:
     Size measure(const std::string& text, const TextStyle& style) override {
-        if (text.empty()) {
-            return Size();
-        }
-        const float glyph = 0.6f * style.size;
-        const auto lines = splitLines(text, style.maxLineWidth, [glyph](const std::string& s) {
-            return int(std::ceil(glyph * float(utf8Length(s))));
-        });
-        size_t longest = 0;
-        for (const auto& l : lines) {
-            longest = std::max(longest, utf8Length(l));
-        }
-        return Size(std::ceil(glyph * float(longest)),
-                    std::ceil(1.2f * style.size * float(lines.size())));
+        return estimateTextSize(text, style);
     }
     TextBitmap rasterize(const std::string& text, const TextStyle& style) override {
         const Size s = measure(text, style);
@@ -98,6 +86,24 @@ TextRasterizer* TextRasterizer::instance() {
 
 bool TextRasterizer::hasBackend() {
     return g_installed != nullptr;
+}
+
+Size estimateTextSize(const std::string& text, const TextStyle& style) {
+    if (text.empty()) {
+        return Size();
+    }
+    // Whole pixels, rounded up, but without float noise turning 60.000002 into 61.
+    auto roundUp = [](double v) { return float(std::ceil(v - 1e-4)); };
+    const double glyph = 0.6 * double(style.size);
+    const auto lines = TextRasterizer::splitLines(
+        text, style.maxLineWidth,
+        [&](const std::string& s) { return int(roundUp(glyph * double(utf8Length(s)))); });
+    size_t longest = 0;
+    for (const auto& l : lines) {
+        longest = std::max(longest, utf8Length(l));
+    }
+    return Size(roundUp(glyph * double(longest)),
+                roundUp(1.2 * double(style.size) * double(lines.size())));
 }
 
 size_t utf8Length(const std::string& text) {

@@ -67,13 +67,16 @@ public:
     // Splits text into lines at '\n' and, when `maxWidth` > 0, wraps each line so that no
     // line is wider than it (by `width`), breaking at spaces or, for a word alone too wide,
     // between characters.
-    static std::vector<std::string> splitLines(
-        const std::string& text, int maxWidth,
-        const std::function<int(const std::string&)>& width);
+    static std::vector<std::string> splitLines(const std::string& text, int maxWidth,
+                                               const std::function<int(const std::string&)>& width);
 
 private:
     uint64_t _serial;
 };
+
+// The size of text at 0.6 em a glyph and 1.2 em a line: what labels measure when no back-end
+// can (no rasterizer installed, or no font at all).
+Size estimateTextSize(const std::string& text, const TextStyle& style);
 
 // The number of code points of UTF-8 text (a broken byte counts as one).
 size_t utf8Length(const std::string& text);

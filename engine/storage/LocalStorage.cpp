@@ -26,6 +26,9 @@
 // price of one fsync per write; the map writes its scroll position on every frame, and an
 // fsync takes from a fraction of a millisecond to tens of milliseconds depending on the disk,
 // which would stall frames (bench/store_bench.cpp measures the three settings side by side).
+// Measured on a virtual disk, 20,000 writes: this store 18 us per write at the median and
+// 0.1 ms at the 99.9th percentile; WAL with FULL 75 us and 5 to 37 ms; SQLite's defaults
+// (rollback journal, FULL) 400 us and 18 to 25 ms.
 //
 // The WAL is folded back into the database (a checkpoint, which syncs twice) by a background
 // thread with its own connection, woken once the WAL has grown past kCheckpointPages; the
@@ -219,6 +222,11 @@ LocalStorage::OpenResult LocalStorage::openFile(const std::string& path, std::st
         closeHandles();
         return OpenResult::Unusable;
     }
+    if (!memory && sqlite3_db_readonly(_db, "main") == 1) {
+        error = "the file is read-only";
+        closeHandles();
+        return OpenResult::Unusable;
+    }
     rc = sqlite3_exec(_db, "CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY, value TEXT)",
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
@@ -348,7 +356,10 @@ bool LocalStorage::set(const std::string& key, const std::string& value) {
     sqlite3_reset(_set);
     sqlite3_clear_bindings(_set);
     if (rc != SQLITE_DONE) {
-        log("LocalStorage: cannot store %s: %s", key.c_str(), sqlite3_errmsg(_db));
+        // Once per key: a key written every frame must not flood the log.
+        if (_failedKeys.insert(key).second) {
+            log("LocalStorage: cannot store %s: %s", key.c_str(), sqlite3_errmsg(_db));
+        }
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 struct sqlite3;
@@ -64,6 +65,7 @@ private:
     sqlite3_stmt* _remove = nullptr;
     std::string _path;
     std::string _keptAside;
+    std::set<std::string> _failedKeys;  // keys whose failed write was logged
     std::unique_ptr<Checkpointer> _checkpointer;
 };
 

@@ -127,7 +127,7 @@ TEST_F(LevelTest, IdsArePositionsAndSpecialCardsRepeatThePreviousNumber) {
     EXPECT_EQ(level.floatList[4].number, 13);
     EXPECT_EQ(level.floatList[4].suit, SuitHammer);
     EXPECT_TRUE(level.deckList.empty());  // no "deck": no message either
-    EXPECT_EQ(lines.size(), 1u);  // only the enter line
+    EXPECT_EQ(lines.size(), 1u);          // only the enter line
 }
 
 TEST_F(LevelTest, InvalidEntriesAreSkippedWithALineNamingFileAndEntry) {

@@ -18,8 +18,10 @@ namespace mf {
 
 namespace {
 
-// Files larger than this are taken for music at preload and opened for streaming instead of
-// being decoded whole into memory.
+// At preload, sounds longer than this are music tracks, streamed when played; shorter ones are
+// effects, decoded into memory. When the decoder cannot tell the length, files larger than
+// kStreamAbove count as music.
+constexpr double kEffectSecondsAtMost = 10;
 constexpr long long kStreamAbove = 1 << 20;
 constexpr int kFirstChannels = 16;
 constexpr int kMostChannels = 64;
@@ -28,13 +30,30 @@ class SdlAudioBackend : public AudioBackend {
 public:
     ~SdlAudioBackend() override { shutdown(); }
 
+    // A long sound is a music track: it is opened for streaming, which costs little memory and
+    // time. A short one is an effect: it is decoded whole once, so that it starts at once.
     bool preload(const std::string& path, std::string& error) override {
         if (!ensureOpen(error)) {
             return false;
         }
-        struct stat st {};
-        const bool large = ::stat(path.c_str(), &st) == 0 && st.st_size > kStreamAbove;
-        return large ? music(path, error) != nullptr : chunk(path, error) != nullptr;
+        Mix_Music* m = music(path, error);
+        if (m == nullptr) {
+            return chunk(path, error) != nullptr;
+        }
+        double seconds = Mix_MusicDuration(m);
+        if (seconds < 0) {
+            struct stat st {};
+            seconds = ::stat(path.c_str(), &st) == 0 && st.st_size > kStreamAbove ? 1e9 : 0;
+        }
+        if (seconds > kEffectSecondsAtMost) {
+            return true;
+        }
+        // An effect: keep the decoded sound only (unless it plays as a track right now).
+        if (m != _playingMusic) {
+            _musics.erase(path);
+            Mix_FreeMusic(m);
+        }
+        return chunk(path, error) != nullptr;
     }
 
     bool play(int id, const std::string& path, bool loop, float volume,
@@ -54,6 +73,7 @@ public:
                 return false;
             }
             _musicId = id;
+            _playingMusic = m;
             return true;
         }
         Mix_Chunk* c = chunk(path, error);
@@ -150,6 +170,7 @@ public:
         _channelOf.clear();
         _owner.clear();
         _musicId = -1;
+        _playingMusic = nullptr;
         Mix_CloseAudio();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -241,6 +262,7 @@ private:
     std::vector<int> _owner;  // per channel: the id it plays, or -1
     std::map<int, int> _channelOf;
     int _musicId = -1;
+    Mix_Music* _playingMusic = nullptr;  // the track last started (freed only at shutdown)
 };
 
 }  // namespace

@@ -37,6 +37,11 @@ bool start(bool audio, bool gameControllers) {
         log("SDL: cannot start video: %s", SDL_GetError());
         return false;
     }
+    // Loaded once for the process, so that closing the last window does not unload the GL
+    // driver (its memory would be reported as lost, and the next window would load it again).
+    if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        log("SDL: no GL library (%s); drawing in software", SDL_GetError());
+    }
     if (audio && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("SDL: no audio (%s); the game stays silent", SDL_GetError());
     }

@@ -109,25 +109,6 @@ int pointSizeOf(float size) {
     return std::clamp(int(std::lround(size)), 1, kMaxPointSize);
 }
 
-// Without a usable font: a blank bitmap of the same estimate the engine uses when no
-// rasterizer is installed.
-Size estimate(const std::string& text, const TextStyle& style) {
-    if (text.empty()) {
-        return Size();
-    }
-    const float glyph = 0.6f * style.size;
-    const auto lines =
-        TextRasterizer::splitLines(text, style.maxLineWidth, [glyph](const std::string& s) {
-            return int(std::ceil(glyph * float(utf8Length(s))));
-        });
-    size_t longest = 0;
-    for (const auto& l : lines) {
-        longest = std::max(longest, utf8Length(l));
-    }
-    return Size(std::ceil(glyph * float(longest)),
-                std::ceil(1.2f * style.size * float(lines.size())));
-}
-
 }  // namespace
 
 SdlTextRasterizer::~SdlTextRasterizer() {
@@ -275,7 +256,7 @@ Size SdlTextRasterizer::measure(const std::string& text, const TextStyle& style)
     }
     Layout l;
     if (!layout(text, style, l)) {
-        return estimate(text, style);
+        return estimateTextSize(text, style);
     }
     return Size(float(l.width), float(l.height));
 }
@@ -287,7 +268,7 @@ TextBitmap SdlTextRasterizer::rasterize(const std::string& text, const TextStyle
     }
     Layout l;
     if (!layout(text, style, l)) {
-        const Size s = estimate(text, style);
+        const Size s = estimateTextSize(text, style);
         out.width = int(s.width);
         out.height = int(s.height);
         out.rgba.assign(size_t(out.width) * size_t(out.height) * 4, 0);
@@ -344,7 +325,8 @@ TextBitmap SdlTextRasterizer::rasterize(const std::string& text, const TextStyle
         for (int x = 0; x < l.width; ++x) {
             if (style.shadow) {
                 const int sx = x - l.shadowX, sy = y - l.shadowY;
-                const uint8_t cov = std::max<uint8_t>(fill.at(sx, sy), outline ? outline->at(sx, sy) : uint8_t(0));
+                const uint8_t cov =
+                    std::max<uint8_t>(fill.at(sx, sy), outline ? outline->at(sx, sy) : uint8_t(0));
                 paint(x, y, cov, style.shadow->color);
             }
             if (glow) {

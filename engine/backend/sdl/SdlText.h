@@ -39,11 +39,11 @@ private:
         std::vector<int> widths;
         int textWidth = 0;
         int lineSkip = 0;
-        int outline = 0;     // outline width in pixels
-        int glow = 0;        // glow radius (0: none)
-        int originX = 0;     // where the text block starts in the bitmap
+        int outline = 0;  // outline width in pixels
+        int glow = 0;     // glow radius (0: none)
+        int originX = 0;  // where the text block starts in the bitmap
         int originY = 0;
-        int shadowX = 0;     // shadow offset in pixels, y downward
+        int shadowX = 0;  // shadow offset in pixels, y downward
         int shadowY = 0;
         int width = 0;
         int height = 0;

@@ -2,6 +2,7 @@
 // action's own call stops it or removes its node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Node.h"
@@ -188,14 +190,70 @@ TEST_F(ActionTimingTest, MovesAtTheSameTimeAddUp) {
     EXPECT_NEAR(node->getPositionY(), 60, 1e-3);
 }
 
-TEST_F(ActionTimingTest, OvershootingEaseOfASequenceEndsWhereTheSequenceEnds) {
-    node->setPosition(0, 0);
+TEST_F(ActionTimingTest, EasedSequencesFollowTheCurve) {
+    // Each frame the node must stand where the eased time puts it: a bounce runs time
+    // backwards into moves already finished, a back-out runs it past the end.
+    const struct {
+        const char* name;
+        ActionInterval* (*ease)(ActionInterval*);
+        float (*curve)(float);
+    } cases[] = {
+        {"bounce-out",
+         [](ActionInterval* a) -> ActionInterval* { return EaseBounceOut::create(a); },
+         easing::bounceOut},
+        {"bounce-in", [](ActionInterval* a) -> ActionInterval* { return EaseBounceIn::create(a); },
+         easing::bounceIn},
+        {"back-out", [](ActionInterval* a) -> ActionInterval* { return EaseBackOut::create(a); },
+         easing::backOut},
+        {"back-in", [](ActionInterval* a) -> ActionInterval* { return EaseBackIn::create(a); },
+         easing::backIn},
+    };
+    for (const auto& c : cases) {
+        node->setPosition(0, 0);
+        node->runAction(c.ease(Sequence::create(MoveBy::create(0.5f, Vec2(100, 0)),
+                                                MoveBy::create(0.5f, Vec2(0, 100)))));
+        for (int i = 0; i <= 60; ++i) {
+            frames(1);
+            // Eased time s: the first half moves x, the second y, each beyond its ends when s
+            // is below 0 or above 1.
+            const float s = c.curve(float(i) / 60);
+            const Vec2 want = s < 0.5f ? Vec2(200 * s, 0) : Vec2(100, 200 * (s - 0.5f));
+            EXPECT_NEAR(node->getPositionX(), want.x, 1e-2) << c.name << " frame " << i + 1;
+            EXPECT_NEAR(node->getPositionY(), want.y, 1e-2) << c.name << " frame " << i + 1;
+        }
+        EXPECT_EQ(node->getNumberOfRunningActions(), 0u) << c.name;
+    }
+}
+
+TEST_F(ActionTimingTest, BackOutSlideAfterAWaitOvershootsAndSettles) {
+    // A header that waits, then slides down into place past it and back.
+    node->setPosition(0, 150);
     node->runAction(EaseBackOut::create(
-        Sequence::create(MoveBy::create(0.5f, Vec2(100, 0)), MoveBy::create(0.5f, Vec2(0, 100)))));
-    frames(61);
-    EXPECT_NEAR(node->getPositionX(), 100, 1e-3);
-    EXPECT_NEAR(node->getPositionY(), 100, 1e-3);
-    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+        Sequence::create(DelayTime::create(0.5f), MoveTo::create(0.5f, Vec2(0, 0)), mark("in"))));
+    float lowest = 150;
+    for (int i = 0; i < 61; ++i) {
+        run(1);
+        lowest = std::min(lowest, node->getPositionY());
+    }
+    EXPECT_LT(lowest, -10);
+    EXPECT_EQ(node->getPosition(), Vec2(0, 0));
+    EXPECT_EQ(calls, Calls({{"in", 61}}));  // at the real end, not when the curve first passes it
+}
+
+TEST_F(ActionTimingTest, EasedSpawnStretchesItsLongestActions) {
+    node->setPosition(0, 0);
+    node->setScale(1);
+    node->runAction(EaseBackOut::create(
+        Spawn::create(MoveBy::create(1, Vec2(100, 0)), ScaleTo::create(0.5f, 2))));
+    float furthest = 0;
+    for (int i = 0; i < 61; ++i) {
+        frames(1);
+        furthest = std::max(furthest, node->getPositionX());
+        EXPECT_LE(node->getScale(), 2.0f);  // the shorter action ends on time
+    }
+    EXPECT_GT(furthest, 105);
+    EXPECT_EQ(node->getPositionX(), 100);
+    EXPECT_EQ(node->getScale(), 2);
 }
 
 TEST_F(ActionTimingTest, ACallThatStopsItsOwnAction) {
@@ -320,18 +378,39 @@ TEST_F(ActionTimingTest, AnimateShowsEachFrameInTurnAndRestores) {
 }
 
 TEST_F(ActionTimingTest, BadInputIsLoggedAndIgnored) {
+    std::vector<std::string> lines;
+    const int sink = addLogSink([&](const std::string& line) { lines.push_back(line); });
+    setLogToStderr(false);
     EXPECT_EQ(RepeatForever::create(nullptr), nullptr);
     EXPECT_EQ(Repeat::create(nullptr, 2), nullptr);
     EXPECT_EQ(EaseIn::create(nullptr, 2), nullptr);
     EXPECT_EQ(Animate::create(nullptr), nullptr);
-    // A sequence leaves out what could not be made; an animation on a plain node does nothing.
+    // A sequence leaves out what could not be made; an animation on a plain node does nothing;
+    // an action already running is not started twice.
     node->runAction(Sequence::create(EaseSineIn::create(nullptr), mark("a")));
     Animation* animation = Animation::create();
     animation->addSpriteFrame(nullptr);
     node->runAction(Animate::create(animation));
     EXPECT_EQ(node->runAction(nullptr), nullptr);
+    Action* twice = RotateBy::create(1, 10);
+    node->runAction(twice);
+    scene()->runAction(twice);
     run(2);
+    setLogToStderr(true);
+    removeLogSink(sink);
     EXPECT_EQ(calls, Calls({{"a", 1}}));
+    EXPECT_EQ(scene()->getRotation(), 0);
+    EXPECT_EQ(lines, std::vector<std::string>({
+                         "RepeatForever: no action to repeat",
+                         "Repeat: no action to repeat",
+                         "ActionEase: no action to ease",
+                         "Animate: no animation",
+                         "ActionEase: no action to ease",
+                         "Sequence: an action that could not be made is left out",
+                         "Animation: a missing sprite frame is left out",
+                         "Animate: the node is not a sprite; the animation does nothing",
+                         "ActionManager: the action is already running; run a clone of it instead",
+                     }));
 }
 
 }  // namespace

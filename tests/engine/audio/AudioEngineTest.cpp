@@ -180,7 +180,12 @@ TEST_F(AudioEngineTest, SdlMixerPlaysEffectsToTheirEndAndRefusesBrokenFiles) {
     EXPECT_EQ(mf::AudioEngine::getState(music), mf::AudioState::Playing);
     mf::AudioEngine::pauseAll();
     EXPECT_EQ(mf::AudioEngine::getState(music), mf::AudioState::Paused);
+    // A sound started while everything is paused waits with the rest.
+    const int late = mf::AudioEngine::play2d("sound/tone.mp3");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(mf::AudioEngine::getState(late), mf::AudioState::Paused);
     mf::AudioEngine::resumeAll();
+    EXPECT_EQ(mf::AudioEngine::getState(late), mf::AudioState::Playing);
 
     // After the end everything is released, and the engine starts afresh on the next play.
     mf::AudioEngine::end();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -166,6 +167,23 @@ TEST_F(LocalStorageTest, BadFilesFoundInTheSameSecondGetTheirOwnNames) {
         EXPECT_TRUE(store.open(file));
     }
     EXPECT_EQ(keptAside().size(), 3u);
+}
+
+TEST_F(LocalStorageTest, AReadOnlyFileIsKeptAsideAndAFreshStoreStarts) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "the superuser writes read-only files";
+    }
+    {
+        mf::LocalStorage store;
+        ASSERT_TRUE(store.open(file));
+        store.set("gold", "9");
+    }
+    fs::permissions(file, fs::perms::owner_read);
+    mf::LocalStorage store;
+    EXPECT_TRUE(store.open(file));
+    EXPECT_TRUE(store.set("gold", "10"));
+    ASSERT_EQ(keptAside().size(), 1u);
+    EXPECT_EQ(readBytes(keptAside()[0]).rfind("SQLite format 3", 0), 0u);
 }
 
 TEST_F(LocalStorageTest, AStoreThatCannotBeMadeLivesInMemory) {

@@ -227,6 +227,15 @@ void blur(cairo_surface_t* surface, int radius) {
         boxPass(a, b, w, h, r, true);
         boxPass(b, a, w, h, r, false);
     }
+    // Rounding may leave a colour a step above its alpha; premultiplied pixels must not.
+    for (std::uint32_t& p : a) {
+        const std::uint32_t alpha = p >> 24;
+        std::uint32_t out = p & 0xff000000u;
+        for (int c = 0; c < 3; ++c) {
+            out |= std::min((p >> (8 * c)) & 0xffu, alpha) << (8 * c);
+        }
+        p = out;
+    }
     for (int y = 0; y < h; ++y) {
         std::memcpy(data + static_cast<std::size_t>(y) * stride,
                     &a[static_cast<std::size_t>(y) * w], static_cast<std::size_t>(w) * 4);
@@ -243,11 +252,41 @@ void softShadow(Canvas& canvas, const std::function<void(cairo_t*)>& path, doubl
     setColor(t, c);
     path(t);
     cairo_fill(t);
-    blur(tmp.surface(), radius);
+    // Blur only the part that holds the shape, with room for the spread: shadows of small
+    // shapes on large pictures stay cheap.
+    cairo_surface_flush(tmp.surface());
+    const int w = tmp.width(), h = tmp.height();
+    const int stride = cairo_image_surface_get_stride(tmp.surface());
+    const unsigned char* data = cairo_image_surface_get_data(tmp.surface());
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            if ((row[x] >> 24) != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) {
+        return;
+    }
+    const int margin = 2 * radius + 2;
+    x0 = std::max(0, x0 - margin);
+    y0 = std::max(0, y0 - margin);
+    x1 = std::min(w - 1, x1 + margin);
+    y1 = std::min(h - 1, y1 + margin);
+    Canvas part(x1 - x0 + 1, y1 - y0 + 1);
+    cairo_set_source_surface(part.cr(), tmp.surface(), -x0, -y0);
+    cairo_paint(part.cr());
+    blur(part.surface(), radius);
     cairo_t* cr = canvas.cr();
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, tmp.surface(), 0, 0);
+    cairo_set_source_surface(cr, part.surface(), x0, y0);
     cairo_paint(cr);
     cairo_restore(cr);
 }

@@ -35,11 +35,6 @@ inline const Rgba kNight = hex(0x131a4a);
 inline const Rgba kDusk = hex(0x3a1f66);
 inline const Rgba kHorizon = hex(0x6b3a8c);
 inline const Rgba kGold = hex(0xf5c04a);
-inline const Rgba kGoldLight = hex(0xfff0b0);
-inline const Rgba kGoldDark = hex(0xa8641a);
-inline const Rgba kMoon = hex(0xfdf6d8);
-inline const Rgba kInk = hex(0x1b2340);
-inline const Rgba kRed = hex(0xd0283c);
 inline const Rgba kPanel = hex(0x2a2466);
 inline const Rgba kPanelDark = hex(0x171340);
 }  // namespace palette
@@ -109,16 +104,15 @@ struct Font {
     const char* family = "DejaVu Sans";
     bool bold = true;
     double size = 24;
-    bool serif = false;
 };
 inline Font sansBold(double size) {
-    return Font{"DejaVu Sans", true, size, false};
+    return Font{"DejaVu Sans", true, size};
 }
 inline Font serifBold(double size) {
-    return Font{"DejaVu Serif", true, size, true};
+    return Font{"DejaVu Serif", true, size};
 }
 inline Font condensedBold(double size) {
-    return Font{"DejaVu Sans Condensed", true, size, false};
+    return Font{"DejaVu Sans Condensed", true, size};
 }
 
 void applyFont(cairo_t* cr, const Font& font);
@@ -142,7 +136,6 @@ struct Headline {
     Rgba glow = hex(0xffc850, 0.0);
     int glowRadius = 10;
     double shadowDy = 4;
-    double letterSpacing = 0;
 };
 void drawHeadline(Canvas& canvas, const Headline& style, const std::string& text, double cx,
                   double cy);

@@ -102,15 +102,6 @@ std::vector<Shape> shapesOf(Icon icon) {
                          },
                          0});
             break;
-        case Icon::Play:
-            s.push_back({[](cairo_t* cr) {
-                             cairo_move_to(cr, -0.22, -0.32);
-                             cairo_line_to(cr, 0.34, 0);
-                             cairo_line_to(cr, -0.22, 0.32);
-                             cairo_close_path(cr);
-                         },
-                         0});
-            break;
         case Icon::Home:
             s.push_back({[](cairo_t* cr) {
                              cairo_move_to(cr, 0, -0.42);
@@ -193,16 +184,6 @@ std::vector<Shape> shapesOf(Icon icon) {
                              cairo_close_path(cr);
                          },
                          0});
-            break;
-        case Icon::Lock:
-            s.push_back({[](cairo_t* cr) {
-                             cairo_arc(cr, 0, -0.12, 0.2, kPi, 2 * kPi);
-                             cairo_line_to(cr, 0.2, 0.0);
-                             cairo_move_to(cr, -0.2, 0.0);
-                             cairo_line_to(cr, -0.2, -0.12);
-                         },
-                         0.1});
-            s.push_back({[](cairo_t* cr) { roundedRect(cr, -0.32, -0.04, 0.64, 0.46, 0.08); }, 0});
             break;
         case Icon::Pointer:
             s.push_back({[](cairo_t* cr) {

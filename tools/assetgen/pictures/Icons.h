@@ -19,8 +19,6 @@ enum class Icon {
     Speaker,
     Music,
     Refresh,
-    Lock,
-    Play,
     Pointer,
     Undo,
 };

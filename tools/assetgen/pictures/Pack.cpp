@@ -87,7 +87,7 @@ void PicturePack::writeContactSheet(const std::string& name) {
     cairo_t* cr = sheet.cr();
     setColor(cr, hex(0x0d0f22));
     cairo_paint(cr);
-    const Font label = Font{"DejaVu Sans", false, 11, false};
+    const Font label = Font{"DejaVu Sans", false, 11};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const int col = static_cast<int>(i) % kColumns;
         const int row = static_cast<int>(i) / kColumns;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "tools/assetgen/pictures/Draw.h"
@@ -79,13 +80,13 @@ double faceCentreY(const Canvas& c, bool pressed) {
 }
 
 void writeButton(PicturePack& pack, const std::string& stem, int w, int h, Shape shape,
-                 const Rgba& base, int icon, double iconScale = 0.72) {
+                 const Rgba& base, std::optional<Icon> icon, double iconScale = 0.72) {
     for (int pressed = 0; pressed <= 1; ++pressed) {
         Canvas c(w, h);
         buttonBody(c, shape, base, pressed != 0);
-        if (icon >= 0) {
+        if (icon) {
             const double size = std::min(w, h - 10) * iconScale;
-            drawIcon(c, static_cast<Icon>(icon), w / 2.0, faceCentreY(c, pressed != 0), size);
+            drawIcon(c, *icon, w / 2.0, faceCentreY(c, pressed != 0), size);
         }
         pack.add(stem + (pressed ? "_p.png" : ".png"), c);
     }
@@ -307,25 +308,20 @@ void drawButtons(PicturePack& pack) {
     const Rgba green = hex(0x34a84a), red = hex(0xd0354a), gold = hex(0xf0a020),
                violet = hex(0x8048d0), orange = hex(0xf07a24), blue = hex(0x3a62d0),
                plum = hex(0xa83a8a);
-    const int none = -1;
+    const std::optional<Icon> none;
     writeButton(pack, "welcome/btn_play", 260, 86, Shape::Pill, hex(0x5a34c8), none);
     writeButton(pack, "game/btn_end", 150, 64, Shape::Pill, plum, none);
     writeButton(pack, "common/btn_cancel", 200, 76, Shape::Pill, red, none);
     writeButton(pack, "common/btn_continue", 200, 76, Shape::Pill, green, none);
-    writeButton(pack, "common/btn_yes", 200, 76, Shape::Pill, green, static_cast<int>(Icon::Check));
-    writeButton(pack, "common/btn_no", 200, 76, Shape::Pill, red, static_cast<int>(Icon::Cross));
-    writeButton(pack, "common/btn_rate", 200, 76, Shape::Pill, gold, static_cast<int>(Icon::Star));
-    writeButton(pack, "common/btn_ad", 200, 76, Shape::Pill, violet, static_cast<int>(Icon::Video));
-    writeButton(pack, "common/btn_next", 200, 76, Shape::Pill, green,
-                static_cast<int>(Icon::ArrowRight));
-    writeButton(pack, "common/btn_retry", 200, 76, Shape::Pill, orange,
-                static_cast<int>(Icon::Retry));
-    writeButton(pack, "common/btn_close", 64, 64, Shape::Round, red, static_cast<int>(Icon::Cross),
-                0.5);
-    writeButton(pack, "common/btn_home", 72, 72, Shape::Round, blue, static_cast<int>(Icon::Home),
-                0.55);
-    writeButton(pack, "game/btn_refresh", 78, 78, Shape::Round, blue,
-                static_cast<int>(Icon::Refresh), 0.6);
+    writeButton(pack, "common/btn_yes", 200, 76, Shape::Pill, green, Icon::Check);
+    writeButton(pack, "common/btn_no", 200, 76, Shape::Pill, red, Icon::Cross);
+    writeButton(pack, "common/btn_rate", 200, 76, Shape::Pill, gold, Icon::Star);
+    writeButton(pack, "common/btn_ad", 200, 76, Shape::Pill, violet, Icon::Video);
+    writeButton(pack, "common/btn_next", 200, 76, Shape::Pill, green, Icon::ArrowRight);
+    writeButton(pack, "common/btn_retry", 200, 76, Shape::Pill, orange, Icon::Retry, 0.92);
+    writeButton(pack, "common/btn_close", 64, 64, Shape::Round, red, Icon::Cross, 0.5);
+    writeButton(pack, "common/btn_home", 72, 72, Shape::Round, blue, Icon::Home, 0.55);
+    writeButton(pack, "game/btn_refresh", 78, 78, Shape::Round, blue, Icon::Refresh, 0.6);
     // The settings gear: the back, and the selected look that covers it.
     for (int selected = 0; selected <= 1; ++selected) {
         Canvas c(80, 80);

@@ -32,10 +32,6 @@ float sinCycles(double x) {
     return table[i] + (table[i + 1] - table[i]) * frac;
 }
 
-double dbToGain(double db) {
-    return std::pow(10.0, db / 20.0);
-}
-
 std::uint64_t Rng::next() {
     std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -157,16 +153,6 @@ float Osc::sine() {
 
 float Osc::saw() {
     const double v = 2.0 * phase_ - 1.0 - polyBlep(phase_, inc_);
-    advance();
-    return static_cast<float>(v);
-}
-
-float Osc::square() {
-    double v = phase_ < 0.5 ? 1.0 : -1.0;
-    v += polyBlep(phase_, inc_);
-    double shifted = phase_ + 0.5;
-    shifted -= std::floor(shifted);
-    v -= polyBlep(shifted, inc_);
     advance();
     return static_cast<float>(v);
 }

@@ -30,7 +30,6 @@ std::size_t framesFor(double seconds);
 double midiToHz(double note);
 // sin(2 pi x) for x in cycles, from a table: as exact as 16-bit audio needs, far cheaper.
 float sinCycles(double x);
-double dbToGain(double db);
 
 // A fixed-seed generator (SplitMix64) so that every noise burst and every composed melody is
 // the same on every run and on every platform.
@@ -85,7 +84,6 @@ public:
     double phase() const { return phase_; }
     float sine();
     float saw();
-    float square();
     float triangle();
 
 private:

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/base/Application.h"
+
+class AppDelegate : public mf::Application {
+public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // What start-up runs as the first scene (the loading scene unless the command line asks
+    // for a level directly).
+    using FirstScene = std::function<void()>;
+    void setFirstScene(FirstScene f) { _firstScene = std::move(f); }
+
+private:
+    FirstScene _firstScene;
+};

@@ -1,0 +1,151 @@
+#include "engine/base/Singleton.h"
+#include "app/WelcomeScene.h"
+
+#include "app/ExitNode.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "levelmap/LevelSelect.h"
+#include "model/GameCfg.h"
+#include "ui/ModelLayer.h"
+#include "ui/MusicManager.h"
+
+mf::Scene* WelcomeScene::createScene() {
+    mf::Scene* s = mf::Scene::create();
+    if (WelcomeScene* layer = create()) {
+        s->addChild(layer);
+    }
+    return s;
+}
+
+WelcomeScene* WelcomeScene::create() { return mf::createRef<WelcomeScene>(); }
+
+bool WelcomeScene::init() {
+    if (!mf::Layer::init()) {
+        return false;
+    }
+    _exitLayer = nullptr;
+    auto* keys = mf::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](mf::KeyCode k) { onKeyReleased(int(k)); };
+    mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys,
+                                                                                            this);
+
+    mf::Singleton<MusicManager>::getInstance()->PlayBackGroundMusic(0);
+
+    const mf::Size win = mf::Director::getInstance()->getWinSize();
+    mf::Sprite* bk = mf::Sprite::create("welcome/bk.png");
+    bk->setScale(GameCfg::getInstance()->getFullScreenScale());
+    bk->setPosition(win.width / 2, win.height / 2);
+    addChild(bk);
+
+    mf::Node* logo = mf::LayoutLoader::createNode("login/logo.csb");
+    logo->setPosition(win.width / 2, win.height / 2 + 80);
+    addChild(logo);
+    animateLogo(logo);
+
+    addPlayButton();
+    mf::log("%f, %f", win.width, win.height);
+    return true;
+}
+
+void WelcomeScene::animateLogo(mf::Node* logo) {
+    const mf::Size win = mf::Director::getInstance()->getWinSize();
+    const float off = win.width / 2 + 320;
+    if (mf::Node* bat = logo->getChildByName("bat")) {
+        const mf::Vec2 p = bat->getPosition();
+        bat->setPosition(p.x - off, p.y);
+        bat->runAction(mf::EaseBounceOut::create(mf::MoveTo::create(1.2f, p)));
+    }
+    mf::Vec2 solitaireStart;
+    if (mf::Node* title = logo->getChildByName("solitaire")) {
+        const mf::Vec2 p = title->getPosition();
+        solitaireStart = mf::Vec2(p.x + off, p.y);
+        title->setPosition(solitaireStart);
+        title->runAction(mf::EaseBounceOut::create(mf::MoveTo::create(1.2f, p)));
+    }
+    const struct {
+        const char* name;
+        float wait;
+        float fade;
+    } cards[] = {{"card_right", 1.2f, 1.0f}, {"card_left", 1.3f, 0.9f}};
+    for (const auto& c : cards) {
+        if (mf::Node* card = logo->getChildByName(c.name)) {
+            card->setOpacity(0);
+            card->runAction(mf::Sequence::create(mf::DelayTime::create(c.wait),
+                                                 mf::FadeIn::create(c.fade)));
+            card->runAction(mf::RepeatForever::create(mf::Sequence::create(
+                mf::FadeTo::create(1.5f, 100), mf::FadeIn::create(1.5f))));
+        }
+    }
+    if (mf::Node* deco = logo->getChildByName("zorve_4")) {
+        const mf::Vec2 p = deco->getPosition();
+        deco->setPosition(solitaireStart);
+        deco->runAction(mf::Sequence::create(
+            mf::DelayTime::create(0.8f), mf::EaseBackOut::create(mf::MoveTo::create(0.5f, p))));
+    }
+}
+
+void WelcomeScene::addPlayButton() {
+    const mf::Size win = mf::Director::getInstance()->getWinSize();
+    auto* play = mf::ui::Button::create("welcome/btn_play.png", "welcome/btn_play_p.png");
+    play->setName("btn_play");
+    auto* title = mf::ui::Text::create("PLAY", "fonts/PhattPhreddy.ttf", 28);
+    title->setTextColor(mf::Color4B{184, 187, 218, 255});
+    title->enableOutline(mf::Color4B{235, 97, 102, 255}, 1);
+    title->setPosition(play->getContentSize().width / 2, 43);
+    play->addChild(title);
+
+    const mf::Vec2 rest(win.width / 2, win.height / 2 - 180);
+    play->setPosition(win.width + 200, rest.y);
+    play->runAction(mf::Sequence::create(mf::DelayTime::create(0.3f),
+                                         mf::EaseBounceOut::create(mf::MoveTo::create(1.2f, rest))));
+    play->runAction(mf::RepeatForever::create(mf::Sequence::create(
+        mf::EaseSineIn::create(mf::ScaleTo::create(0.8f, 1.1f)),
+        mf::EaseSineOut::create(mf::ScaleTo::create(0.5f, 1.0f)), mf::DelayTime::create(2.0f))));
+
+    // The press sounds; any later event of the same touch (a slide included) goes to the map.
+    play->addTouchEventListener([](mf::Ref*, mf::ui::TouchEventType type) {
+        if (type == mf::ui::TouchEventType::BEGAN) {
+            mf::Singleton<MusicManager>::getInstance()->PlayButton();
+        } else {
+            mf::Director::getInstance()->replaceScene(LevelSelect::scene());
+        }
+    });
+    addChild(play);
+}
+
+void WelcomeScene::onKeyReleased(int keyCode) {
+    if (keyCode != int(mf::KeyCode::Back)) {
+        return;
+    }
+    mf::Singleton<MusicManager>::getInstance()->PlayButton();
+    if (_exitLayer != nullptr) {
+        mf::log("WelcomeScene::onKeyReleased() exitLayer is not null");
+        mf::Director::getInstance()->end();
+        return;
+    }
+    mf::log("WelcomeScene::onKeyReleased() exitLayer is null");
+    ExitNode* dialog = ExitNode::create();
+    ModelLayer* layer = ModelLayer::create();
+    if (dialog == nullptr || layer == nullptr) {
+        return;
+    }
+    layer->enableModelRemove(true);
+    const mf::Size d = GameCfg::getInstance()->getDesignSize();
+    layer->addModelNode(dialog, mf::Vec2(d.width / 2, d.height * 1.5f));
+    dialog->runAction(
+        mf::EaseBounceOut::create(mf::MoveTo::create(1.2f, mf::Vec2(d.width / 2, d.height / 2))));
+    addChild(layer, 10);
+    layer->setExitCallback([this] { exitLayerExitCallback(); });
+    _exitLayer = layer;
+}
+
+void WelcomeScene::exitLayerExitCallback() {
+    mf::log("WelcomeScene::exitLayerExitCallback() invoked");
+    _exitLayer = nullptr;
+}

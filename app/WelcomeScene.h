@@ -1,0 +1,25 @@
+#pragma once
+
+#include "engine/scene/Scene.h"
+
+class ModelLayer;
+
+// The welcome screen: the animated logo and the play button that leads to the level map. The
+// back key asks whether to leave; a second back key leaves without asking again.
+class WelcomeScene : public mf::Layer {
+public:
+    static mf::Scene* createScene();
+    static WelcomeScene* create();
+    bool init() override;
+    void onKeyReleased(int keyCode);
+    void exitLayerExitCallback();
+    // The exit dialog's layer while one is attached (also when it is hidden).
+    ModelLayer* getExitLayer() const { return _exitLayer; }
+    const char* typeName() const override { return "WelcomeScene"; }
+
+private:
+    void animateLogo(mf::Node* logo);
+    void addPlayButton();
+
+    ModelLayer* _exitLayer = nullptr;
+};

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <vector>
+
+#include "engine/scene/Scene.h"
+#include "engine/ui/Widget.h"
+
+namespace mf {
+class Sprite;
+namespace ui {
+class ImageView;
+class ScrollView;
+}  // namespace ui
+}  // namespace mf
+
+class LevelSelect;
+class MapBtnUnit;
+
+// One page of the map: a background picture 1136 x 640 and the 8 buttons of the levels
+// index × 8 to index × 8 + 7. A slice is re-targeted to other pages as the map scrolls, so it
+// keeps its nodes and only changes what they show.
+class MapSlice : public mf::ui::Widget {
+public:
+    static constexpr int kButtons = 8;
+    static constexpr float kWidth = 1136;
+    static constexpr float kHeight = 640;
+
+    static MapSlice* create(int index, LevelSelect* map);
+    using mf::ui::Widget::init;
+    bool init(int index, LevelSelect* map);
+    // Shows page `index`: its background, its button positions and its 8 levels (levels past
+    // the last one are hidden).
+    void updateIndex(int index);
+
+    int getIndex() const { return index; }
+    int getKind() const { return kind; }
+    MapBtnUnit* getButton(int k) const { return buttons[size_t(k)]; }
+    const char* typeName() const override { return "MapSlice"; }
+
+    int index = 0;
+    int kind = 0;
+    LevelSelect* map = nullptr;
+    mf::ui::ImageView* background = nullptr;
+    std::array<MapBtnUnit*, kButtons> buttons{};
+};
+
+// The level map: a horizontal scroll view over 113 slices with drifting clouds, the settings
+// button and the gold label. Only the slices that touch the window are live; slices leaving
+// it wait in a free list and are re-targeted before any new one is made. The scroll position
+// is stored every frame and restored when the map is built.
+class LevelSelect : public mf::Layer {
+public:
+    static constexpr int kSlices = 113;
+    static constexpr int kLevels = 900;
+    static constexpr float kInnerWidth = kSlices * MapSlice::kWidth;  // 128368
+
+    static mf::Scene* scene();
+    static LevelSelect* create();
+    bool init() override;
+
+    // Stores the scroll position and rebuilds the slice window when it has moved by a slice.
+    void updatePos(float x);
+    // Clouds, then the slice window at the scroll view's last reported position.
+    void update(float dt) override;
+    // The rate prompt; the "map" section of the state dump while the map runs.
+    void onEnter() override;
+    void onExit() override;
+    void onKeyReleased(int keyCode);
+
+    // --- read by tests, the benchmark and the state dump ------------------------------------
+    const std::map<int, MapSlice*>& getSlices() const { return slices; }
+    const std::vector<MapSlice*>& getFreeSlices() const { return freeSlices; }
+    mf::ui::ScrollView* getScrollView() const { return scrollView; }
+    mf::Sprite* getCloud(int i) const { return clouds[size_t(i)]; }
+    float getCurrentX() const { return currentX; }
+    // The live button showing `level`, or nullptr.
+    MapBtnUnit* findButton(int level) const;
+    // The map that runs now, or nullptr.
+    static LevelSelect* running();
+
+    std::map<int, MapSlice*> slices;
+    std::vector<MapSlice*> freeSlices;
+    mf::ui::ScrollView* scrollView = nullptr;
+    std::array<mf::Sprite*, 2> clouds{};
+    float currentX = 0.0f;
+    float lastFloor = -10.0f;
+
+private:
+    void addCornerWidgets();
+    void restoreScroll();
+    void showRatePrompt();
+};

@@ -1,0 +1,464 @@
+#include <SDL2/SDL_ttf.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/backend/headless/NullRenderer.h"
+#include "engine/backend/sdl/SdlText.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/BMFont.h"
+#include "engine/render/Label.h"
+#include "engine/render/TextRasterizer.h"
+#include "engine/render/TextureCache.h"
+#include "tests/support/EngineFixture.h"
+
+namespace mf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keeps what was drawn, on top of the null renderer's counting.
+class RecordingRenderer : public NullRenderer {
+public:
+    RecordingRenderer() : NullRenderer(Size(1136, 640)) {}
+    void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
+                       const uint16_t* indices, size_t indexCount, BlendMode blend) override {
+        NullRenderer::drawTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
+        drawn.assign(vertices, vertices + vertexCount);
+        lastTexture = texture;
+    }
+    RefPtr<Texture> createTexture(int width, int height, const uint8_t* rgba,
+                                  const std::string& name) override {
+        ++texturesMade;
+        return NullRenderer::createTexture(width, height, rgba, name);
+    }
+    using NullRenderer::createTexture;
+
+    std::vector<Vertex> drawn;
+    Texture* lastTexture = nullptr;
+    int texturesMade = 0;
+};
+
+// Installs a rasterizer for one test and puts the previous one back.
+class RasterizerScope {
+public:
+    explicit RasterizerScope(TextRasterizer* r)
+        : _previous(TextRasterizer::hasBackend() ? TextRasterizer::instance() : nullptr) {
+        TextRasterizer::setInstance(r);
+    }
+    ~RasterizerScope() { TextRasterizer::setInstance(_previous); }
+    RasterizerScope(const RasterizerScope&) = delete;
+    RasterizerScope& operator=(const RasterizerScope&) = delete;
+
+private:
+    TextRasterizer* _previous;
+};
+
+// Counts what labels ask of it; glyphs are 10 x 20 pixels.
+class CountingRasterizer : public TextRasterizer {
+public:
+    Size measure(const std::string& text, const TextStyle&) override {
+        ++measured;
+        return Size(10.0f * float(utf8Length(text)), 20);
+    }
+    TextBitmap rasterize(const std::string& text, const TextStyle& style) override {
+        ++rasterized;
+        TextBitmap b;
+        const Size s = measure(text, style);
+        b.width = int(s.width);
+        b.height = int(s.height);
+        b.rgba.assign(size_t(b.width * b.height * 4), 255);
+        return b;
+    }
+    int measured = 0;
+    int rasterized = 0;
+};
+
+// An engine scene, a fresh folder of assets on the search path, and the log.
+class LabelTest : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        // Pictures cached by earlier tests are dropped first, so that the leak check sees only
+        // what this test made (and dropped again in TearDown).
+        Director::getInstance()->getTextureCache()->removeAllTextures();
+        EngineFixture::SetUp();
+        dir = fs::path(::testing::TempDir()) /
+              ("mf-label-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        FileUtils::getInstance()->setSearchPaths({dir.string()});
+        _sink = addLogSink([this](const std::string& line) { logs.push_back(line); });
+        BMFont::clearCache();
+    }
+    void TearDown() override {
+        removeLogSink(_sink);
+        BMFont::clearCache();
+        Director::getInstance()->getTextureCache()->removeAllTextures();
+        EngineFixture::TearDown();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    void write(const std::string& name, const std::string& text) const {
+        fs::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name) << text;
+    }
+    // A PNG of the given size (the headless renderer reads only its size).
+    void picture(const std::string& name, int w, int h) const {
+        std::vector<uint8_t> px(size_t(w * h * 4), 255);
+        fs::create_directories((dir / name).parent_path());
+        ASSERT_TRUE(savePng((dir / name).string(), px, w, h));
+    }
+    int logsMentioning(const std::string& what) const {
+        return int(std::count_if(logs.begin(), logs.end(), [&](const std::string& l) {
+            return l.find(what) != std::string::npos;
+        }));
+    }
+
+    fs::path dir;
+    std::vector<std::string> logs;
+
+private:
+    int _sink = 0;
+};
+
+// Three glyphs: A and B with offsets and a kerning pair, C at the bottom right of the page.
+const char* kFont =
+    "info face=\"test\" size=30 bold=0 italic=0 charset=\"\" unicode=1 padding=0,0,0,0\n"
+    "common lineHeight=34 base=28 scaleW=200 scaleH=100 pages=1 packed=0\n"
+    "page id=0 file=\"page.png\"\n"
+    "chars count=4\n"
+    "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=8 page=0 chnl=15\n"
+    "char id=65 x=0 y=0 width=20 height=30 xoffset=1 yoffset=2 xadvance=22 page=0 chnl=15\n"
+    "char id=66 x=100 y=40 width=18 height=26 xoffset=-1 yoffset=4 xadvance=24 page=0\n"
+    "char id=67 x=180 y=70 width=20 height=30 xoffset=0 yoffset=0 xadvance=20 page=0\n"
+    "kernings count=1\n"
+    "kerning first=65 second=66 amount=-4\n";
+
+TEST_F(LabelTest, BitmapFontFileIsParsed) {
+    std::string error;
+    auto font = BMFont::parse(kFont, error);
+    ASSERT_NE(font, nullptr) << error;
+    EXPECT_EQ(font->lineHeight, 34);
+    EXPECT_EQ(font->base, 28);
+    EXPECT_EQ(font->scaleW, 200);
+    EXPECT_EQ(font->pageFile, "page.png");
+    ASSERT_NE(font->glyph('B'), nullptr);
+    const BMFontGlyph& b = *font->glyph('B');
+    EXPECT_EQ(b.x, 100);
+    EXPECT_EQ(b.y, 40);
+    EXPECT_EQ(b.width, 18);
+    EXPECT_EQ(b.height, 26);
+    EXPECT_EQ(b.xoffset, -1);
+    EXPECT_EQ(b.yoffset, 4);
+    EXPECT_EQ(b.xadvance, 24);
+    EXPECT_EQ(font->glyph('Z'), nullptr);
+    EXPECT_EQ(font->kerning('A', 'B'), -4);
+    EXPECT_EQ(font->kerning('B', 'A'), 0);
+}
+
+TEST_F(LabelTest, BrokenBitmapFontFilesAreRefusedWithTheReason) {
+    struct Case {
+        const char* text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"page id=0 file=\"p.png\"\n", "no common line"},
+        {"common lineHeight=34\n", "no page 0"},
+        {"common lineHeight=x\npage id=0 file=\"p.png\"\n", "is not a number"},
+        {"common lineHeight=34\npage id=0 file=\"p.png\"\nchar id=65 x=0 y=0\n", "has no width"},
+        {"common lineHeight=0\npage id=0 file=\"p.png\"\n", "lineHeight"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(BMFont::parse(c.text, error), nullptr) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " gave: " << error;
+    }
+}
+
+TEST_F(LabelTest, BitmapFontGlyphsAreLaidOutByOffsetAdvanceAndKerning) {
+    write("fonts/test.fnt", kFont);
+    picture("fonts/page.png", 200, 100);  // beside the .fnt file
+    Label* l = Label::createWithBMFont("fonts/test.fnt", "AB C");
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->getGlyphs().size(), 3u);  // the space has no picture
+    // One line of 34: the line's top is y = 34; a glyph hangs yoffset below it.
+    const auto& g = l->getGlyphs();
+    EXPECT_EQ(g[0].rect, Rect(1, 34 - 2 - 30, 20, 30));
+    EXPECT_EQ(g[0].uv, Rect(0, 0, 20, 30));
+    // B: pen 22, kerned by -4, xoffset -1.
+    EXPECT_EQ(g[1].rect, Rect(22 - 4 - 1, 34 - 4 - 26, 18, 26));
+    EXPECT_EQ(g[1].uv, Rect(100, 40, 18, 26));
+    // C after B's advance and the space.
+    EXPECT_EQ(g[2].rect, Rect(18 + 24 + 8, 4, 20, 30));
+    EXPECT_EQ(l->getContentSize(), Size(22 - 4 + 24 + 8 + 20, 34));
+
+    // A second line, right-aligned: each line ends at the right edge.
+    l->setString("C\nAC");
+    l->setAlignment(TextHAlignment::Right);
+    ASSERT_EQ(l->getGlyphs().size(), 3u);
+    EXPECT_EQ(l->getLineCount(), 2u);
+    EXPECT_EQ(l->getContentSize(), Size(42, 68));
+    EXPECT_EQ(l->getGlyphs()[0].rect, Rect(22, 38, 20, 30));  // first line, at the top
+    EXPECT_EQ(l->getGlyphs()[1].rect, Rect(1, 2, 20, 30));
+    EXPECT_EQ(l->getGlyphs()[2].rect, Rect(22, 4, 20, 30));
+}
+
+TEST_F(LabelTest, BitmapFontLinesWrapAtSpacesWithinTheWidth) {
+    write("f.fnt", kFont);
+    picture("page.png", 200, 100);
+    // "AA" is 44 wide: three of them cannot share a line of 100.
+    Label* l = Label::createWithBMFont("f.fnt", "AA AA AA", TextHAlignment::Left, 100);
+    EXPECT_EQ(l->getLineCount(), 2u);
+    EXPECT_EQ(l->getContentSize(), Size(22 * 4 + 8, 68));
+    // A word wider than the line is cut between characters.
+    l->setMaxLineWidth(50);
+    l->setString("AAAAA");
+    EXPECT_EQ(l->getLineCount(), 3u);
+}
+
+TEST_F(LabelTest, BitmapFontProblemsAreLoggedOnceAndLeaveAUsableLabel) {
+    Label* missing = Label::createWithBMFont("fonts/none.fnt", "12");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getContentSize(), Size());
+    Label::createWithBMFont("fonts/none.fnt", "34");
+    EXPECT_EQ(logsMentioning("fonts/none.fnt"), 1);
+
+    write("f.fnt", kFont);
+    picture("page.png", 200, 100);
+    Label* l = Label::createWithBMFont("f.fnt", "AZ");
+    l->setString("ZAZA");
+    EXPECT_EQ(l->getGlyphs().size(), 2u);
+    EXPECT_EQ(logsMentioning("U+005A"), 1);
+}
+
+TEST_F(LabelTest, BitmapFontLabelDrawsInOneCallTintedByTheNode) {
+    write("f.fnt", kFont);
+    picture("page.png", 200, 100);
+    Label* l = Label::createWithBMFont("f.fnt", "ABC");
+    l->setTextColor(Color4B{255, 0, 200, 255});
+    l->setColor(Color3B{128, 255, 255});
+    l->setOpacity(128);
+    l->setAnchorPoint(Vec2(0, 0));
+    l->setPosition(100, 50);
+    scene()->addChild(l);
+    RecordingRenderer r;
+    DrawState root;
+    root.renderer = &r;
+    scene()->visit(root);
+    EXPECT_EQ(r.stats().drawCalls, 1u);
+    EXPECT_EQ(r.stats().triangles, 6u);
+    ASSERT_EQ(r.drawn.size(), 12u);
+    EXPECT_EQ(r.drawn[0].color, (Color4B{128, 0, 200, 128}));
+    // The first glyph's bottom left, moved by the node, with its picture's left edge.
+    EXPECT_FLOAT_EQ(r.drawn[0].x, 101);
+    EXPECT_FLOAT_EQ(r.drawn[0].y, 52);
+    EXPECT_FLOAT_EQ(r.drawn[0].u, 0);
+    EXPECT_FLOAT_EQ(r.drawn[0].v, 0.3f);
+}
+
+TEST_F(LabelTest, CharMapCellsRunLeftToRightThenDownward) {
+    picture("digits.png", 200, 60);  // 10 cells of 20 x 30 on two rows
+    Label* l = Label::createWithCharMap("digits.png", 20, 30, '0');
+    ASSERT_NE(l, nullptr);
+    l->setString("19:");
+    ASSERT_EQ(l->getGlyphs().size(), 3u);
+    EXPECT_EQ(l->getGlyphs()[0].uv, Rect(20, 0, 20, 30));
+    EXPECT_EQ(l->getGlyphs()[1].uv, Rect(180, 0, 20, 30));
+    EXPECT_EQ(l->getGlyphs()[2].uv, Rect(0, 30, 20, 30));  // ':' is '0' + 10
+    EXPECT_EQ(l->getGlyphs()[2].rect, Rect(40, 0, 20, 30));
+    EXPECT_EQ(l->getContentSize(), Size(60, 30));
+
+    // A character with no cell is reported and takes no room.
+    l->setString("1a2");
+    EXPECT_EQ(l->getGlyphs().size(), 2u);
+    EXPECT_EQ(l->getContentSize(), Size(40, 30));
+    EXPECT_EQ(logsMentioning("U+0061"), 1);
+}
+
+TEST_F(LabelTest, WithoutATextBackEndTheSizeIsEstimated) {
+    RasterizerScope none(nullptr);
+    Label* l = Label::createWithTTF("12345", "fonts/any.ttf", 20);
+    EXPECT_EQ(l->getContentSize(), Size(60, 24));  // 0.6 em a glyph, 1.2 em a line
+    l->setString("\xE4\xB8\xAD\xE6\x96\x87\n1");   // two Chinese characters, two lines
+    EXPECT_EQ(l->getContentSize(), Size(24, 48));
+    l->setString("");
+    EXPECT_EQ(l->getContentSize(), Size());
+    // A fixed box wins over the text.
+    l->setString("1");
+    l->setDimensions(100, 0);
+    EXPECT_EQ(l->getContentSize(), Size(100, 24));
+}
+
+TEST_F(LabelTest, TtfLabelRasterizesLazilyAndOncePerText) {
+    CountingRasterizer counting;
+    RasterizerScope scope(&counting);
+    RecordingRenderer r;
+    DrawState root;
+    root.renderer = &r;
+
+    Label* l = Label::createWithTTF("0", "f.ttf", 20);
+    for (int i = 1; i <= 50; ++i) {
+        l->setString(std::to_string(i));
+    }
+    EXPECT_EQ(counting.rasterized, 0);
+    EXPECT_EQ(l->getContentSize(), Size(20, 20));
+    l->visit(root);
+    l->visit(root);
+    EXPECT_EQ(counting.rasterized, 1);
+    EXPECT_EQ(r.texturesMade, 1);
+    EXPECT_EQ(r.stats().drawCalls, 2u);
+
+    // The same text again, and another label with the same text and style: no new pixels.
+    l->setString("0");
+    l->visit(root);
+    Label* twin = Label::createWithTTF("50", "f.ttf", 20);
+    twin->visit(root);
+    EXPECT_EQ(counting.rasterized, 2);
+    // A change of style is a new picture.
+    twin->setTextColor(Color4B{255, 0, 0, 255});
+    twin->visit(root);
+    EXPECT_EQ(counting.rasterized, 3);
+}
+
+TEST_F(LabelTest, TtfLabelIsPlacedInItsBoxByAlignment) {
+    CountingRasterizer counting;
+    RasterizerScope scope(&counting);
+    RecordingRenderer r;
+    DrawState root;
+    root.renderer = &r;
+    struct Case {
+        TextHAlignment h;
+        TextVAlignment v;
+        float left, bottom;
+    };
+    // "abcd" is 40 x 20 in a box of 100 x 50.
+    const Case cases[] = {
+        {TextHAlignment::Left, TextVAlignment::Top, 0, 30},
+        {TextHAlignment::Center, TextVAlignment::Center, 30, 15},
+        {TextHAlignment::Right, TextVAlignment::Bottom, 60, 0},
+    };
+    for (const Case& c : cases) {
+        Label* l = Label::createWithTTF("abcd", "f.ttf", 20, Size(100, 50), c.h, c.v);
+        l->setAnchorPoint(Vec2(0, 0));
+        EXPECT_EQ(l->getContentSize(), Size(100, 50));
+        l->visit(root);
+        ASSERT_EQ(r.drawn.size(), 4u);
+        EXPECT_FLOAT_EQ(r.drawn[0].x, c.left) << int(c.h);
+        EXPECT_FLOAT_EQ(r.drawn[0].y, c.bottom) << int(c.h);
+    }
+}
+
+// SDL_ttf through a rasterizer of the test's own, so that what it logs is seen here.
+class SdlLabelTest : public LabelTest {
+protected:
+    void SetUp() override {
+        LabelTest::SetUp();
+        if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+            GTEST_SKIP() << "SDL_ttf cannot start: " << TTF_GetError();
+        }
+        if (!fs::exists(SdlTextRasterizer::kDefaultFont)) {
+            GTEST_SKIP() << "no default font here";
+        }
+        _scope = std::make_unique<RasterizerScope>(&sdlText);
+    }
+    void TearDown() override {
+        _scope.reset();
+        LabelTest::TearDown();
+    }
+    SdlTextRasterizer sdlText;
+
+private:
+    std::unique_ptr<RasterizerScope> _scope;
+};
+
+TEST_F(SdlLabelTest, SizeGrowsWithTheTextAndItsEffects) {
+    Label* l = Label::createWithTTF("1", "", 30);
+    const Size one = l->getContentSize();
+    EXPECT_GT(one.width, 5);
+    EXPECT_GT(one.height, 25);
+    l->setString("12345");
+    const Size five = l->getContentSize();
+    EXPECT_GT(five.width, 4 * one.width);
+    EXPECT_EQ(five.height, one.height);
+    l->setString("12345\n12345");
+    EXPECT_GT(l->getContentSize().height, 1.8f * one.height);
+    EXPECT_EQ(l->getContentSize().width, five.width);
+
+    l->setString("12345");
+    l->enableOutline(Color4B{255, 0, 0, 255}, 3);
+    EXPECT_EQ(l->getContentSize(), Size(five.width + 6, five.height + 6));
+    l->disableEffect();
+    l->enableShadow(Color4B{0, 0, 0, 255}, Size(4, -2));
+    EXPECT_EQ(l->getContentSize(), Size(five.width + 4, five.height + 2));
+    // What is measured is what is drawn.
+    TextStyle plain;
+    plain.size = 30;
+    const TextBitmap b = sdlText.rasterize("12345", plain);
+    EXPECT_EQ(Size(float(b.width), float(b.height)), five);
+}
+
+TEST_F(SdlLabelTest, OutlineIsDrawnAroundTheFill) {
+    TextStyle style;
+    style.size = 40;
+    style.color = Color4B{255, 255, 255, 255};
+    style.outlineColor = Color4B{255, 0, 0, 255};
+    style.outlineWidth = 3;
+    const TextBitmap b = sdlText.rasterize("I", style);
+    ASSERT_GT(b.width, 6);
+    // Along the middle row: transparent, then the red outline, then the white fill.
+    const int y = b.height / 2;
+    auto px = [&](int x) { return &b.rgba[(size_t(y) * size_t(b.width) + size_t(x)) * 4]; };
+    int firstRed = -1, firstWhite = -1;
+    for (int x = 0; x < b.width; ++x) {
+        const uint8_t* p = px(x);
+        if (firstRed < 0 && p[3] > 200 && p[0] > 200 && p[1] < 60) {
+            firstRed = x;
+        }
+        if (firstWhite < 0 && p[3] > 200 && p[1] > 200) {
+            firstWhite = x;
+        }
+    }
+    ASSERT_GE(firstRed, 0);
+    ASSERT_GE(firstWhite, 0);
+    EXPECT_EQ(px(0)[3], 0);
+    EXPECT_GE(firstWhite - firstRed, 2);
+    EXPECT_LE(firstWhite - firstRed, 4);
+}
+
+TEST_F(SdlLabelTest, MissingFontIsLoggedOnceAndFallsBack) {
+    Label* a = Label::createWithTTF("Hello", "fonts/Missing.ttf", 24);
+    Label* b = Label::createWithTTF("World", "fonts/Missing.ttf", 32);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_GT(a->getContentSize().width, 20);
+    EXPECT_EQ(logsMentioning("fonts/Missing.ttf"), 1);
+    EXPECT_EQ(sdlText.resolveFont("fonts/Missing.ttf"), SdlTextRasterizer::kDefaultFont);
+
+    // A file that is no font is logged once too.
+    write("fonts/Broken.ttf", "not a font");
+    Label::createWithTTF("x", "fonts/Broken.ttf", 20);
+    Label::createWithTTF("y", "fonts/Broken.ttf", 22);
+    EXPECT_EQ(logsMentioning("fonts/Broken.ttf"), 1);
+}
+
+TEST_F(SdlLabelTest, FontAliasesNameTheFileOfAMissingFont) {
+    const std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!fs::exists(bold)) {
+        GTEST_SKIP() << "no bold font here";
+    }
+    write("fonts/aliases.json", "{\"fonts/Title.ttf\": \"" + bold + "\"}");
+    Label::createWithTTF("Title", "fonts/Title.ttf", 24);
+    EXPECT_EQ(sdlText.resolveFont("fonts/Title.ttf"), bold);
+    EXPECT_EQ(logsMentioning("fonts/Title.ttf"), 0);
+}
+
+}  // namespace
+}  // namespace mf
