@@ -5,7 +5,10 @@ option(MOONFOLD_WERROR "Treat warnings as errors" OFF)
 function(moonfold_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wnon-virtual-dtor
                                              -Woverloaded-virtual -Wno-unused-parameter
-                                             $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>)
+                                             $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+                                             # RapidJSON's member iterators compare both ways
+                                             # round, which clang flags under C++20.
+                                             $<$<CXX_COMPILER_ID:Clang>:-Wno-ambiguous-reversed-operator>)
     if(MOONFOLD_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()
