@@ -2,7 +2,10 @@
 # stopping at the first report.
 option(MOONFOLD_SANITIZE "Build with ASan and UBSan" OFF)
 if(MOONFOLD_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
-                        -fno-omit-frame-pointer -g)
+    # Debian's RapidJSON does arithmetic on a null pointer inside its parser stack
+    # (internal/stack.h), which the pointer-overflow check reports on every parse; the header
+    # cannot be exempted on its own, so that one check is off.
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize=pointer-overflow
+                        -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()

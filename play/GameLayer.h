@@ -8,7 +8,9 @@
 
 #include "engine/base/Types.h"
 #include "engine/scene/Scene.h"
+#include "engine/script/StateDump.h"
 #include "model/CardInfo.h"
+#include "play/Rules.h"
 
 namespace mf {
 class Touch;
@@ -37,11 +39,15 @@ class SettingBtn;
 // GameLayerTools.cpp (remove, refresh, five more cards).
 class GameLayer : public mf::Layer {
 public:
+    using mf::Layer::init;
     static mf::Scene* scene(int levelIndex);
     static GameLayer* create(int levelIndex);
     bool init(int levelIndex);
     ~GameLayer() override;
     const char* typeName() const override { return "GameLayer"; }
+    // While the layer runs, the state dump carries its board under "game".
+    void onEnter() override;
+    void onExit() override;
 
     // --- geometry (plain: uses no state) --------------------------------------------------
     static bool inRect(const mf::Vec2& centre, int rotation, const mf::Vec2& point, float width,
@@ -70,8 +76,14 @@ public:
     bool checkPropCardClear(PropCardType type) const;
     // True while any of the five animation counters is above zero (logs the state line).
     bool isBusy() const;
+    // The release flags as the rules take them.
+    rules::Releases releases() const;
+    // Turns face up every free card of `prop` (after its lock was released).
+    void releaseProp(PropCardType prop);
 
     // --- score, gold and the end ------------------------------------------------------------
+    void startScoreFlight(const mf::Vec2& from, int amount);
+    void startGoldFlight(const mf::Vec2& from);
     void addScoreCallback(int amount);
     void addGoldCallback();
     void gameSucess();
@@ -90,6 +102,14 @@ public:
     void moveSwordCardOver(mf::Node* node);
     void findHammer(CardNode* card);
     void smashRock(mf::Node* node);
+    // The sword branch of the touch handlers: select at touch start, slide along the row,
+    // use at touch end.
+    bool selectSwordAt(const mf::Vec2& point);
+    void slideSword(const mf::Vec2& point);
+    void useSelectedSword();
+    // Sword slot `i` of the layout configuration (clamped to the 13 slots).
+    static mf::Vec2 swordSlotPosition(int i);
+    static float swordSlotRotation(int i);
 
     // --- undo -------------------------------------------------------------------------------
     void undo();
@@ -106,6 +126,8 @@ public:
     void Add5MoreCard();
     void flyIn5MoreBatEnd();
     bool isRemoveMode() const;
+    // The "END" button's dialog: five more cards, or the end of the level.
+    void openMoreCard();
 
     // --- read by other screens, tests and the state dump ------------------------------------
     int getLevelIndex() const { return levelIndex; }
@@ -121,6 +143,9 @@ public:
     GameHeaderLeft* getToolHeader() const { return toolHeader; }
     // Writes the board state as one JSON object (the script driver's state dump).
     std::string dumpState() const;
+    void writeState(mf::StateDump::Writer& w) const;
+    // Whether the result screen has been asked for.
+    bool isResultShown() const { return resultShown; }
 
     // --- board state ------------------------------------------------------------------------
     std::deque<CardNode*> deckCards;
@@ -157,4 +182,5 @@ public:
     mf::ui::ImageView* leftDeckPicture = nullptr;
     mf::ui::ImageView* rightDeckPicture = nullptr;
     mf::EventListenerTouchOneByOne* touchListener = nullptr;
+    bool resultShown = false;
 };

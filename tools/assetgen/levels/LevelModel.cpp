@@ -6,6 +6,7 @@
 #include <rapidjson/writer.h>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 
 #include "model/CardGeometry.h"
@@ -233,13 +234,24 @@ int stuckCards(const Level& level) {
     return static_cast<int>(left);
 }
 
+namespace {
+
+// One line of a level check's findings, printf-style.
+__attribute__((format(printf, 2, 3))) void addProblem(std::vector<std::string>& problems,
+                                                      const char* fmt, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(line, sizeof line, fmt, args);
+    va_end(args);
+    problems.emplace_back(line);
+}
+
+}  // namespace
+
 std::vector<std::string> checkLevel(const Level& level) {
     std::vector<std::string> problems;
-    auto problem = [&](const char* fmt, auto... args) {
-        char line[256];
-        std::snprintf(line, sizeof line, fmt, args...);
-        problems.emplace_back(line);
-    };
+#define problem(...) addProblem(problems, __VA_ARGS__)
     const int n = static_cast<int>(level.cards.size());
     if (n < kMinCards || n > kMaxCards) {
         problem("%d cards, not %d to %d", n, kMinCards, kMaxCards);
@@ -347,5 +359,6 @@ std::vector<std::string> checkLevel(const Level& level) {
     }
     return problems;
 }
+#undef problem
 
 }  // namespace assetgen::levels
