@@ -35,12 +35,16 @@ float numberOr0(const rapidjson::Value& obj, const char* key) {
 }  // namespace
 
 int chooseDesignSizeIndex(float width, float height) {
-    const float r = height > 0 ? width / height : 0;
+    const double r = height > 0 ? double(width) / double(height) : 0;
+    // A candidate must be closer by more than rounding noise, so that a frame exactly halfway
+    // between two shapes keeps the lower index.
+    constexpr double kTieTolerance = 1e-9;
     int chosen = 0;
+    auto distance = [r](int i) {
+        return std::fabs(double(kDesignSizes[i].width) / double(kDesignSizes[i].height) - r);
+    };
     for (int i = 1; i < 4; ++i) {
-        const float ri = kDesignSizes[i].width / kDesignSizes[i].height;
-        const float rc = kDesignSizes[chosen].width / kDesignSizes[chosen].height;
-        if (std::fabs(ri - r) < std::fabs(rc - r)) {
+        if (distance(i) < distance(chosen) - kTieTolerance) {
             chosen = i;
         }
     }
