@@ -17,6 +17,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "progress/UserData.h"
+#include "tests/support/Wav.h"
 
 namespace fs = std::filesystem;
 
@@ -57,32 +58,6 @@ const char* const kEffectFiles[] = {
     "water",
 };
 
-// A mono 16-bit sine tone as a WAV file (the decoders go by content, not by name).
-void writeTone(const std::string& path, double seconds, double hz) {
-    const uint32_t rate = 22050;
-    const uint32_t frames = uint32_t(seconds * rate);
-    std::vector<int16_t> samples(frames);
-    for (uint32_t i = 0; i < frames; ++i) {
-        samples[i] = int16_t(12000 * std::sin(2 * M_PI * hz * i / rate));
-    }
-    auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<char*>(&v), 4); };
-    auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<char*>(&v), 2); };
-    std::ofstream o(path, std::ios::binary);
-    o.write("RIFF", 4);
-    u32(o, 36 + frames * 2);
-    o.write("WAVEfmt ", 8);
-    u32(o, 16);
-    u16(o, 1);
-    u16(o, 1);
-    u32(o, rate);
-    u32(o, rate * 2);
-    u16(o, 2);
-    u16(o, 16);
-    o.write("data", 4);
-    u32(o, frames * 2);
-    o.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(frames * 2));
-}
-
 // Writes every sound of the game into dir/sound and puts dir first among the search paths.
 class SoundPack {
 public:
@@ -91,10 +66,10 @@ public:
         dir = mkdtemp(tmpl);
         fs::create_directories(dir + "/sound");
         for (int i = 0; i < MusicManager::kBackgroundTracks; ++i) {
-            writeTone(dir + "/" + MusicManager::backgroundFile(i), 0.4, 220 + 20 * i);
+            mf::test::writeToneWav(dir + "/" + MusicManager::backgroundFile(i), 0.4, 220 + 20 * i);
         }
         for (const char* name : kEffectFiles) {
-            writeTone(dir + "/sound/" + name + ".mp3", 0.3, 880);
+            mf::test::writeToneWav(dir + "/sound/" + name + ".mp3", 0.3, 880);
         }
         saved = mf::FileUtils::getInstance()->getSearchPaths();
         mf::FileUtils::getInstance()->setSearchPaths({dir});

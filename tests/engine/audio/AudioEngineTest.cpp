@@ -14,36 +14,11 @@
 #include "engine/backend/sdl/SdlInstall.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "tests/support/Wav.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A mono 16-bit sine tone as a WAV file.
-void writeTone(const std::string& path, double seconds, double hz) {
-    const uint32_t rate = 22050;
-    const uint32_t frames = uint32_t(seconds * rate);
-    std::vector<int16_t> samples(frames);
-    for (uint32_t i = 0; i < frames; ++i) {
-        samples[i] = int16_t(12000 * std::sin(2 * M_PI * hz * i / rate));
-    }
-    auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<char*>(&v), 4); };
-    auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<char*>(&v), 2); };
-    std::ofstream o(path, std::ios::binary);
-    o.write("RIFF", 4);
-    u32(o, 36 + frames * 2);
-    o.write("WAVEfmt ", 8);
-    u32(o, 16);
-    u16(o, 1);
-    u16(o, 1);
-    u32(o, rate);
-    u32(o, rate * 2);
-    u16(o, 2);
-    u16(o, 16);
-    o.write("data", 4);
-    u32(o, frames * 2);
-    o.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(frames * 2));
-}
 
 class AudioEngineTest : public ::testing::Test {
 protected:
@@ -52,8 +27,8 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         fs::create_directories(dir + "/sound");
-        writeTone(dir + "/sound/tone.mp3", 0.05, 440);  // the decoder goes by content
-        writeTone(dir + "/sound/track.mp3", 0.5, 220);
+        mf::test::writeToneWav(dir + "/sound/tone.mp3", 0.05, 440);  // the decoder goes by content
+        mf::test::writeToneWav(dir + "/sound/track.mp3", 0.5, 220);
         std::ofstream(dir + "/sound/broken.mp3") << "not a sound";
         savedPaths = mf::FileUtils::getInstance()->getSearchPaths();
         mf::FileUtils::getInstance()->setSearchPaths({dir});
