@@ -17,7 +17,9 @@
 
 AppDelegate::AppDelegate() = default;
 
-AppDelegate::~AppDelegate() { mf::AudioEngine::end(); }
+AppDelegate::~AppDelegate() {
+    mf::AudioEngine::end();
+}
 
 void AppDelegate::initGLContextAttrs() {
     mf::ContextAttributes attrs;
@@ -32,7 +34,8 @@ void AppDelegate::initGLContextAttrs() {
 }
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    mf::CrashHandler::install(MOONFOLD_APP_ID, true, mf::FileUtils::getInstance()->getWritablePath());
+    mf::CrashHandler::install(MOONFOLD_APP_ID, true,
+                              mf::FileUtils::getInstance()->getWritablePath());
 
     AdPlugin::getInstance()->init();
     AdPlugin::getInstance()->setListener(AdDelegate::getInstance());

@@ -1,5 +1,5 @@
-#include "engine/base/Singleton.h"
 #include "app/LoadingLayer.h"
+#include "engine/base/Singleton.h"
 
 #include <algorithm>
 
@@ -17,7 +17,9 @@ mf::Scene* LoadingLayer::scene() {
     return s;
 }
 
-LoadingLayer* LoadingLayer::create() { return mf::createRef<LoadingLayer>(); }
+LoadingLayer* LoadingLayer::create() {
+    return mf::createRef<LoadingLayer>();
+}
 
 bool LoadingLayer::init() {
     if (!mf::Layer::init()) {

@@ -1,19 +1,26 @@
-#include "engine/base/Singleton.h"
 #include "app/WelcomeScene.h"
 
 #include "app/ExitNode.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
+#include "engine/base/Singleton.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/render/Sprite.h"
+#include "engine/script/StateDump.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "levelmap/LevelSelect.h"
 #include "model/GameCfg.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
+
+namespace {
+
+WelcomeScene* g_runningWelcome = nullptr;
+
+}  // namespace
 
 mf::Scene* WelcomeScene::createScene() {
     mf::Scene* s = mf::Scene::create();
@@ -23,7 +30,9 @@ mf::Scene* WelcomeScene::createScene() {
     return s;
 }
 
-WelcomeScene* WelcomeScene::create() { return mf::createRef<WelcomeScene>(); }
+WelcomeScene* WelcomeScene::create() {
+    return mf::createRef<WelcomeScene>();
+}
 
 bool WelcomeScene::init() {
     if (!mf::Layer::init()) {
@@ -33,7 +42,7 @@ bool WelcomeScene::init() {
     auto* keys = mf::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](mf::KeyCode k) { onKeyReleased(int(k)); };
     mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys,
-                                                                                            this);
+                                                                                              this);
 
     mf::Singleton<MusicManager>::getInstance()->PlayBackGroundMusic(0);
 
@@ -51,6 +60,25 @@ bool WelcomeScene::init() {
     addPlayButton();
     mf::log("%f, %f", win.width, win.height);
     return true;
+}
+
+void WelcomeScene::onEnter() {
+    mf::Layer::onEnter();
+    g_runningWelcome = this;
+    mf::StateDump::addProvider("welcome", [](mf::StateDump::Writer& w) {
+        w.StartObject();
+        w.Key("exitDialog");
+        w.Bool(g_runningWelcome != nullptr && g_runningWelcome->getExitLayer() != nullptr);
+        w.EndObject();
+    });
+}
+
+void WelcomeScene::onExit() {
+    if (g_runningWelcome == this) {
+        g_runningWelcome = nullptr;
+        mf::StateDump::removeProvider("welcome");
+    }
+    mf::Layer::onExit();
 }
 
 void WelcomeScene::animateLogo(mf::Node* logo) {
@@ -76,17 +104,17 @@ void WelcomeScene::animateLogo(mf::Node* logo) {
     for (const auto& c : cards) {
         if (mf::Node* card = logo->getChildByName(c.name)) {
             card->setOpacity(0);
-            card->runAction(mf::Sequence::create(mf::DelayTime::create(c.wait),
-                                                 mf::FadeIn::create(c.fade)));
-            card->runAction(mf::RepeatForever::create(mf::Sequence::create(
-                mf::FadeTo::create(1.5f, 100), mf::FadeIn::create(1.5f))));
+            card->runAction(
+                mf::Sequence::create(mf::DelayTime::create(c.wait), mf::FadeIn::create(c.fade)));
+            card->runAction(mf::RepeatForever::create(
+                mf::Sequence::create(mf::FadeTo::create(1.5f, 100), mf::FadeIn::create(1.5f))));
         }
     }
     if (mf::Node* deco = logo->getChildByName("zorve_4")) {
         const mf::Vec2 p = deco->getPosition();
         deco->setPosition(solitaireStart);
-        deco->runAction(mf::Sequence::create(
-            mf::DelayTime::create(0.8f), mf::EaseBackOut::create(mf::MoveTo::create(0.5f, p))));
+        deco->runAction(mf::Sequence::create(mf::DelayTime::create(0.8f),
+                                             mf::EaseBackOut::create(mf::MoveTo::create(0.5f, p))));
     }
 }
 
@@ -102,8 +130,8 @@ void WelcomeScene::addPlayButton() {
 
     const mf::Vec2 rest(win.width / 2, win.height / 2 - 180);
     play->setPosition(win.width + 200, rest.y);
-    play->runAction(mf::Sequence::create(mf::DelayTime::create(0.3f),
-                                         mf::EaseBounceOut::create(mf::MoveTo::create(1.2f, rest))));
+    play->runAction(mf::Sequence::create(
+        mf::DelayTime::create(0.3f), mf::EaseBounceOut::create(mf::MoveTo::create(1.2f, rest))));
     play->runAction(mf::RepeatForever::create(mf::Sequence::create(
         mf::EaseSineIn::create(mf::ScaleTo::create(0.8f, 1.1f)),
         mf::EaseSineOut::create(mf::ScaleTo::create(0.5f, 1.0f)), mf::DelayTime::create(2.0f))));

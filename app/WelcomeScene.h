@@ -11,6 +11,9 @@ public:
     static mf::Scene* createScene();
     static WelcomeScene* create();
     bool init() override;
+    // The "welcome" section of the state dump while the scene runs.
+    void onEnter() override;
+    void onExit() override;
     void onKeyReleased(int keyCode);
     void exitLayerExitCallback();
     // The exit dialog's layer while one is attached (also when it is hidden).

@@ -1,1 +1,24 @@
-int main() { return 0; }
+#include <cstdlib>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "app/GameOptions.h"
+#include "engine/backend/headless/RunMain.h"
+#include "engine/platform/Options.h"
+#include "levelmap/HostMethods.h"
+#include "ui/AdPlugin.h"
+
+#ifndef MOONFOLD_DEFAULT_ASSETS
+#define MOONFOLD_DEFAULT_ASSETS "assets"
+#endif
+
+int main(int argc, char** argv) {
+    AppDelegate app;
+    installDesktopAdPlugin(AdMode::On);
+    registerDesktopHostMethods();
+    mf::OptionParser parser("moonfold");
+    addGameOptions(parser, app);
+    mf::RuntimeOptions defaults;
+    defaults.assets = MOONFOLD_DEFAULT_ASSETS;
+    return mf::runMain(argc, argv, app, parser, defaults);
+}

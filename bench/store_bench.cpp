@@ -47,12 +47,14 @@ int g_levelNumber = 0;
 
 struct Stats {
     double median, p99, p999, max;
+    long over1ms;
 };
 
 Stats summarize(std::vector<double> us) {
     std::sort(us.begin(), us.end());
     auto at = [&](double q) { return us[std::min(us.size() - 1, size_t(q * double(us.size())))]; };
-    return {at(0.5), at(0.99), at(0.999), us.back()};
+    const long over = long(us.end() - std::upper_bound(us.begin(), us.end(), 1000.0));
+    return {at(0.5), at(0.99), at(0.999), us.back(), over};
 }
 
 template <class F>
@@ -94,9 +96,11 @@ std::vector<double> rawSqlite(const std::string& path, const char* pragmas, int 
 void storeLatency(int calls) {
     std::printf("SetScrollX, %d calls, latency per call in microseconds (%s)\n", calls,
                 g_tmp.c_str());
-    std::printf("%-34s %9s %9s %9s %9s\n", "settings", "median", "p99", "p99.9", "max");
+    std::printf("%-36s %9s %9s %9s %9s %8s\n", "settings", "median", "p99", "p99.9", "max",
+                ">1 ms");
     auto row = [](const char* name, const Stats& s) {
-        std::printf("%-34s %9.1f %9.1f %9.1f %9.1f\n", name, s.median, s.p99, s.p999, s.max);
+        std::printf("%-36s %9.1f %9.1f %9.1f %9.1f %8ld\n", name, s.median, s.p99, s.p999, s.max,
+                    s.over1ms);
     };
     Stats store;
     {

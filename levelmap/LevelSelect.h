@@ -15,12 +15,14 @@ class ScrollView;
 }  // namespace ui
 }  // namespace mf
 
+class GoldLabel;
 class LevelSelect;
 class MapBtnUnit;
+class SettingBtn;
 
-// One page of the map: a background picture 1136 x 640 and the 8 buttons of the levels
-// index × 8 to index × 8 + 7. A slice is re-targeted to other pages as the map scrolls, so it
-// keeps its nodes and only changes what they show.
+// One page of the map: a background picture 1136 x 640 and the 8 buttons of the
+// levels index × 8 to index × 8 + 7. A slice is re-targeted to other pages as
+// the map scrolls, so it keeps its nodes and only changes what they show.
 class MapSlice : public mf::ui::Widget {
 public:
     static constexpr int kButtons = 8;
@@ -30,8 +32,8 @@ public:
     static MapSlice* create(int index, LevelSelect* map);
     using mf::ui::Widget::init;
     bool init(int index, LevelSelect* map);
-    // Shows page `index`: its background, its button positions and its 8 levels (levels past
-    // the last one are hidden).
+    // Shows page `index`: its background, its button positions and its 8 levels
+    // (levels past the last one are hidden).
     void updateIndex(int index);
 
     int getIndex() const { return index; }
@@ -46,10 +48,11 @@ public:
     std::array<MapBtnUnit*, kButtons> buttons{};
 };
 
-// The level map: a horizontal scroll view over 113 slices with drifting clouds, the settings
-// button and the gold label. Only the slices that touch the window are live; slices leaving
-// it wait in a free list and are re-targeted before any new one is made. The scroll position
-// is stored every frame and restored when the map is built.
+// The level map: a horizontal scroll view over 113 slices with drifting clouds,
+// the settings button and the gold label. Only the slices that touch the window
+// are live; slices leaving it wait in a free list and are re-targeted before
+// any new one is made. The scroll position is stored every frame and restored
+// when the map is built.
 class LevelSelect : public mf::Layer {
 public:
     static constexpr int kSlices = 113;
@@ -60,7 +63,8 @@ public:
     static LevelSelect* create();
     bool init() override;
 
-    // Stores the scroll position and rebuilds the slice window when it has moved by a slice.
+    // Stores the scroll position and rebuilds the slice window when it has moved
+    // by a slice.
     void updatePos(float x);
     // Clouds, then the slice window at the scroll view's last reported position.
     void update(float dt) override;
@@ -69,12 +73,15 @@ public:
     void onExit() override;
     void onKeyReleased(int keyCode);
 
-    // --- read by tests, the benchmark and the state dump ------------------------------------
+    // --- read by tests, the benchmark and the state dump
+    // ------------------------------------
     const std::map<int, MapSlice*>& getSlices() const { return slices; }
     const std::vector<MapSlice*>& getFreeSlices() const { return freeSlices; }
     mf::ui::ScrollView* getScrollView() const { return scrollView; }
     mf::Sprite* getCloud(int i) const { return clouds[size_t(i)]; }
     float getCurrentX() const { return currentX; }
+    SettingBtn* getSettingButton() const { return settingButton; }
+    GoldLabel* getGoldLabel() const { return goldLabel; }
     // The live button showing `level`, or nullptr.
     MapBtnUnit* findButton(int level) const;
     // The map that runs now, or nullptr.
@@ -84,6 +91,8 @@ public:
     std::vector<MapSlice*> freeSlices;
     mf::ui::ScrollView* scrollView = nullptr;
     std::array<mf::Sprite*, 2> clouds{};
+    SettingBtn* settingButton = nullptr;
+    GoldLabel* goldLabel = nullptr;
     float currentX = 0.0f;
     float lastFloor = -10.0f;
 

@@ -31,7 +31,8 @@ bool isCovered(const CardInfo& card, const Releases& released,
                const std::function<bool(int id)>& onTable);
 template <class Table>
 bool isCovered(const CardInfo& card, const Releases& released, const Table& table) {
-    return isCovered(card, released, [&table](int id) { return table.count(id) != 0; });
+    const std::function<bool(int)> onTable = [&table](int id) { return table.count(id) != 0; };
+    return isCovered(card, released, onTable);
 }
 // The prop whose last card leaving the table releases `locked` (ice for snow, rice for red
 // snow); PropNone for any other.

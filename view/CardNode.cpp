@@ -79,6 +79,14 @@ bool CardNode::init(const CardInfo& info) {
 }
 
 void CardNode::SetFront(bool front) {
+    // Showing a side ends a flip in progress, so that the flip's half-way swap cannot turn the
+    // card back over afterwards.
+    if (_turning) {
+        stopActionByTag(kFlipTag);
+        _turning = false;
+        const mf::Vec3 r = getRotation3D();
+        setRotation3D(mf::Vec3(r.x, 0, r.z));
+    }
     _front = front;
     _face->setVisible(front);
     _back->setVisible(!front);
@@ -118,19 +126,25 @@ void CardNode::TurnOver(float duration) {
     }
     _turning = true;
     const mf::Vec3 r = getRotation3D();
-    runAction(mf::Sequence::create(mf::RotateTo::create(duration / 2, mf::Vec3(0, -90, r.z)),
-                                   mf::CallFunc::create([this] { TurnOverProgressCallback(); }),
-                                   mf::RotateTo::create(duration / 2, mf::Vec3(0, 0, r.z)),
-                                   mf::CallFunc::create([this] { TurnOverProgressEnd(); })));
+    mf::Action* flip =
+        mf::Sequence::create(mf::RotateTo::create(duration / 2, mf::Vec3(0, -90, r.z)),
+                             mf::CallFunc::create([this] { TurnOverProgressCallback(); }),
+                             mf::RotateTo::create(duration / 2, mf::Vec3(0, 0, r.z)),
+                             mf::CallFunc::create([this] { TurnOverProgressEnd(); }));
+    flip->setTag(kFlipTag);
+    runAction(flip);
 }
 
 void CardNode::TurnOverBack(float duration) {
     _turning = true;
     const mf::Vec3 r = getRotation3D();
-    runAction(mf::Sequence::create(mf::RotateTo::create(duration / 2, mf::Vec3(0, 90, r.z)),
-                                   mf::CallFunc::create([this] { TurnOverProgressCallback(); }),
-                                   mf::RotateTo::create(duration / 2, mf::Vec3(0, 0, r.z)),
-                                   mf::CallFunc::create([this] { TurnOverProgressEnd(); })));
+    mf::Action* flip =
+        mf::Sequence::create(mf::RotateTo::create(duration / 2, mf::Vec3(0, 90, r.z)),
+                             mf::CallFunc::create([this] { TurnOverProgressCallback(); }),
+                             mf::RotateTo::create(duration / 2, mf::Vec3(0, 0, r.z)),
+                             mf::CallFunc::create([this] { TurnOverProgressEnd(); }));
+    flip->setTag(kFlipTag);
+    runAction(flip);
 }
 
 void CardNode::TurnOverProgressCallback() {

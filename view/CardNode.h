@@ -15,6 +15,9 @@ class Sprite;
 // refused. It makes no game decisions.
 class CardNode : public mf::Node {
 public:
+    // The tag of the flip action of TurnOver and TurnOverBack.
+    static constexpr int kFlipTag = 0x5f11;
+
     static CardNode* create(const CardInfo& info);
     using mf::Node::init;
     bool init(const CardInfo& info);

@@ -28,6 +28,11 @@ uint8_t toByte(float v) {
     return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0f));
 }
 
+// A member of a JSON object, or nullptr.
+const rapidjson::Value* member(const rapidjson::Value& obj, const char* key) {
+    return obj.HasMember(key) ? &obj[key] : nullptr;
+}
+
 // Reads the particle description keys; a missing key reads as 0, a key of the wrong type is
 // logged and read as 0.
 class Reader {
@@ -35,15 +40,15 @@ public:
     Reader(const rapidjson::Value& doc, const std::string& file) : _doc(doc), _file(file) {}
 
     float number(const char* key) const {
-        auto it = _doc.FindMember(key);
-        if (it == _doc.MemberEnd()) {
+        const rapidjson::Value* it = member(_doc, key);
+        if (it == nullptr) {
             return 0;
         }
-        if (!it->value.IsNumber()) {
+        if (!it->IsNumber()) {
             log("ParticleSystem: %s: \"%s\" is not a number, read as 0", _file.c_str(), key);
             return 0;
         }
-        const double v = it->value.GetDouble();
+        const double v = it->GetDouble();
         if (!std::isfinite(v)) {
             return 0;
         }
@@ -60,42 +65,42 @@ public:
         return {v[0], v[1], v[2], v[3]};
     }
     bool flag(const char* key) const {
-        auto it = _doc.FindMember(key);
-        if (it == _doc.MemberEnd()) {
+        const rapidjson::Value* it = member(_doc, key);
+        if (it == nullptr) {
             return false;
         }
-        if (!it->value.IsBool()) {
+        if (!it->IsBool()) {
             log("ParticleSystem: %s: \"%s\" is not true or false, read as false", _file.c_str(),
                 key);
             return false;
         }
-        return it->value.GetBool();
+        return it->GetBool();
     }
     std::string string(const char* key) const {
-        auto it = _doc.FindMember(key);
-        if (it == _doc.MemberEnd()) {
+        const rapidjson::Value* it = member(_doc, key);
+        if (it == nullptr) {
             return "";
         }
-        if (!it->value.IsString()) {
+        if (!it->IsString()) {
             log("ParticleSystem: %s: \"%s\" is not a string, ignored", _file.c_str(), key);
             return "";
         }
-        return it->value.GetString();
+        return it->GetString();
     }
 
 private:
     void numbers(const char* key, float* out, size_t n) const {
-        auto it = _doc.FindMember(key);
-        if (it == _doc.MemberEnd()) {
+        const rapidjson::Value* it = member(_doc, key);
+        if (it == nullptr) {
             return;
         }
-        if (!it->value.IsArray() || it->value.Size() != n) {
+        if (!it->IsArray() || it->Size() != n) {
             log("ParticleSystem: %s: \"%s\" is not a list of %zu numbers, read as 0", _file.c_str(),
                 key, n);
             return;
         }
         for (rapidjson::SizeType i = 0; i < n; ++i) {
-            const auto& v = it->value[i];
+            const auto& v = (*it)[i];
             out[i] = v.IsNumber() && std::isfinite(v.GetDouble()) ? float(v.GetDouble()) : 0.0f;
         }
     }
@@ -150,9 +155,9 @@ bool ParticleSystem::initWithFile(const std::string& file) {
             file.c_str());
         return true;
     }
-    auto format = doc.FindMember("format");
-    if (format == doc.MemberEnd() || !format->value.IsString() ||
-        std::string(format->value.GetString()) != "moonfold-particle-1") {
+    const rapidjson::Value* format = member(doc, "format");
+    if (format == nullptr || !format->IsString() ||
+        std::string(format->GetString()) != "moonfold-particle-1") {
         log("ParticleSystem: the particle file %s is not of the format moonfold-particle-1, it "
             "stays empty",
             file.c_str());

@@ -134,11 +134,15 @@ std::shared_ptr<BMFont> BMFont::parse(const std::string& text, std::string& erro
                 !readInt(line, "xadvance", g.xadvance, true, error, lineNo)) {
                 return nullptr;
             }
-            if (id < 0 || g.width < 0 || g.height < 0) {
-                error = "line " + std::to_string(lineNo) + ": negative char id or size";
+            if (g.width < 0 || g.height < 0) {
+                error = "line " + std::to_string(lineNo) + ": negative glyph size";
                 return nullptr;
             }
-            font->glyphs[uint32_t(id)] = g;
+            // Some tools write the stand-in for missing characters as id -1; it names no
+            // character.
+            if (id >= 0) {
+                font->glyphs[uint32_t(id)] = g;
+            }
         } else if (line.tag == "kerning") {
             int first = 0, second = 0, amount = 0;
             if (!readInt(line, "first", first, true, error, lineNo) ||

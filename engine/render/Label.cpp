@@ -478,16 +478,40 @@ void Label::layoutGlyphs() {
 // --- drawing -----------------------------------------------------------------------------------
 
 void Label::ensureTexture(Renderer* renderer) {
-    if (!_textureDirty && renderer == _textureRenderer) {
+    // On a frame larger than the design the text is rasterized at the frame's scale and drawn
+    // back at its design size, so that it stays sharp. Wrapped text keeps the design scale: its
+    // line breaks must be those that were measured.
+    float scale = 1;
+    if (renderer != nullptr && _style.maxLineWidth == 0) {
+        const Size frame = renderer->getFrameSize();
+        const Size design = renderer->getDesignSize();
+        if (design.width > 0 && design.height > 0) {
+            const float s = std::max(frame.width / design.width, frame.height / design.height);
+            if (s > 1.05f) {
+                scale = std::min(std::round(s * 100) / 100, 4.0f);
+            }
+        }
+    }
+    if (!_textureDirty && renderer == _textureRenderer && scale == _textureScale) {
         return;
     }
     _textureDirty = false;
     _textureRenderer = renderer;
+    _textureScale = scale;
     _ttfTexture.reset();
     if (renderer == nullptr || _text.empty()) {
         return;
     }
-    const TextBitmap& bitmap = BitmapCache::get().rasterize(_text, _style);
+    TextStyle style = _style;
+    if (scale != 1) {
+        style.size *= scale;
+        style.outlineWidth = int(std::lround(float(style.outlineWidth) * scale));
+        if (style.shadow) {
+            style.shadow->offset =
+                Size(style.shadow->offset.width * scale, style.shadow->offset.height * scale);
+        }
+    }
+    const TextBitmap& bitmap = BitmapCache::get().rasterize(_text, style);
     if (bitmap.width <= 0 || bitmap.height <= 0 ||
         bitmap.rgba.size() != size_t(bitmap.width) * size_t(bitmap.height) * 4) {
         return;
@@ -513,13 +537,15 @@ void Label::draw(const DrawState& self) {
         if (!_ttfTexture) {
             return;
         }
-        const float tw = float(_ttfTexture->getPixelsWide());
-        const float th = float(_ttfTexture->getPixelsHigh());
+        const float pw = float(_ttfTexture->getPixelsWide());
+        const float ph = float(_ttfTexture->getPixelsHigh());
+        const float tw = pw / _textureScale;
+        const float th = ph / _textureScale;
         const float x = std::floor((_contentSize.width - tw) * alignFactor(_hAlignment));
         const float y = std::floor(verticalOffset(_vAlignment, _contentSize.height, th));
         const Color4B c{self.color.r, self.color.g, self.color.b, self.opacity};
         self.renderer->drawTexturedRect(self.transform, _ttfTexture.get(), Rect(x, y, tw, th),
-                                        Rect(0, 0, tw, th), c);
+                                        Rect(0, 0, pw, ph), c);
         return;
     }
     if (_glyphs.empty() || !_page) {

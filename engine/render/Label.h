@@ -127,6 +127,7 @@ private:
     Size _textSize;
     RefPtr<Texture> _ttfTexture;
     Renderer* _textureRenderer = nullptr;
+    float _textureScale = 1;  // texture pixels per design unit
     bool _textureDirty = true;
 
     // bitmap font and character map

@@ -47,7 +47,6 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
     }
     if (!runtime::launch(app)) {
         runtime::shutdown();
-        sdl::stop();
         return 1;
     }
     Director* director = Director::getInstance();
@@ -75,7 +74,6 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
         }
     }
     runtime::shutdown();
-    sdl::stop();
     return 0;
 }
 

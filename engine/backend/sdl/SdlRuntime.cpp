@@ -26,29 +26,19 @@ namespace sdl {
 
 namespace {
 bool g_started = false;
-bool g_librariesStarted = false;
 }  // namespace
 
 bool start(bool audio, bool gameControllers) {
-    if (g_started) {
-        return true;
-    }
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        log("SDL: cannot start video: %s", SDL_GetError());
-        return false;
-    }
-    // Loaded once for the process, so that closing the last window does not unload the GL
-    // driver (its memory would be reported as lost, and the next window would load it again).
-    if (SDL_GL_LoadLibrary(nullptr) != 0) {
-        log("SDL: no GL library (%s); drawing in software", SDL_GetError());
-    }
-    if (audio && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log("SDL: no audio (%s); the game stays silent", SDL_GetError());
-    }
-    if (gameControllers && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        log("SDL: no game controllers (%s)", SDL_GetError());
-    }
-    if (!g_librariesStarted) {
+    if (!g_started) {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            log("SDL: cannot start video: %s", SDL_GetError());
+            return false;
+        }
+        // Loaded once for the process, so that closing the last window does not unload the GL
+        // driver.
+        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+            log("SDL: no GL library (%s); drawing in software", SDL_GetError());
+        }
         if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
             log("SDL_image: no PNG support: %s", IMG_GetError());
         }
@@ -57,18 +47,16 @@ bool start(bool audio, bool gameControllers) {
         }
         installSdlTextRasterizer();
         installSdlAudio();
-        g_librariesStarted = true;
+        g_started = true;
     }
-    g_started = true;
+    if (audio && SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        log("SDL: no audio (%s); the game stays silent", SDL_GetError());
+    }
+    if (gameControllers && SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 &&
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        log("SDL: no game controllers (%s)", SDL_GetError());
+    }
     return true;
-}
-
-void stop() {
-    if (!g_started) {
-        return;
-    }
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    g_started = false;
 }
 
 bool started() {
@@ -336,7 +324,6 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
         [config](const std::string& title) { return SdlRenderView::create(title, config); });
     if (!runtime::launch(app)) {
         runtime::shutdown();
-        sdl::stop();
         return 1;
     }
     Director* director = Director::getInstance();
@@ -344,7 +331,6 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
     if (view == nullptr) {
         log("the render view is not a window; nothing to show");
         runtime::shutdown();
-        sdl::stop();
         return 1;
     }
     log("desktop: %dx%d, renderer %s", o.frameWidth, o.frameHeight,
@@ -396,7 +382,6 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
         }
     }
     runtime::shutdown();
-    sdl::stop();
     return 0;
 }
 

@@ -15,12 +15,11 @@ namespace sdl {
 
 // Starts SDL (video and events; audio and game controllers when asked), SDL_image for PNG,
 // SDL_ttf, and the text and sound back-ends. False (logged) when video cannot start; the
-// audio and controller subsystems may fail alone and the run goes on without them.
+// audio and controller subsystems may fail alone and the run goes on without them. SDL stays
+// up until the process ends: cached fonts and sounds must be freed against live libraries, and
+// unloading the GL driver would lose its memory (and cost the next window its loading time).
+// Calling it again does nothing.
 bool start(bool audio, bool gameControllers);
-// Closes what `start` opened that may be closed while the game's objects live on (video,
-// events, controllers). Text and sound stay up until the process ends: fonts and sounds still
-// cached must be freed against a live library.
-void stop();
 bool started();
 
 }  // namespace sdl

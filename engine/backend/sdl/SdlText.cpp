@@ -140,7 +140,8 @@ const std::map<std::string, std::string>& SdlTextRasterizer::aliases() {
         log("SdlText: %s is broken, no font aliases", file);
         return *_aliases;
     }
-    for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
+    for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i) {
+        const auto it = doc.MemberBegin() + i;
         if (it->value.IsString()) {
             (*_aliases)[it->name.GetString()] = it->value.GetString();
         }

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // Keeps what was drawn, on top of the null renderer's counting.
 class RecordingRenderer : public NullRenderer {
 public:
-    RecordingRenderer() : NullRenderer(Size(1136, 640)) {}
+    explicit RecordingRenderer(Size frame = Size(1136, 640)) : NullRenderer(frame) {}
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount, BlendMode blend) override {
         NullRenderer::drawTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
@@ -61,12 +61,12 @@ private:
     TextRasterizer* _previous;
 };
 
-// Counts what labels ask of it; glyphs are 10 x 20 pixels.
+// Counts what labels ask of it; glyphs are half an em wide and one em high.
 class CountingRasterizer : public TextRasterizer {
 public:
-    Size measure(const std::string& text, const TextStyle&) override {
+    Size measure(const std::string& text, const TextStyle& style) override {
         ++measured;
-        return Size(10.0f * float(utf8Length(text)), 20);
+        return Size(style.size / 2 * float(utf8Length(text)), style.size);
     }
     TextBitmap rasterize(const std::string& text, const TextStyle& style) override {
         ++rasterized;
@@ -129,12 +129,14 @@ private:
     int _sink = 0;
 };
 
-// Three glyphs: A and B with offsets and a kerning pair, C at the bottom right of the page.
+// Three glyphs: A and B with offsets and a kerning pair, C at the bottom right of the page; a
+// space, and the stand-in for missing characters (id -1) that names no character.
 const char* kFont =
     "info face=\"test\" size=30 bold=0 italic=0 charset=\"\" unicode=1 padding=0,0,0,0\n"
     "common lineHeight=34 base=28 scaleW=200 scaleH=100 pages=1 packed=0\n"
     "page id=0 file=\"page.png\"\n"
-    "chars count=4\n"
+    "chars count=5\n"
+    "char id=-1 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=4 page=0 chnl=15\n"
     "char id=32 x=0 y=0 width=0 height=0 xoffset=0 yoffset=0 xadvance=8 page=0 chnl=15\n"
     "char id=65 x=0 y=0 width=20 height=30 xoffset=1 yoffset=2 xadvance=22 page=0 chnl=15\n"
     "char id=66 x=100 y=40 width=18 height=26 xoffset=-1 yoffset=4 xadvance=24 page=0\n"
@@ -150,6 +152,7 @@ TEST_F(LabelTest, BitmapFontFileIsParsed) {
     EXPECT_EQ(font->base, 28);
     EXPECT_EQ(font->scaleW, 200);
     EXPECT_EQ(font->pageFile, "page.png");
+    EXPECT_EQ(font->glyphs.size(), 4u);  // not the stand-in
     ASSERT_NE(font->glyph('B'), nullptr);
     const BMFontGlyph& b = *font->glyph('B');
     EXPECT_EQ(b.x, 100);
@@ -175,6 +178,9 @@ TEST_F(LabelTest, BrokenBitmapFontFilesAreRefusedWithTheReason) {
         {"common lineHeight=x\npage id=0 file=\"p.png\"\n", "is not a number"},
         {"common lineHeight=34\npage id=0 file=\"p.png\"\nchar id=65 x=0 y=0\n", "has no width"},
         {"common lineHeight=0\npage id=0 file=\"p.png\"\n", "lineHeight"},
+        {"common lineHeight=9\npage id=0 file=\"p.png\"\n"
+         "char id=65 x=0 y=0 width=-2 height=3 xadvance=1\n",
+         "negative glyph size"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -354,6 +360,25 @@ TEST_F(LabelTest, TtfLabelIsPlacedInItsBoxByAlignment) {
         EXPECT_FLOAT_EQ(r.drawn[0].x, c.left) << int(c.h);
         EXPECT_FLOAT_EQ(r.drawn[0].y, c.bottom) << int(c.h);
     }
+}
+
+TEST_F(LabelTest, TtfLabelStaysSharpOnAFrameLargerThanTheDesign) {
+    CountingRasterizer counting;
+    RasterizerScope scope(&counting);
+    RecordingRenderer r(Size(2272, 1280));  // twice the design size
+    r.setDesignSize(Size(1136, 640));
+    DrawState root;
+    root.renderer = &r;
+    Label* l = Label::createWithTTF("abcd", "f.ttf", 20);
+    l->setAnchorPoint(Vec2(0, 0));
+    l->visit(root);
+    ASSERT_NE(r.lastTexture, nullptr);
+    EXPECT_EQ(r.lastTexture->getPixelsWide(), 80);
+    EXPECT_EQ(r.lastTexture->getPixelsHigh(), 40);
+    // Drawn at its design size.
+    ASSERT_EQ(r.drawn.size(), 4u);
+    EXPECT_FLOAT_EQ(r.drawn[3].x - r.drawn[0].x, 40);
+    EXPECT_FLOAT_EQ(r.drawn[3].y - r.drawn[0].y, 20);
 }
 
 // SDL_ttf through a rasterizer of the test's own, so that what it logs is seen here.

@@ -113,6 +113,10 @@ TEST_F(ParticleTest, ShortDurationStopsEmittingAndAutoRemoveWaitsForTheLastParti
     p->setAutoRemoveOnFinish(true);
     RefPtr<ParticleSystemQuad> keep(p);
     scene()->addChild(p);
+    // One that nothing else holds: it goes away with its parent's reference.
+    ParticleSystemQuad* alone = still(100, 100, 0.1f, 0.5f);
+    alone->setAutoRemoveOnFinish(true);
+    scene()->addChild(alone);
     frames(12);  // 0.2 s
     EXPECT_FALSE(p->isActive());
     EXPECT_NEAR(p->getParticleCount(), 10, 1);
@@ -122,6 +126,7 @@ TEST_F(ParticleTest, ShortDurationStopsEmittingAndAutoRemoveWaitsForTheLastParti
     frames(30);  // 0.9 s: all dead
     EXPECT_EQ(p->getParticleCount(), 0);
     EXPECT_EQ(p->getParent(), nullptr);
+    EXPECT_EQ(scene()->getChildrenCount(), 0u);
 
     // Without auto-remove a finished system stays, and a reset starts it again.
     ParticleSystemQuad* q = still(100, 100, 0.1f, 0.1f);

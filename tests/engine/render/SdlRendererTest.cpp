@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -7,7 +8,10 @@
 
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/backend/sdl/SdlRuntime.h"
+#include "engine/base/Random.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/render/PngTestUtil.h"
@@ -24,8 +28,6 @@ constexpr Color4B kBlack{0, 0, 0, 255};
 // An offscreen 320x200 frame with the renderer SDL gives first (GL when it can).
 class SdlRenderTest : public ::testing::Test {
 protected:
-    static void TearDownTestSuite() { sdl::stop(); }
-
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (!sdl::start(false, false)) {
@@ -69,6 +71,32 @@ protected:
             Mat4::identity(), t, r,
             Rect(0, 0, t ? float(t->getPixelsWide()) : 0, t ? float(t->getPixelsHigh()) : 0), c,
             false, false, b);
+    }
+
+    // Compares a frame with tests/golden/<name>.png; MOONFOLD_UPDATE_GOLDEN=1 writes the frame
+    // there instead. The GL and the software renderer differ along edges (filtering, coverage
+    // rules) by about 1.3% of the pixels; a card turned the wrong way or not at all changes
+    // more than 5%.
+    void expectGolden(const testing::Image& actual, const std::string& name) {
+        const std::string golden =
+            std::string(MOONFOLD_SOURCE_DIR) + "/tests/golden/" + name + ".png";
+        const char* update = std::getenv("MOONFOLD_UPDATE_GOLDEN");
+        if (update != nullptr && std::string(update) == "1") {
+            ASSERT_TRUE(savePng(golden, actual.rgba, actual.width, actual.height));
+            GTEST_SKIP() << "wrote " << golden;
+        }
+        testing::Image expected;
+        ASSERT_TRUE(testing::readPng(golden, expected))
+            << golden << " is missing; make it with MOONFOLD_UPDATE_GOLDEN=1";
+        const testing::ImageDiff d = testing::compareImages(actual, expected);
+        if (d.meanChannelDiff > 2.5 || d.farPixelFraction > 0.025) {
+            const std::string out = std::string(MOONFOLD_BINARY_DIR) + "/" + name + ".actual.png";
+            savePng(out, actual.rgba, actual.width, actual.height);
+            ADD_FAILURE() << "the frame differs from " << golden << " (mean channel difference "
+                          << d.meanChannelDiff << ", far pixels " << d.farPixelFraction * 100
+                          << "%); this run's frame is " << out << " (renderer " << _r->driverName()
+                          << ")";
+        }
     }
 
     std::unique_ptr<SdlRenderView> _view;
@@ -186,7 +214,9 @@ TEST_F(SdlRenderTest, BadInputDrawsNothingAndDoesNotCrash) {
 TEST_F(SdlRenderTest, PngPicturesDecodeToTheirPixels) {
     // Two columns, red and half-transparent green, written to PNG and read back as a texture.
     std::vector<uint8_t> px = {255, 0, 0, 255, 0, 255, 0, 128, 255, 0, 0, 255, 0, 255, 0, 128};
-    const std::string path = (fs::path(::testing::TempDir()) / "two-columns.png").string();
+    const std::string path =
+        (fs::path(::testing::TempDir()) / ("two-columns-" + std::to_string(getpid()) + ".png"))
+            .string();
     ASSERT_TRUE(savePng(path, px, 2, 2));
     std::string bytes;
     ASSERT_TRUE(FileUtils::readFile(path, bytes));
@@ -256,8 +286,6 @@ RefPtr<Texture> dotTexture(Renderer* r) {
 
 // The reference scene: a card halfway through its turn about the vertical axis, a card turned
 // in the plane and scaled, a tinted half-transparent card, and a ring of additive particles.
-// TODO(text): add a label with an outline once labels draw through the text rasterizer.
-// TODO(particles): draw the ring with the particle system once it exists.
 TEST_F(SdlRenderTest, ReferenceSceneMatchesTheStoredImage) {
     RefPtr<Texture> card = cardTexture(_r);
     RefPtr<Texture> dot = dotTexture(_r);
@@ -300,29 +328,70 @@ TEST_F(SdlRenderTest, ReferenceSceneMatchesTheStoredImage) {
     root.renderer = _r;
     scene->visit(root);
     _r->endFrame();
-    testing::Image actual = frame();
+    expectGolden(frame(), "reference_scene");
+}
 
-    const std::string golden =
-        std::string(MOONFOLD_SOURCE_DIR) + "/tests/golden/reference_scene.png";
-    const char* update = std::getenv("MOONFOLD_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
-        ASSERT_TRUE(savePng(golden, actual.rgba, actual.width, actual.height));
-        GTEST_SKIP() << "wrote " << golden;
+// Text with an outline (the system's sans-serif font, so that the picture does not hang on the
+// asset pack) and a particle system run for one second from a fixed seed.
+TEST_F(SdlRenderTest, TextAndParticlesMatchTheStoredImage) {
+    const std::string fontDir = "/usr/share/fonts/truetype/dejavu";
+    if (!fs::exists(fontDir + "/DejaVuSans-Bold.ttf")) {
+        GTEST_SKIP() << "no DejaVu font here";
     }
-    testing::Image expected;
-    ASSERT_TRUE(testing::readPng(golden, expected))
-        << golden << " is missing; make it with MOONFOLD_UPDATE_GOLDEN=1";
-    // The GL and the software renderer differ along edges (filtering, coverage rules) by about
-    // 1.3% of the pixels; a card turned the wrong way or not at all changes more than 5%.
-    const testing::ImageDiff d = testing::compareImages(actual, expected);
-    if (d.meanChannelDiff > 2.5 || d.farPixelFraction > 0.025) {
-        const std::string out = std::string(MOONFOLD_BINARY_DIR) + "/reference_scene.actual.png";
-        savePng(out, actual.rgba, actual.width, actual.height);
-        ADD_FAILURE() << "the frame differs from " << golden << " (mean channel difference "
-                      << d.meanChannelDiff << ", far pixels " << d.farPixelFraction * 100
-                      << "%); this run's frame is " << out << " (renderer " << _r->driverName()
-                      << ")";
+    struct SearchPathScope {
+        std::vector<std::string> saved = FileUtils::getInstance()->getSearchPaths();
+        ~SearchPathScope() { FileUtils::getInstance()->setSearchPaths(saved); }
+    } restore;
+    FileUtils::getInstance()->addSearchPath(fontDir, true);
+    RefPtr<Texture> dot = dotTexture(_r);
+    RefPtr<Scene> scene(Scene::create());
+    scene->addChild(LayerColor::create(Color4B{30, 40, 90, 255}, 320, 200));
+
+    Label* title = Label::createWithTTF("Moonfold 123", "DejaVuSans-Bold.ttf", 30);
+    ASSERT_NE(title, nullptr);
+    title->setTextColor(Color4B{255, 230, 120, 255});
+    title->enableOutline(Color4B{120, 40, 0, 255}, 2);
+    title->setPosition(160, 160);
+    scene->addChild(title);
+
+    Label* small = Label::createWithTTF("Lv. 42", "DejaVuSans-Bold.ttf", 16);
+    small->setPosition(60, 30);
+    small->setRotation(-15);
+    scene->addChild(small);
+
+    random::seed(42);
+    ParticleSystemQuad* fire = ParticleSystemQuad::createWithTotalParticles(80);
+    ASSERT_NE(fire, nullptr);
+    fire->setTexture(dot.get());
+    fire->setDuration(ParticleSystem::DURATION_INFINITY);
+    fire->setEmissionRate(60);
+    fire->setAngle(90);
+    fire->setAngleVar(35);
+    fire->setSpeed(50);
+    fire->setSpeedVar(15);
+    fire->setGravity(Vec2(0, -30));
+    fire->setLife(1.2f);
+    fire->setLifeVar(0.3f);
+    fire->setStartSize(14);
+    fire->setStartSizeVar(4);
+    fire->setEndSize(4);
+    fire->setStartColor(Color4F{1.0f, 0.6f, 0.2f, 1.0f});
+    fire->setEndColor(Color4F{1.0f, 0.2f, 0.1f, 0.0f});
+    fire->setBlendAdditive(true);
+    fire->setPosition(220, 50);
+    scene->addChild(fire);
+    fire->resetSystem();
+    for (int i = 0; i < 60; ++i) {
+        fire->update(1.0f / 60);
     }
+    ASSERT_GT(fire->getParticleCount(), 30);
+
+    _r->beginFrame(kBlack);
+    DrawState root;
+    root.renderer = _r;
+    scene->visit(root);
+    _r->endFrame();
+    expectGolden(frame(), "text_and_particles");
 }
 
 }  // namespace

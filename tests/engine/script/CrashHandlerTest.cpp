@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +29,9 @@ std::vector<fs::path> crashLogs(const fs::path& dir) {
 // A child process installs the handler and dies of `sig`; the log must be there afterwards,
 // and the child must still die of that signal.
 void expectCrashReport(int sig, const char* name) {
-    const fs::path dir =
-        fs::path(::testing::TempDir()) / ("crash-" + std::string(name)) / "not-yet-made";
+    const fs::path dir = fs::path(::testing::TempDir()) /
+                         ("crash-" + std::string(name) + "-" + std::to_string(getpid())) /
+                         "not-yet-made";
     fs::remove_all(dir.parent_path());
 
     const pid_t child = fork();
@@ -69,14 +71,19 @@ TEST(CrashHandler, FatalSignalsWriteALogAndStillEndTheProcess) {
 }
 
 TEST(CrashHandler, RealFaultIsReported) {
-    const fs::path dir = fs::path(::testing::TempDir()) / "crash-fault";
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("crash-fault-" + std::to_string(getpid()));
     fs::remove_all(dir);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         CrashHandler::install("MNFLDTEST1", false, dir.string());
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // A page that may not be touched: a true fault, not one the sanitizers call undefined.
+        void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (page == MAP_FAILED) {
+            _exit(5);
+        }
+        *static_cast<volatile int*>(page) = 1;
         _exit(4);
     }
     int status = 0;
@@ -88,7 +95,8 @@ TEST(CrashHandler, RealFaultIsReported) {
 }
 
 TEST(CrashHandler, UnusableDirectoryIsRefusedWithoutHarm) {
-    const fs::path file = fs::path(::testing::TempDir()) / "crash-a-file";
+    const fs::path file =
+        fs::path(::testing::TempDir()) / ("crash-a-file-" + std::to_string(getpid()));
     FileUtils::writeFileAtomically(file.string(), "x");
     EXPECT_FALSE(CrashHandler::install("MNFLDTEST1", false, (file / "sub").string()));
     EXPECT_FALSE(CrashHandler::install("MNFLDTEST1", false, std::string(2000, 'd')));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -53,7 +55,8 @@ class HeadlessRun : public ::testing::Test {
 protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        _dir = fs::path(::testing::TempDir()) / (std::string("headless-") + info->name());
+        _dir = fs::path(::testing::TempDir()) /
+               (std::string("headless-") + info->name() + "-" + std::to_string(getpid()));
         fs::remove_all(_dir);
         fs::create_directories(_dir);
         _previousWritable = FileUtils::getInstance()->getWritablePath();

@@ -1,0 +1,50 @@
+#include "app/GameOptions.h"
+
+#include <charconv>
+#include <string>
+
+#include "app/AppDelegate.h"
+#include "engine/base/Director.h"
+#include "engine/platform/Options.h"
+#include "play/GameLayer.h"
+#include "ui/AdPlugin.h"
+
+namespace {
+
+bool parseLevel(const std::string& v, int& level) {
+    const char* end = v.data() + v.size();
+    auto [p, ec] = std::from_chars(v.data(), end, level);
+    return ec == std::errc() && p == end && level >= 0 && level <= 899;
+}
+
+}  // namespace
+
+void addGameOptions(mf::OptionParser& parser, AppDelegate& app) {
+    parser.addOption(
+        "--level", true, "open the play screen of the 0-based level N (0 to 899) directly",
+        [&app](const std::string& v) {
+            int level = 0;
+            if (!parseLevel(v, level)) {
+                return false;
+            }
+            app.setFirstScene(
+                [level] { mf::Director::getInstance()->runWithScene(GameLayer::scene(level)); });
+            return true;
+        },
+        "N");
+    parser.addOption(
+        "--ads", true, "the rewarded video: on (default), off (never available) or fail",
+        [](const std::string& v) {
+            if (v == "on") {
+                installDesktopAdPlugin(AdMode::On);
+            } else if (v == "off") {
+                installDesktopAdPlugin(AdMode::Off);
+            } else if (v == "fail") {
+                installDesktopAdPlugin(AdMode::Fail);
+            } else {
+                return false;
+            }
+            return true;
+        },
+        "on|off|fail");
+}

@@ -1,0 +1,343 @@
+#include "levelmap/LevelSelect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "app/ExitNode.h"
+#include "app/WelcomeScene.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Singleton.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/render/Sprite.h"
+#include "engine/script/StateDump.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/ScrollView.h"
+#include "levelmap/FuncRunTimeTracker.h"
+#include "levelmap/MapBtnUnit.h"
+#include "model/GameCfg.h"
+#include "play/GameHeader.h"
+#include "progress/UserData.h"
+#include "ui/ModelLayer.h"
+#include "ui/MusicManager.h"
+#include "ui/Settings.h"
+
+namespace {
+
+LevelSelect* g_running = nullptr;
+
+UserData* store() {
+    return mf::Singleton<UserData>::getInstance();
+}
+
+std::string backgroundName(int index) {
+    return "map/bk" + std::to_string(index % 3 + 1) + ".png";
+}
+
+void writeMapState(const LevelSelect& map, mf::StateDump::Writer& w) {
+    w.StartObject();
+    w.Key("scrollX");
+    w.Int(int(map.getCurrentX()));
+    w.Key("liveSlices");
+    w.StartArray();
+    for (const auto& [index, slice] : map.getSlices()) {
+        w.Int(index);
+    }
+    w.EndArray();
+    w.Key("freeSlices");
+    w.Int(int(map.getFreeSlices().size()));
+    w.Key("buttons");
+    w.StartArray();
+    for (const auto& [index, slice] : map.getSlices()) {
+        for (int k = 0; k < MapSlice::kButtons; ++k) {
+            const MapBtnUnit* b = slice->getButton(k);
+            if (b == nullptr || !b->isVisible()) {
+                continue;
+            }
+            w.StartObject();
+            w.Key("level");
+            w.Int(b->getIndex());
+            w.Key("state");
+            w.Int(int(b->getState()));
+            w.Key("hint");
+            w.Bool(b->hasHint());
+            w.EndObject();
+        }
+    }
+    w.EndArray();
+    w.EndObject();
+}
+
+}  // namespace
+
+// --- MapSlice
+// ---------------------------------------------------------------------------------
+
+MapSlice* MapSlice::create(int index, LevelSelect* map) {
+    return mf::createRef<MapSlice>(index, map);
+}
+
+bool MapSlice::init(int sliceIndex, LevelSelect* owner) {
+    if (!mf::ui::Widget::init()) {
+        return false;
+    }
+    map = owner;
+    setContentSize(mf::Size(kWidth, kHeight));
+    setAnchorPoint(mf::Vec2(0, 0));  // placed by its bottom-left corner, like the pages
+    background = mf::ui::ImageView::create(backgroundName(sliceIndex));
+    background->setAnchorPoint(mf::Vec2(0, 0));
+    addChild(background);
+    for (int k = 0; k < kButtons; ++k) {
+        MapBtnUnit* b = MapBtnUnit::create(k, this);
+        if (b == nullptr) {
+            mf::log("MapSlice: button %d could not be made", k);
+            return false;
+        }
+        buttons[size_t(k)] = b;
+        addChild(b);
+    }
+    updateIndex(sliceIndex);
+    return true;
+}
+
+void MapSlice::updateIndex(int sliceIndex) {
+    FuncRunTimeTracker tracker("MapSlice::updateIndex");
+    index = sliceIndex;
+    background->loadTexture(backgroundName(sliceIndex));
+    kind = sliceIndex % 10;
+    const std::vector<mf::Vec2> positions = GameCfg::getInstance()->getMapNodePos(kind);
+    if (positions.size() < size_t(kButtons)) {
+        mf::log("MapSlice: page kind %d has %d button positions, %d needed", kind,
+                int(positions.size()), kButtons);
+    }
+    for (int k = 0; k < kButtons; ++k) {
+        MapBtnUnit* b = buttons[size_t(k)];
+        const int level = sliceIndex * kButtons + k;
+        b->setVisible(true);
+        // A short position list leaves the missing buttons where the page starts.
+        b->setPosition(size_t(k) < positions.size() ? positions[size_t(k)] : mf::Vec2(0, 0));
+        b->updateIndex(level);
+        if (level >= LevelSelect::kLevels) {
+            b->setVisible(false);
+        }
+    }
+}
+
+// --- LevelSelect
+// ------------------------------------------------------------------------------
+
+mf::Scene* LevelSelect::scene() {
+    mf::Scene* s = mf::Scene::create();
+    if (LevelSelect* layer = create()) {
+        s->addChild(layer);
+    }
+    return s;
+}
+
+LevelSelect* LevelSelect::create() {
+    return mf::createRef<LevelSelect>();
+}
+
+LevelSelect* LevelSelect::running() {
+    return g_running;
+}
+
+bool LevelSelect::init() {
+    if (!mf::Layer::init()) {
+        return false;
+    }
+    auto* keys = mf::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](mf::KeyCode k) { onKeyReleased(int(k)); };
+    mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys,
+                                                                                              this);
+    mf::Singleton<MusicManager>::getInstance()->PlayBackGroundMusic(0);
+
+    const mf::Size design = GameCfg::getInstance()->getDesignSize();
+    scrollView = mf::ui::ScrollView::create();
+    scrollView->setContentSize(design);
+    // The 640-high map is enlarged to fill the taller 4:3 screen.
+    if (std::fabs(design.height - 768) < 0.001f) {
+        scrollView->setContentSize(mf::Size(853.3333f, 640));
+        scrollView->setScale(1.2f);
+    }
+    scrollView->setPosition(mf::Vec2(0, 0));
+    scrollView->setTouchEnabled(true);
+    scrollView->setDirection(mf::ui::ScrollView::Direction::HORIZONTAL);
+    scrollView->setBounceEnabled(false);
+    scrollView->addEventListener([this](mf::Ref*, mf::ui::ScrollViewEventType) {
+        currentX = scrollView->getInnerContainerPosition().x;
+        mf::log("Current x pos = %f", currentX);
+    });
+    addChild(scrollView);
+    scrollView->setInnerContainerSize(mf::Size(kInnerWidth, MapSlice::kHeight));
+
+    for (size_t i = 0; i < clouds.size(); ++i) {
+        clouds[i] = mf::Sprite::create("map/cloud.png");
+        clouds[i]->setAnchorPoint(mf::Vec2(0, 0));
+        clouds[i]->setPosition(i == 0 ? 0 : design.width, 0);
+        addChild(clouds[i]);
+    }
+    scheduleUpdate();
+    addCornerWidgets();
+    restoreScroll();
+    return true;
+}
+
+void LevelSelect::addCornerWidgets() {
+    const mf::Size design = GameCfg::getInstance()->getDesignSize();
+    if (SettingBtn* settings = SettingBtn::create()) {
+        settings->setHomeCallback([] {
+            mf::log("home call back");
+            mf::Director::getInstance()->replaceScene(WelcomeScene::createScene());
+        });
+        settings->setPosition(-150, 50);
+        settings->runAction(mf::EaseBounceOut::create(mf::MoveTo::create(0.8f, mf::Vec2(50, 50))));
+        addChild(settings);
+        settingButton = settings;
+    }
+    if (GoldLabel* gold = GoldLabel::create()) {
+        gold->setScale(1.1f);
+        gold->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
+        const mf::Size s = gold->getContentSize();
+        const mf::Vec2 place(s.width * 0.5f + 20, design.height - 20 - s.height * 0.5f);
+        gold->setPosition(place.x - 200, place.y);
+        gold->runAction(mf::EaseBounceOut::create(mf::MoveTo::create(0.8f, place)));
+        addChild(gold);
+        goldLabel = gold;
+    }
+}
+
+void LevelSelect::restoreScroll() {
+    const int stored = store()->GetScrollX();
+    const float range = kInnerWidth - scrollView->getContentSize().width;
+    const float percent = range > 0 ? float(-stored) * 100.0f / range : 0.0f;
+    mf::log("ScrollWidth = %f, xPercent = %f, xScroll = %d", double(range), double(percent),
+            stored);
+    // The stored x itself is restored: going through the percentage would round it, and a
+    // position on a slice edge would then open the window one slice off.
+    const float x = std::clamp(float(stored), -std::max(range, 0.0f), 0.0f);
+    if (x != float(stored)) {
+        mf::log("LevelSelect: stored scroll position %d lies outside the map; clamped", stored);
+    }
+    scrollView->setInnerContainerPosition(mf::Vec2(x, 0));
+    currentX = scrollView->getInnerContainerPosition().x;
+    updatePos(currentX);
+}
+
+void LevelSelect::updatePos(float x) {
+    store()->SetScrollX(int(x));
+    const float indexFloor = std::floor(x / -MapSlice::kWidth);
+    if (std::fabs(lastFloor - indexFloor) < 0.00001f) {
+        return;
+    }
+    float indexCeil = std::ceil(x / -MapSlice::kWidth);
+    if (indexCeil * MapSlice::kWidth + x < scrollView->getContentSize().width) {
+        indexCeil += 1;
+    }
+    lastFloor = indexFloor;
+    mf::log("LevelSelect::updatePos indexFloor %f, indexCeil %f", double(indexFloor),
+            double(indexCeil));
+
+    // Only pages of the map exist: a position outside it never asks for others.
+    const int first = std::max(0, int(indexFloor));
+    const int last = std::min(kSlices - 1, int(indexCeil));
+    for (auto it = slices.begin(); it != slices.end();) {
+        if (it->first < first || it->first > last) {
+            freeSlices.push_back(it->second);
+            it = slices.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int d = first; d <= last; ++d) {
+        if (slices.count(d) != 0) {
+            continue;
+        }
+        MapSlice* slice = nullptr;
+        if (!freeSlices.empty()) {
+            slice = freeSlices.back();
+            freeSlices.pop_back();
+            slice->updateIndex(d);
+        } else {
+            slice = MapSlice::create(d, this);
+            if (slice == nullptr) {
+                mf::log("LevelSelect: slice %d could not be made", d);
+                continue;
+            }
+            scrollView->addChild(slice);
+        }
+        slice->setPosition(float(d) * MapSlice::kWidth, 0);
+        slices[d] = slice;
+    }
+}
+
+void LevelSelect::update(float) {
+    const float width = GameCfg::getInstance()->getDesignSize().width;
+    for (mf::Sprite* cloud : clouds) {
+        mf::Vec2 p = cloud->getPosition();
+        p.x -= 2;
+        if (p.x < -width) {
+            p.x += 2 * width;
+            p.y = float(mf::random::fraction() * 200.0);
+        }
+        cloud->setPosition(p);
+    }
+    updatePos(currentX);
+}
+
+void LevelSelect::onEnter() {
+    mf::Layer::onEnter();
+    g_running = this;
+    mf::StateDump::addProvider("map", [](mf::StateDump::Writer& w) {
+        if (g_running != nullptr) {
+            writeMapState(*g_running, w);
+        } else {
+            w.Null();
+        }
+    });
+    UserData* data = store();
+    if ((data->GetUnlockLevel() + 1) % 10 == 0 && data->_rate == 0) {
+        showRatePrompt();
+    }
+}
+
+void LevelSelect::onExit() {
+    if (g_running == this) {
+        g_running = nullptr;
+        mf::StateDump::removeProvider("map");
+    }
+    mf::Layer::onExit();
+}
+
+void LevelSelect::showRatePrompt() {
+    RateNode* dialog = RateNode::create();
+    ModelLayer* layer = ModelLayer::create();
+    if (dialog == nullptr || layer == nullptr) {
+        mf::log("LevelSelect: the rate dialog could not be made");
+        return;
+    }
+    const mf::Size d = GameCfg::getInstance()->getDesignSize();
+    layer->addModelNode(dialog, mf::Vec2(d.width * 0.5f, d.height * 1.5f));
+    dialog->runAction(mf::EaseBounceOut::create(
+        mf::MoveTo::create(1.2f, mf::Vec2(d.width * 0.5f, d.height * 0.5f))));
+    addChild(layer, 10);
+}
+
+void LevelSelect::onKeyReleased(int keyCode) {
+    if (keyCode != int(mf::KeyCode::Back)) {
+        return;
+    }
+    mf::Singleton<MusicManager>::getInstance()->PlayButton();
+    mf::Director::getInstance()->replaceScene(WelcomeScene::createScene());
+}
+
+MapBtnUnit* LevelSelect::findButton(int level) const {
+    auto it = slices.find(level / MapSlice::kButtons);
+    if (level < 0 || it == slices.end()) {
+        return nullptr;
+    }
+    return it->second->getButton(level % MapSlice::kButtons);
+}

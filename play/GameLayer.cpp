@@ -1,0 +1,811 @@
+#include "play/GameLayer.h"
+
+#include <cmath>
+
+#include "engine/actions/Actions.h"
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/base/Random.h"
+#include "engine/base/Singleton.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/input/EventListener.h"
+#include "engine/render/Label.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "levelmap/LevelSelect.h"
+#include "model/CardGeometry.h"
+#include "model/GameCfg.h"
+#include "model/Level.h"
+#include "model/XpMath.h"
+#include "play/GameHeader.h"
+#include "play/Rules.h"
+#include "play/TraceLog.h"
+#include "progress/UserData.h"
+#include "ui/ModelLayer.h"
+#include "ui/MusicManager.h"
+#include "view/CardNode.h"
+#include "view/XpActions.h"
+#include "view/XpGameEffect.h"
+#include "view/XpParticles.h"
+
+#if __has_include("ui/Settings.h")
+#include "ui/Settings.h"
+#define MOONFOLD_HAS_SETTINGS 1
+#endif
+#if __has_include("progress/GameResultLayer.h")
+#include "progress/GameResultLayer.h"
+#define MOONFOLD_HAS_RESULT 1
+#endif
+#if __has_include("play/MoreCard.h")
+#include "play/MoreCard.h"
+#define MOONFOLD_HAS_MORE_CARD 1
+#endif
+
+namespace {
+
+MusicManager* sound() {
+    return mf::Singleton<MusicManager>::getInstance();
+}
+
+mf::Size winSize() {
+    return mf::Director::getInstance()->getWinSize();
+}
+
+mf::Vec2 screenCentre() {
+    const mf::Size s = winSize();
+    return {s.width / 2, s.height / 2};
+}
+
+// A short announcement picture at the screen centre that fades in and out and goes.
+void announce(mf::Node* parent, const char* picture, float duration, const mf::Vec2& delta,
+              float scale) {
+    mf::Sprite* banner = mf::Sprite::create(picture);
+    banner->setPosition(screenCentre());
+    parent->addChild(banner, 400);
+    banner->runAction(mf::Sequence::create(LwFadeInOutMoveScale::create(duration, delta, scale),
+                                           mf::RemoveSelf::create(true)));
+}
+
+// The curve of a score or gold flight from `from` to `to`, bent around the midpoint of `from`
+// and the score header by four draws.
+mf::BezierConfig flightCurve(const mf::Vec2& from, const mf::Vec2& scorePos, const mf::Vec2& to) {
+    const mf::Vec2 m((from.x + scorePos.x) / 2, (from.y + scorePos.y) / 2);
+    const double r1 = mf::random::fraction();
+    const double r2 = mf::random::fraction();
+    const double r3 = mf::random::fraction();
+    const double r4 = mf::random::fraction();
+    mf::BezierConfig c;
+    c.controlPoint1 = mf::Vec2(float(m.x + 100 + 100 * r1), float(m.y - 200 * (2 * r2 - 1)));
+    c.controlPoint2 = mf::Vec2(float(m.x - 100 - 100 * r3), float(m.y - 300 * (2 * r4 - 1)));
+    c.endPosition = to;
+    return c;
+}
+
+}  // namespace
+
+// --- creation ---------------------------------------------------------------------------------
+
+mf::Scene* GameLayer::scene(int levelIndex) {
+    mf::Scene* s = mf::Scene::create();
+    if (GameLayer* layer = GameLayer::create(levelIndex)) {
+        s->addChild(layer);
+    }
+    return s;
+}
+
+GameLayer* GameLayer::create(int levelIndex) {
+    return mf::createRef<GameLayer>(levelIndex);
+}
+
+GameLayer::~GameLayer() = default;
+
+bool GameLayer::inRect(const mf::Vec2& centre, int rotation, const mf::Vec2& point, float width,
+                       float height, float reach) {
+    return XpMath::inRect(centre, rotation, point, width, height, reach);
+}
+
+bool GameLayer::init(int index) {
+    if (!mf::Layer::init()) {
+        return false;
+    }
+    const mf::Size win = winSize();
+
+    // The board starts empty; the music is chosen by a draw made on every level.
+    levelIndex = index;
+    sound()->PlayBackGroundMusic(rules::musicTrack(levelIndex, mf::random::fraction()));
+    deckPos = mf::Vec2(win.width / 2 - 134, 74);
+    wastePos = mf::Vec2(win.width / 2 + 69, 76);
+
+    background = mf::Sprite::create("game/bk.png");
+    background->setPosition(screenCentre());
+    background->setScale(win.width / 1024);
+    addChild(background, 0);
+
+    touchListener = mf::EventListenerTouchOneByOne::create();
+    touchListener->setSwallowTouches(true);
+    touchListener->onTouchBegan = [this](mf::Touch* t) { return onTouchBegan(t); };
+    touchListener->onTouchMoved = [this](mf::Touch* t) { onTouchMoved(t); };
+    touchListener->onTouchEnded = [this](mf::Touch* t) { onTouchEnded(t); };
+    touchListener->onTouchCancelled = [this](mf::Touch* t) { onTouchCancelled(t); };
+    mf::EventDispatcher* events = mf::Director::getInstance()->getEventDispatcher();
+    events->addEventListenerWithSceneGraphPriority(touchListener, this);
+
+    mf::EventListenerKeyboard* keys = mf::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](mf::KeyCode k) { onKeyReleased(int(k)); };
+    events->addEventListenerWithSceneGraphPriority(keys, this);
+
+    // The table: every float card in file order, each lying on the earlier ones it overlaps.
+    CLevel level(levelIndex + 1);
+    std::vector<CardInfo> infos = level.floatList;
+    std::vector<mf::Vec2> positions;
+    positions.reserve(infos.size());
+    for (const CardInfo& info : infos) {
+        positions.push_back(rules::tablePosition(info.x, info.y, win));
+    }
+    rules::computeCovering(infos, positions,
+                           [](int lower, int upper) { mf::log("collision %d, %d", lower, upper); });
+    for (size_t i = 0; i < infos.size(); ++i) {
+        if (floatCards.count(infos[i].id) != 0) {
+            mf::log("GameLayer: level %d card id %d repeated; skipped", levelIndex + 1,
+                    infos[i].id);
+            continue;
+        }
+        CardNode* card = CardNode::create(infos[i]);
+        if (card == nullptr) {
+            continue;
+        }
+        addChild(card, infos[i].id + 10);
+        card->setPosition(positions[i]);
+        card->setRotation(float(infos[i].rotation));
+        floatCards[infos[i].id] = card;
+    }
+
+    scheduleUpdate();
+    initSword();
+
+    bool mayPlant = false;
+    if (rules::levelMayGetSword(levelIndex)) {
+        mayPlant = rules::plantsSword(mf::random::fraction());
+    }
+    const int style = rules::flyInStyle(mf::random::fraction());
+
+    std::vector<CardInfo*> table;
+    std::set<int> held;
+    for (CardNode* s : swordRow) {
+        held.insert(s->getCardInfo().number);
+    }
+    for (auto& [id, card] : floatCards) {
+        table.push_back(&card->getCardInfo());
+    }
+    const int planted = rules::dealFaces(table, mayPlant, held);
+    for (auto& [id, card] : floatCards) {
+        if (id == planted) {
+            card->UpdateToSword();
+        }
+        card->SetFront(card->getCardInfo().faceUp);
+        flyInCard(card, card->getPositionX(), card->getPositionY(), card->getRotation(), style);
+    }
+
+    showMenus();
+
+    // The deck: the file's first deck card ends at the back (drawn first), highest in the fan.
+    int k = 0;
+    for (auto it = level.deckList.rbegin(); it != level.deckList.rend(); ++it, ++k) {
+        CardNode* card = CardNode::create(*it);
+        if (card == nullptr) {
+            continue;
+        }
+        card->SetFront(false);
+        card->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
+        card->setPosition(getDeckCardPosi(k));
+        addChild(card, 150);
+        deckCards.push_back(card);
+    }
+
+    popDeckCard(true);
+    return true;
+}
+
+void GameLayer::onEnter() {
+    mf::Layer::onEnter();
+    mf::StateDump::addProvider("game", [this](mf::StateDump::Writer& w) { writeState(w); });
+}
+
+void GameLayer::onExit() {
+    mf::StateDump::removeProvider("game");
+    mf::Layer::onExit();
+}
+
+void GameLayer::showMenus() {
+    const mf::Size win = winSize();
+
+    leftDeckPicture = mf::ui::ImageView::create("game/deck_l.png");
+    leftDeckPicture->setPosition(deckPos);
+    leftDeckPicture->setTouchEnabled(true);
+    leftDeckPicture->addTouchEventListener([this](mf::Ref*, mf::ui::TouchEventType type) {
+        if (type == mf::ui::TouchEventType::ENDED) {
+            mf::log("GameLayer::showMenus click left deck");
+            popDeckCard(false);
+        }
+    });
+    addChild(leftDeckPicture, 150);
+    deckPictureSize = leftDeckPicture->getContentSize();
+
+    rightDeckPicture = mf::ui::ImageView::create("game/deck_r.png");
+    rightDeckPicture->setPosition(wastePos);
+    rightDeckPicture->setTouchEnabled(true);
+    rightDeckPicture->addTouchEventListener([this](mf::Ref*, mf::ui::TouchEventType type) {
+        if (type == mf::ui::TouchEventType::ENDED) {
+            mf::log("GameLayer::showMenus click right deck");
+            undo();
+        }
+    });
+    addChild(rightDeckPicture, 150);
+
+    mf::Sprite* header = mf::Sprite::create("game/header.png");
+    header->setAnchorPoint(mf::Vec2(0.5f, 1));
+    header->setPosition(win.width / 2, win.height);
+    addChild(header, 0);
+    mf::Sprite* footer = mf::Sprite::create("game/header.png");
+    footer->setAnchorPoint(mf::Vec2(0.5f, 0));
+    footer->setFlippedY(true);
+    footer->setPosition(win.width / 2, 0);
+    addChild(footer, 0);
+    if (GameCfg::getInstance()->getScreenKind() == 2 && header->getContentSize().width > 0) {
+        const float stretch = 1386 / header->getContentSize().width;
+        header->setScaleX(stretch);
+        footer->setScaleX(stretch);
+    }
+
+    mf::Node* headerNode = mf::Node::create();
+    headerNode->setContentSize(win);
+    headerNode->setPosition(0, 150);
+    headerNode->runAction(mf::EaseBackOut::create(mf::Sequence::create(
+        mf::DelayTime::create(0.5f), mf::MoveTo::create(0.5f, mf::Vec2(0, 0)))));
+    addChild(headerNode, 380);
+
+    scoreHeader = GameHeaderScore::create();
+    scoreHeader->setPosition(win.width / 2, win.height - 25);
+    headerNode->addChild(scoreHeader);
+
+    goldHeader = GameHeaderRight::create();
+    goldHeader->setAnchorPoint(mf::Vec2(1, 1));
+    goldHeader->setPosition(win.width + 4, win.height + 4);
+    headerNode->addChild(goldHeader);
+
+    toolHeader = GameHeaderLeft::create();
+    toolHeader->setAnchorPoint(mf::Vec2(0, 1));
+    toolHeader->setPosition(-13, win.height + 5);
+    toolHeader->setGameLayer(this);
+    headerNode->addChild(toolHeader);
+
+#ifdef MOONFOLD_HAS_SETTINGS
+    settingButton = SettingBtn::create();
+    if (settingButton != nullptr) {
+        settingButton->setHomeCallback([] {
+            mf::Director::getInstance()->replaceScene(LevelSelect::scene());
+        });
+        settingButton->setPosition(50, 50);
+        addChild(settingButton, 380);
+    }
+#endif
+
+    endButton = mf::ui::Button::create("game/btn_end.png", "game/btn_end_p.png");
+    std::string endText = GameCfg::getInstance()->getLocalizationString("end");
+    endButton->setTitleText(endText.empty() ? "END" : endText);
+    endButton->setTitleFontName("fonts/Borghs_Normal.ttf");
+    endButton->setTitleFontSize(24);
+    endButton->setTitleColor(mf::Color3B{184, 187, 218});
+    if (mf::Label* title = endButton->getTitleRenderer()) {
+        title->enableOutline(mf::Color4B{235, 97, 102, 255}, 1);
+    }
+    endButton->setPosition(deckPos);
+    endButton->setVisible(false);
+    endButton->addTouchEventListener([this](mf::Ref*, mf::ui::TouchEventType type) {
+        if (type == mf::ui::TouchEventType::BEGAN) {
+            sound()->PlayButton();
+        } else if (type == mf::ui::TouchEventType::ENDED) {
+            openMoreCard();
+        }
+    });
+    addChild(endButton, 150);
+}
+
+void GameLayer::openMoreCard() {
+    const mf::Size win = winSize();
+    ModelLayer* modal = ModelLayer::create();
+    if (modal == nullptr) {
+        return;
+    }
+    GoldLabel* gold = GoldLabel::create();
+    if (gold != nullptr) {
+        gold->setScale(1.1f);
+        gold->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
+        const mf::Size s = gold->getContentSize();
+        gold->setPosition(s.width / 2 + 20, win.height - 20 - s.height / 2);
+        modal->addChild(gold);
+    }
+#ifdef MOONFOLD_HAS_MORE_CARD
+    if (MoreCard* dialog = MoreCard::create(int(floatCards.size()))) {
+        dialog->setGameLayer(this);
+        modal->addModelNode(dialog, mf::Vec2(win.width / 2, win.height * 1.5f));
+        dialog->runAction(mf::EaseBounceOut::create(mf::MoveTo::create(1.2f, screenCentre())));
+    }
+#endif
+    if (mf::Scene* running = mf::Director::getInstance()->getRunningScene()) {
+        running->addChild(modal, 1);
+    }
+}
+
+mf::Vec2 GameLayer::getDeckCardPosi(int index) const {
+    return rules::deckFanPosition(deckPos, deckPictureSize.width, index);
+}
+
+void GameLayer::flyInCard(CardNode* card, float x, float y, float rotation, int style) {
+    sound()->PlayCardsMove();
+    if (style < 0 || style > 2) {
+        return;
+    }
+    const double p = mf::random::fraction();
+    card->setPosition(rules::flyInStart(style, p, mf::Vec2(x, y), winSize()));
+    card->runAction(mf::Spawn::create(mf::MoveTo::create(1, mf::Vec2(x, y)),
+                                      mf::RotateTo::create(1, rotation)));
+}
+
+void GameLayer::gameStart() {
+    TraceLog trace("CMainGameLayer::gameStart");
+    for (auto& [id, card] : floatCards) {
+        card->ShowProp();
+    }
+    mf::Sprite* banner = mf::Sprite::create("effect/play.png");
+    banner->setPosition(screenCentre());
+    banner->setOpacity(0);
+    addChild(banner, 400);
+    banner->runAction(mf::Sequence::create(
+        mf::DelayTime::create(0.2f), mf::CallFunc::create([] { sound()->PlayStart(); }),
+        LwFadeInOutMoveScale::create(2.5f, mf::Vec2(0, 200), 2), mf::RemoveSelf::create(true)));
+}
+
+void GameLayer::onKeyReleased(int keyCode) {
+    if (keyCode != int(mf::KeyCode::Back)) {
+        return;
+    }
+    sound()->PlayButton();
+    mf::Director::getInstance()->replaceScene(LevelSelect::scene());
+}
+
+// --- touches ----------------------------------------------------------------------------------
+
+bool GameLayer::isBusy() const {
+    mf::log("GameStateTrack: move card %d, move sword %d, pop card %d, bat fly %d, hammer %d",
+            movingCards, movingSwords, poppingCards, flyingBats, hammers);
+    return movingCards > 0 || movingSwords > 0 || poppingCards > 0 || flyingBats > 0 ||
+           hammers > 0;
+}
+
+bool GameLayer::onTouchBegan(mf::Touch* touch) {
+    if (isBusy()) {
+        return false;
+    }
+    const mf::Vec2 at = touch->getLocation();
+    for (auto& [id, card] : floatCards) {
+        if (isCovered(card)) {
+            continue;
+        }
+        if (inRect(card->getPosition(), int(card->getRotation()), at, kCardWidth, kCardHeight,
+                   kCardReach)) {
+            mf::log("CMainGameLayer::onTouchBegan card index = %d", id);
+            touchedCard = card;
+            return true;
+        }
+    }
+    if (toolHeader != nullptr && toolHeader->getRemoveFlag()) {
+        return true;
+    }
+    return selectSwordAt(at);
+}
+
+void GameLayer::onTouchMoved(mf::Touch* touch) {
+    mf::log("enter onTouchMoved");
+    if (selectedSword != nullptr) {
+        slideSword(touch->getLocation());
+    }
+}
+
+void GameLayer::onTouchEnded(mf::Touch* touch) {
+    mf::log("enter onTouchEnded");
+    if (selectedSword != nullptr) {
+        useSelectedSword();
+        touchedCard = nullptr;
+        return;
+    }
+    if (touchedCard != nullptr) {
+        CardNode* card = touchedCard;
+        touchedCard = nullptr;
+        if (touch->getStartLocation().distance(touch->getLocation()) < 10 && !card->isTurning()) {
+            clickCard(card);
+        }
+    }
+}
+
+void GameLayer::onTouchCancelled(mf::Touch*) {
+    mf::log("enter onTouchCancelled");
+    selectedSword = nullptr;
+    touchedCard = nullptr;
+}
+
+// --- the rules in the board's terms -----------------------------------------------------------
+
+rules::Releases GameLayer::releases() const {
+    rules::Releases r;
+    r.rocks = rocksReleased;
+    r.snow = snowReleased;
+    r.redSnow = redSnowReleased;
+    return r;
+}
+
+bool GameLayer::isCovered(CardNode* card) const {
+    return rules::isCovered(card->getCardInfo(), releases(), floatCards);
+}
+
+bool GameLayer::isDeckable(CardNode* card) const {
+    if (wasteCards.empty()) {
+        return false;
+    }
+    return rules::matches(card->getCardInfo().number, wasteCards.back()->getCardInfo().number);
+}
+
+void GameLayer::turnOverCard(CardNode* card) {
+    if (!rules::isLockedProp(card->getCardInfo().prop, releases())) {
+        card->TurnOver(0.5f);
+    }
+}
+
+bool GameLayer::checkPropCardClear(PropCardType type) const {
+    for (const auto& [id, card] : floatCards) {
+        if (card->getCardInfo().prop == type) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- a tap on a free card ---------------------------------------------------------------------
+
+void GameLayer::clickCard(CardNode* card) {
+    TraceLog trace("GameLayer::clickCard");
+    sound()->PlayButton();
+    const bool removing = toolHeader != nullptr && toolHeader->getRemoveFlag();
+    if (!isDeckable(card) && !removing) {
+        card->RunClickAction();
+        return;
+    }
+    if (removing) {
+        clearDelStatus();
+        clearLog();
+        mf::Singleton<UserData>::getInstance()->DelRemove();
+    }
+
+    CardNode* mover = card;
+    if (card->getCardInfo().prop != PropIvy || card->IsPropClear()) {
+        floatCards.erase(card->getCardInfo().id);
+    } else {
+        // The first play of an ivy card sends a copy; the card stays, now without ivy.
+        card->ClearProp();
+        CardInfo copy = card->getCardInfo();
+        copy.prop = PropIvyCopy;
+        mover = CardNode::create(copy);
+        if (mover == nullptr) {
+            return;
+        }
+        mover->setPosition(card->getPosition());
+        mover->setRotation(card->getRotation());
+        addChild(mover, card->getLocalZOrder());
+    }
+    mover->ClearProp();
+    reorderChild(mover, 151 + int(wasteCards.size()));
+
+    comboCount += 1;
+    if (rules::comboNumber(comboCount) > 0) {
+        const mf::Size win = winSize();
+        XpGameEffect::ShowComboNum(this, mf::Vec2(win.width / 2, win.height / 2 + 100), 400,
+                                   rules::comboNumber(comboCount));
+        sound()->PlayCombo(rules::comboSoundLevel(comboCount));
+    }
+
+    startScoreFlight(mover->getPosition(), rules::scoreForCombo(comboCount));
+    if (rules::earnsGold(mover->getCardInfo())) {
+        startGoldFlight(mover->getPosition());
+    }
+
+    const mf::Vec2 from = mover->getPosition();
+    const mf::Vec2 mid((from.x + wastePos.x) / 2, (from.y + wastePos.y) / 2);
+    const rules::Hop hop = rules::hopToWaste(from, wastePos);
+    mover->setRotation(0);
+    movingCards += 1;
+    mover->runAction(mf::Sequence::create(
+        mf::MoveBy::create(0.1f, mf::Vec2(0, 20)),
+        mf::Spawn::create(mf::MoveTo::create(hop.halfTime, mid),
+                          mf::RotateBy::create(hop.halfTime, mf::Vec3(0, -hop.tilt, -hop.tilt))),
+        mf::Spawn::create(mf::MoveTo::create(hop.halfTime, wastePos),
+                          mf::RotateBy::create(hop.halfTime, mf::Vec3(0, hop.tilt, hop.tilt))),
+        mf::DelayTime::create(0.05f), mf::Place::create(wastePos),
+        mf::CallFunc::create([this] { movingCards -= 1; })));
+
+    wasteCards.push_back(mover);
+    afterEraseFloatCard(mover);
+    if (floatCards.empty()) {
+        gameSucess();
+    }
+    sound()->PlayCardToHolder();
+}
+
+void GameLayer::afterEraseFloatCard(CardNode* card) {
+    TraceLog trace("GameLayer::afterEraseFloatCard");
+    if (card == nullptr) {
+        mf::log("GameLayer::afterEraseFloatCard no card");
+        return;
+    }
+    const CardInfo& info = card->getCardInfo();
+    if (info.suit != SuitHammer && info.suit != SuitSword) {
+        undoLog.push_back({card});
+    } else if (!undoLog.empty()) {
+        undoLog.back().push_back(card);
+    }
+    mf::log("GameLayer::afterEraseFloatCard log cards size = %d", int(undoLog.size()));
+    showUndoHint();
+
+    if (info.prop == PropIvyCopy) {
+        return;
+    }
+    if (info.prop == PropIce && checkPropCardClear(PropIce)) {
+        snowReleased = true;
+        releaseProp(PropSnow);
+        announce(this, "effect/ice-cleared.png", 1, mf::Vec2(0, 0), 1.2f);
+        sound()->PlayIceClear();
+    }
+    if (info.prop == PropRice && checkPropCardClear(PropRice)) {
+        redSnowReleased = true;
+        releaseProp(PropRedSnow);
+    }
+    if (info.suit == SuitHammer) {
+        rocksReleased = true;
+        releaseProp(PropRocks);
+    }
+
+    CardNode* foundHammer = nullptr;
+    CardNode* foundSword = nullptr;
+    const int id = info.id;
+    for (auto& [otherId, other] : floatCards) {
+        if (other->getCardInfo().coveredBy.count(id) == 0 || isCovered(other)) {
+            continue;
+        }
+        if (other->getCardInfo().suit == SuitHammer) {
+            foundHammer = other;
+        } else if (other->getCardInfo().suit == SuitSword) {
+            foundSword = other;
+        } else {
+            other->TurnOver(0.5f);
+        }
+    }
+    if (foundSword != nullptr) {
+        findSword(foundSword);
+    }
+    if (foundHammer != nullptr) {
+        findHammer(foundHammer);
+    }
+}
+
+void GameLayer::releaseProp(PropCardType prop) {
+    for (auto& [id, card] : floatCards) {
+        if (card->getCardInfo().prop == prop && !isCovered(card)) {
+            card->TurnOver(0.5f);
+        }
+    }
+}
+
+// --- the deck ---------------------------------------------------------------------------------
+
+void GameLayer::popDeckCard(bool first) {
+    if (deckCards.empty()) {
+        return;
+    }
+    if (isBusy() || floatCards.empty()) {
+        return;
+    }
+    endCombo();
+    CardNode* card = deckCards.back();
+    reorderChild(card, 151 + int(wasteCards.size()));
+    deckCards.pop_back();
+    poppingCards += 1;
+
+    mf::Sequence* move = nullptr;
+    if (first) {
+        move = mf::Sequence::create(XpMoveTo::create(0.5f, wastePos),
+                                    mf::CallFunc::create([this] { poppingCards -= 1; }),
+                                    mf::DelayTime::create(0.5f),
+                                    mf::CallFunc::create([this] { gameStart(); }));
+    } else {
+        move = mf::Sequence::create(XpMoveTo::create(0.5f, wastePos),
+                                    mf::CallFunc::create([this] { poppingCards -= 1; }));
+        undoLog.push_back({card});
+        showUndoHint();
+    }
+    card->stopAllActions();
+    card->setPosition(getDeckCardPosi(int(deckCards.size()) + 1));
+    card->setRotation3D(mf::Vec3(0, 0, 0));
+    card->SetFront(false);
+    card->runAction(move);
+    card->TurnOver(0.5f);
+
+    wasteCards.push_back(card);
+    if (deckCards.empty() && endButton != nullptr) {
+        endButton->setVisible(true);
+    }
+    sound()->PlayDeckCard();
+}
+
+void GameLayer::popBackCard(CardNode* card, int, const mf::Vec2& target) {
+    poppingCards += 1;
+    if (endButton != nullptr && endButton->isVisible()) {
+        endButton->setVisible(false);
+    }
+    card->stopAllActions();
+    card->SetFront(true);
+    card->TurnOverBack(0.3f);
+    card->runAction(mf::Sequence::create(XpMoveTo::create(0.3f, target),
+                                         mf::CallFunc::create([this, card] {
+                                             reorderChild(card, 150);
+                                             poppingCards -= 1;
+                                         })));
+}
+
+void GameLayer::endCombo() {
+    if (rules::comboEndSounds(comboCount)) {
+        sound()->PlayComboEnd();
+    }
+    comboCount = 0;
+}
+
+// --- score, gold and the end ------------------------------------------------------------------
+
+void GameLayer::startScoreFlight(const mf::Vec2& from, int amount) {
+    const mf::Vec2 target = scoreHeader->getPosition();
+    const mf::BezierConfig curve = flightCurve(from, target, target);
+    XpParticleSmoke* smoke = XpParticleSmoke::create();
+    if (smoke == nullptr) {
+        return;
+    }
+    smoke->setTexture(mf::Director::getInstance()->getTextureCache()->addImage("effect/fire.png"));
+    smoke->setPosition(from);
+    addChild(smoke, 400);
+    smoke->runAction(mf::Sequence::create(
+        mf::BezierTo::create(0.8f, curve), mf::DelayTime::create(0.2f),
+        mf::CallFunc::create([this, amount] { addScoreCallback(amount); }),
+        mf::RemoveSelf::create(true)));
+    flyingScores += 1;
+}
+
+void GameLayer::startGoldFlight(const mf::Vec2& from) {
+    const mf::Vec2 offset(32, 32);
+    const mf::BezierConfig curve =
+        flightCurve(from, scoreHeader->getPosition(), goldHeader->getPosition() - offset);
+    mf::Sprite* coin = mf::Sprite::create("effect/gold.png");
+    coin->setPosition(from - offset);
+    addChild(coin, 400);
+    coin->runAction(mf::Sequence::create(mf::BezierTo::create(0.6f, curve),
+                                         mf::DelayTime::create(0.2f),
+                                         mf::RemoveSelf::create(true)));
+    XpParticleSmoke* smoke = XpParticleSmoke::create();
+    if (smoke != nullptr) {
+        smoke->setTexture(
+            mf::Director::getInstance()->getTextureCache()->addImage("effect/fire.png"));
+        smoke->setPosition(from - offset);
+        addChild(smoke, 400);
+        smoke->runAction(mf::Sequence::create(
+            mf::BezierTo::create(0.6f, curve), mf::DelayTime::create(0.2f),
+            mf::CallFunc::create([this] { addGoldCallback(); }), mf::RemoveSelf::create(true)));
+    } else {
+        // Without the particle the coin itself ends the flight.
+        coin->runAction(mf::Sequence::create(mf::DelayTime::create(0.8f),
+                                             mf::CallFunc::create([this] { addGoldCallback(); })));
+    }
+    flyingGold += 1;
+}
+
+void GameLayer::addScoreCallback(int amount) {
+    sound()->PlayScoreBonus();
+    scoreHeader->addScore(amount);
+    flyingScores -= 1;
+}
+
+void GameLayer::addGoldCallback() {
+    sound()->PlayCoins();
+    goldHeader->addGold(1);
+    flyingGold -= 1;
+}
+
+void GameLayer::gameSucess() {
+    const mf::Size win = winSize();
+    mf::Sprite* perfect = mf::Sprite::create("effect/perfect.png");
+    perfect->setPosition(win.width / 2, win.height / 2 - 100);
+    perfect->setOpacity(0);
+    addChild(perfect, 501);
+    perfect->runAction(mf::Sequence::create(
+        mf::Spawn::create(mf::Sequence::create(mf::FadeIn::create(1), mf::DelayTime::create(0.5f),
+                                               mf::FadeOut::create(1)),
+                          mf::MoveBy::create(2.5f, mf::Vec2(0, 300)), mf::ScaleTo::create(2.5f, 2)),
+        mf::RemoveSelf::create(true)));
+    sound()->PlayEndPerfect();
+    if (endButton != nullptr) {
+        endButton->setVisible(false);
+        endButton->setEnabled(false);
+    }
+
+    float delay = 0;
+    while (!deckCards.empty()) {
+        CardNode* card = deckCards.back();
+        deckCards.pop_back();
+        const double r = mf::random::fraction();
+        mf::BezierConfig curve;
+        curve.controlPoint1 = mf::Vec2(500, float(-100 - 100 * r));
+        curve.controlPoint2 = mf::Vec2(-200, -200);
+        curve.endPosition = scoreHeader->getPosition();
+        card->runAction(mf::Sequence::create(
+            mf::DelayTime::create(delay),
+            mf::Spawn::create(mf::BezierTo::create(2, curve), mf::ScaleTo::create(2, 0.8f)),
+            mf::CallFunc::create([this] { addScoreCallback(rules::kDeckBonus); }),
+            mf::RemoveSelf::create(true)));
+        card->runAction(mf::Sequence::create(mf::DelayTime::create(delay),
+                                             mf::CallFunc::create([this, card] {
+                                                 card->TurnFlyAway(3.2f, 180);
+                                                 reorderChild(card, card->getLocalZOrder() + 230);
+                                             })));
+        flyingScores += 1;
+        delay += 0.3f;
+    }
+    clearLog();
+    clearUndoHint();
+}
+
+void GameLayer::update(float dt) {
+    lightningTimer += dt;
+    if (lightningTimer > 20) {
+        lightningTimer = 0;
+        if (background != nullptr) {
+            mf::Sprite* flash = XpGameEffect::GetLightning();
+            flash->setAnchorPoint(mf::Vec2(0, 1));
+            flash->setPosition(0, winSize().height);
+            background->addChild(flash);
+        }
+    }
+    if (!floatCards.empty()) {
+        return;
+    }
+    mf::log("GameEndCheck: score %d, coin %d", flyingScores, flyingGold);
+    if (flyingScores > 0 || flyingGold > 0) {
+        return;
+    }
+    unscheduleUpdate();
+    ShowGameScore();
+}
+
+void GameLayer::ShowGameScore() {
+    mf::log("GameLayer::ShowGameScore");
+#ifdef MOONFOLD_HAS_RESULT
+    if (GameResultLayer* result = GameResultLayer::create(this)) {
+        addChild(result, 500);
+    }
+#endif
+    resultShown = true;
+}
+
+int GameLayer::GetScore() const {
+    return scoreHeader != nullptr ? scoreHeader->getScore() : 0;
+}
+
+int GameLayer::GetGold() const {
+    return goldHeader != nullptr ? goldHeader->getGold() : 0;
+}

@@ -1,0 +1,144 @@
+#include <string>
+
+#include "app/ExitNode.h"
+#include "app/LoadingLayer.h"
+#include "app/WelcomeScene.h"
+#include "engine/backend/headless/NullRenderer.h"
+#include "engine/script/StateDump.h"
+#include "levelmap/LevelPrepare.h"
+#include "play/GameLayer.h"
+#include "tests/levelmap/MapTestSupport.h"
+#include "ui/Settings.h"
+
+namespace {
+
+using maptest::GameFixture;
+
+class FlowTest : public GameFixture {
+protected:
+    WelcomeScene* welcome() const { return find<WelcomeScene>(); }
+    // The welcome scene, its entrance animations finished.
+    WelcomeScene* openWelcome() {
+        show(WelcomeScene::createScene());
+        frames(100);
+        return welcome();
+    }
+    void pressPlayAndSlide() {
+        mf::Node* play = welcome()->getChildByName("btn_play");
+        const mf::Vec2 p = centreOf(play);
+        auto* input = director()->getEventDispatcher();
+        input->touchBegan(1, p);
+        input->touchMoved(1, mf::Vec2(p.x + 3, p.y));
+        input->touchEnded(1, mf::Vec2(p.x + 3, p.y));
+        frames(1);
+    }
+};
+
+// Loading, welcome, the map, a level and back again by the back key, which never quits the
+// game from the play screen or the map.
+TEST_F(FlowTest, FromStartUpToALevelAndBack) {
+    skipLeakCheck();  // the play screen fills the card caches
+    show(LoadingLayer::scene());
+    EXPECT_EQ(welcome(), nullptr);
+    frames(40);
+    ASSERT_NE(welcome(), nullptr);
+    EXPECT_NE(mf::StateDump::toJson().find("\"welcome\":{\"exitDialog\":false}"),
+              std::string::npos);
+    frames(100);
+
+    pressPlayAndSlide();
+    LevelSelect* map = LevelSelect::running();
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(mf::StateDump::toJson().find("\"welcome\""), std::string::npos);
+
+    tapNode(map->findButton(0));
+    frames(70);
+    auto* prepare = find<LevelPrepare>();
+    ASSERT_NE(prepare, nullptr);
+    tapNode(prepare->getRoot()->getChildByName("btn_continue"));
+    frames(1);
+    auto* game = find<GameLayer>();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->getLevelIndex(), 0);
+
+    frames(30);
+    backKey();
+    frames(1);
+    ASSERT_NE(LevelSelect::running(), nullptr);
+    EXPECT_FALSE(director()->isEnding());
+
+    lines.clear();
+    backKey();
+    frames(1);
+    ASSERT_NE(welcome(), nullptr);
+    EXPECT_EQ(welcome()->getExitLayer(), nullptr) << "the same back key must not ask to leave";
+    EXPECT_FALSE(director()->isEnding());
+    EXPECT_EQ(store()->_gold, 500);
+    EXPECT_EQ(store()->GetLevelState(0), Open);
+}
+
+TEST_F(FlowTest, TheMapLeadsHomeByTheBackKeyEvenWithADialogOpen) {
+    LevelSelect* map = openMap();
+    tapNode(map->findButton(0));
+    frames(10);
+    ASSERT_NE(find<LevelPrepare>(), nullptr);
+    backKey();
+    frames(1);
+    EXPECT_NE(welcome(), nullptr);
+    EXPECT_EQ(LevelSelect::running(), nullptr);
+    EXPECT_FALSE(director()->isEnding());
+}
+
+TEST_F(FlowTest, TheMapsHomeButtonLeadsToTheWelcomeScene) {
+    LevelSelect* map = openMap();
+    ASSERT_NE(map->getSettingButton(), nullptr);
+    map->getSettingButton()->homeCallback();
+    frames(1);
+    EXPECT_EQ(logged("home call back"), 1);
+    EXPECT_NE(welcome(), nullptr);
+}
+
+// The exit dialog's back-key paths: a dialog hidden by "no" still counts as open, and only a
+// tap outside it (which removes its layer) lets the next back key ask again.
+TEST_F(FlowTest, TheExitDialogsBackKeyPaths) {
+    const struct {
+        const char* name;
+        const char* between;  // what happens after the first back key
+        bool ends;
+    } cases[] = {
+        {"back twice", "", true},
+        {"back, no, back", "btn_no", true},
+        {"back, tap outside, back", "outside", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        director()->reset();
+        director()->setRenderView(new mf::NullRenderView("t", mf::Size(1136, 640)));
+        director()->runWithScene(mf::Scene::create());
+        WelcomeScene* w = openWelcome();
+        ASSERT_NE(w, nullptr);
+        backKey();
+        frames(90);
+        ASSERT_NE(w->getExitLayer(), nullptr);
+        EXPECT_FALSE(director()->isEnding());
+        EXPECT_NE(mf::StateDump::toJson().find("\"welcome\":{\"exitDialog\":true}"),
+                  std::string::npos);
+        const std::string between = c.between;
+        if (between == "btn_no") {
+            tapNode(find<ExitNode>()->findDescendant("btn_no"));
+            frames(1);
+            EXPECT_FALSE(w->getExitLayer()->isVisible());
+        } else if (between == "outside") {
+            tap(mf::Vec2(10, 10));
+            frames(1);
+            EXPECT_EQ(w->getExitLayer(), nullptr);
+            EXPECT_EQ(find<ExitNode>(), nullptr);
+        }
+        backKey();
+        frames(1);
+        EXPECT_EQ(director()->isEnding(), c.ends);
+        EXPECT_EQ(count<ExitNode>(), 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/backend/headless/RunMain.h"
+#include "engine/base/Application.h"
+#include "engine/base/Director.h"
+#include "engine/base/RenderView.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/scene/Scene.h"
+
+namespace mf {
+namespace {
+
+namespace fs = std::filesystem;
+
+void push(SDL_Event e) {
+    SDL_PushEvent(&e);
+}
+SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+SDL_Event key(Uint32 type, SDL_Keycode k) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = k;
+    return e;
+}
+SDL_Event window(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+}
+
+// A game whose scene feeds SDL events to the desktop loop, one batch per frame, and records
+// what reaches the engine.
+class DesktopApp : public Application {
+public:
+    std::vector<std::function<void()>> perFrame;
+    std::vector<std::string> seen;
+
+    bool applicationDidFinishLaunching() override {
+        Director* d = Director::getInstance();
+        d->setRenderView(RenderView::create("desktop test"));
+        d->getRenderView()->setDesignResolutionSize(1136, 640, ResolutionPolicy::ExactFit);
+        Scene* scene = Scene::create();
+        auto* touches = EventListenerTouchOneByOne::create();
+        auto note = [this](const char* what) {
+            return [this, what](Touch* t) {
+                char line[96];
+                std::snprintf(line, sizeof line, "%s %d %.0f %.0f", what, t->getId(),
+                              t->getLocation().x, t->getLocation().y);
+                seen.emplace_back(line);
+            };
+        };
+        touches->onTouchBegan = [n = note("began")](Touch* t) {
+            n(t);
+            return true;
+        };
+        touches->onTouchMoved = note("moved");
+        touches->onTouchEnded = note("ended");
+        touches->onTouchCancelled = note("cancelled");
+        d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, scene);
+        auto* keys = EventListenerKeyboard::create();
+        keys->onKeyPressed = [this](KeyCode k) {
+            seen.push_back(k == KeyCode::Back ? "back down" : "other key");
+        };
+        keys->onKeyReleased = [this](KeyCode k) {
+            seen.push_back(k == KeyCode::Back ? "back up" : "other key");
+        };
+        d->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
+        scene->schedule(
+            [this](float) {
+                if (_frame < perFrame.size()) {
+                    perFrame[_frame]();
+                }
+                ++_frame;
+            },
+            0, "feed");
+        d->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        seen.push_back("background");
+        Director::getInstance()->stopAnimation();
+        push(window(SDL_WINDOWEVENT_RESTORED));
+    }
+    void applicationWillEnterForeground() override {
+        seen.push_back("foreground");
+        Director::getInstance()->startAnimation();
+    }
+
+private:
+    size_t _frame = 0;
+};
+
+TEST(DesktopRun, SdlEventsBecomeTouchesKeysAndLifecycleCalls) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("desktop-run-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const std::string previousWritable = FileUtils::getInstance()->getWritablePath();
+
+    DesktopApp app;
+    app.perFrame = {
+        // The frame is half the design size: window pixels double, and y turns upward.
+        [] {
+            push(mouse(SDL_MOUSEBUTTONDOWN, 100, 50));
+            push(mouse(SDL_MOUSEMOTION, 200, 100));
+            push(mouse(SDL_MOUSEBUTTONUP, 300, 150));
+            push(mouse(SDL_MOUSEMOTION, 10, 10));  // no button down: no touch
+        },
+        [] {
+            push(finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f));
+            push(finger(SDL_FINGERMOTION, 77, 0.75f, 0.5f));
+            push(finger(SDL_FINGERUP, 77, 1.0f, 1.0f));
+        },
+        [] {
+            for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_AC_BACK}) {
+                push(key(SDL_KEYDOWN, k));
+                push(key(SDL_KEYUP, k));
+            }
+            push(key(SDL_KEYDOWN, SDLK_F12));
+        },
+        [] {
+            push(mouse(SDL_MOUSEBUTTONDOWN, 0, 0));
+            push(window(SDL_WINDOWEVENT_MINIMIZED));  // cancels the touch in progress
+        },
+        [] {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            push(quit);
+        },
+    };
+    const std::string data = dir.string();
+    const char* argv[] = {"moonfold", "--frame", "568x320", "--data-dir", data.c_str()};
+    OptionParser parser;
+    ASSERT_EQ(runMain(5, argv, app, parser), 0);
+
+    const std::vector<std::string> expected = {
+        "began 0 200 540", "moved 0 400 440",   "ended 0 600 340", "began 1 568 480",
+        "moved 1 852 320", "ended 1 1136 0",    "back down",       "back up",
+        "back down",       "back up",           "back down",       "back up",
+        "began 0 0 640",   "cancelled 0 0 640", "background",      "foreground",
+    };
+    EXPECT_EQ(app.seen, expected);
+    EXPECT_TRUE(fs::exists(dir / "screenshot-1.png"));  // F12
+    FileUtils::getInstance()->setWritablePath(previousWritable);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace mf

@@ -1,0 +1,216 @@
+#include <set>
+#include <vector>
+
+#include "app/ExitNode.h"
+#include "engine/render/Sprite.h"
+#include "engine/script/StateDump.h"
+#include "engine/ui/ScrollView.h"
+#include "tests/levelmap/MapTestSupport.h"
+
+namespace {
+
+using maptest::GameFixture;
+
+class LevelSelectTest : public GameFixture {
+protected:
+    static std::vector<int> live(const LevelSelect* map) {
+        std::vector<int> out;
+        for (const auto& [index, slice] : map->getSlices()) {
+            out.push_back(index);
+        }
+        return out;
+    }
+    // Every slice the map made, live or waiting for reuse.
+    static int madeSlices(const LevelSelect* map) {
+        return int(map->getSlices().size() + map->getFreeSlices().size());
+    }
+};
+
+// The window holds the slices in view and the next one to the right, and nothing outside the
+// map, wherever the stored position puts it.
+TEST_F(LevelSelectTest, TheSliceWindowFollowsTheRestoredPosition) {
+    const struct {
+        int stored;
+        float x;  // where the map opens
+        std::vector<int> slices;
+    } cases[] = {
+        {0, 0, {0, 1}},
+        {-1500, -1500, {1, 2, 3}},
+        {-1135, -1135, {0, 1, 2}},
+        {-1136, -1136, {1, 2}},
+        {-127232, -127232, {112}},  // the end of the map
+        {5000, 0, {0, 1}},          // beyond the start: clamped
+        {-900000, -127232, {112}},  // beyond the end: clamped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store()->SetScrollX(c.stored);
+        LevelSelect* map = openMap();
+        ASSERT_NE(map, nullptr);
+        EXPECT_FLOAT_EQ(map->getScrollView()->getInnerContainerPosition().x, c.x);
+        EXPECT_EQ(live(map), c.slices);
+        EXPECT_EQ(map->getFreeSlices().size(), 0u);
+        for (const auto& [index, slice] : map->getSlices()) {
+            EXPECT_FLOAT_EQ(slice->getPositionX(), float(index) * MapSlice::kWidth);
+            EXPECT_EQ(slice->getButton(0)->getIndex(), index * 8);
+        }
+        frames(1);
+        EXPECT_EQ(store()->GetScrollX(), int(c.x));
+    }
+}
+
+TEST_F(LevelSelectTest, ScrollingInsideASliceRebuildsNothingButStoresEveryFrame) {
+    LevelSelect* map = openMap();
+    const auto before = map->getSlices();
+    lines.clear();
+    for (float x : {-10.0f, -400.0f, -3.0f, -1000.0f}) {
+        map->getScrollView()->setInnerContainerPosition(mf::Vec2(x, 0));
+        frames(1);
+        EXPECT_EQ(store()->GetScrollX(), int(x));
+    }
+    EXPECT_EQ(map->getSlices(), before);
+    EXPECT_EQ(loggedStarting("LevelSelect::updatePos"), 0);
+    EXPECT_EQ(loggedStarting("MapSlice::updateIndex"), 0);
+}
+
+// Scrolling the whole map one way and back re-targets the same few slices, each showing its
+// own levels, and the last slice hides the buttons past level 900.
+TEST_F(LevelSelectTest, SlicesAreRecycledAcrossTheWholeMap) {
+    LevelSelect* map = openMap();
+    std::set<const MapSlice*> seen;
+    auto check = [&] {
+        for (const auto& [index, slice] : map->getSlices()) {
+            seen.insert(slice);
+            ASSERT_EQ(slice->getIndex(), index);
+            for (int k = 0; k < 8; ++k) {
+                const MapBtnUnit* b = slice->getButton(k);
+                ASSERT_EQ(b->getIndex(), index * 8 + k);
+                ASSERT_EQ(b->isVisible(), index * 8 + k < 900);
+            }
+        }
+        ASSERT_LE(madeSlices(map), 4);
+    };
+    for (float x = 0; x >= -127232; x -= 700) {
+        map->getScrollView()->setInnerContainerPosition(mf::Vec2(x, 0));
+        frames(1);
+        check();
+    }
+    map->getScrollView()->jumpToRight();
+    frames(1);
+    check();
+    EXPECT_EQ(live(map), std::vector<int>{112});
+    for (float x = -127232; x <= 0; x += 900) {
+        map->getScrollView()->setInnerContainerPosition(mf::Vec2(x, 0));
+        frames(1);
+        check();
+    }
+    EXPECT_LE(seen.size(), 4u);
+}
+
+TEST_F(LevelSelectTest, ADragFollowsTheFingerAndAFlingCarriesOnWithoutBouncing) {
+    LevelSelect* map = openMap();
+    auto* input = director()->getEventDispatcher();
+    // Pulling right at the start of the map does not move it.
+    input->touchBegan(1, mf::Vec2(300, 300));
+    for (int i = 1; i <= 10; ++i) {
+        input->touchMoved(1, mf::Vec2(300 + 40.0f * float(i), 300));
+        frames(1);
+    }
+    input->touchEnded(1, mf::Vec2(700, 300));
+    frames(30);
+    EXPECT_FLOAT_EQ(map->getScrollView()->getInnerContainerPosition().x, 0);
+
+    // A fast swipe to the left moves the map with the finger, then further on its own.
+    input->touchBegan(2, mf::Vec2(1000, 300));
+    for (int i = 1; i <= 8; ++i) {
+        input->touchMoved(2, mf::Vec2(1000 - 100.0f * float(i), 300));
+        frames(1);
+    }
+    const float released = map->getScrollView()->getInnerContainerPosition().x;
+    EXPECT_LT(released, -700);
+    input->touchEnded(2, mf::Vec2(200, 300));
+    frames(120);
+    const float rest = map->getScrollView()->getInnerContainerPosition().x;
+    EXPECT_LT(rest, released);
+    EXPECT_FLOAT_EQ(map->getCurrentX(), rest);
+    EXPECT_EQ(store()->GetScrollX(), int(rest));
+    EXPECT_EQ(map->getSlices().begin()->first, int(-rest / 1136));
+}
+
+TEST_F(LevelSelectTest, ThePositionIsRestoredWhenTheMapOpensAgain) {
+    LevelSelect* map = openMap();
+    map->getScrollView()->setInnerContainerPosition(mf::Vec2(-50000.7f, 0));
+    frames(2);
+    EXPECT_EQ(store()->GetScrollX(), -50000);
+    map = openMap();
+    EXPECT_FLOAT_EQ(map->getScrollView()->getInnerContainerPosition().x, -50000);
+    EXPECT_EQ(live(map), (std::vector<int>{44, 45, 46}));
+}
+
+TEST_F(LevelSelectTest, CloudsDriftLeftAndWrapToTheRightAtANewHeight) {
+    LevelSelect* map = openMap();
+    mf::Sprite* cloud = map->getCloud(0);
+    cloud->setPosition(-1133, 50);
+    frames(1);
+    EXPECT_FLOAT_EQ(cloud->getPositionX(), -1135);
+    EXPECT_FLOAT_EQ(cloud->getPositionY(), 50);
+    frames(1);
+    EXPECT_FLOAT_EQ(cloud->getPositionX(), 1135);
+    EXPECT_GE(cloud->getPositionY(), 0);
+    EXPECT_LT(cloud->getPositionY(), 200);
+}
+
+// The rate dialog opens when the first level without a record is a tenth level, until the
+// player has rated; the first rating pays 500 gold.
+TEST_F(LevelSelectTest, TheRatePromptFollowsTheRecordCount) {
+    const struct {
+        int records;
+        int rated;
+        bool prompt;
+    } cases[] = {{1, 0, false}, {8, 0, false}, {9, 0, true},  {10, 0, false},
+                 {19, 0, true}, {29, 0, true}, {9, 1, false}, {19, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        setRecords(maptest::records(std::vector<int>(size_t(c.records), Passed3)));
+        store()->_rate = c.rated;
+        LevelSelect* map = openMap();
+        RateNode* rate = find<RateNode>(map);
+        EXPECT_EQ(rate != nullptr, c.prompt);
+        if (rate != nullptr) {
+            EXPECT_EQ(rate->getParent()->getLocalZOrder(), 10);
+        }
+    }
+}
+
+TEST_F(LevelSelectTest, TheFirstRatingPaysOnceAndCallsTheHost) {
+    setRecords(maptest::records(std::vector<int>(9, Passed1)));
+    LevelSelect* map = openMap();
+    frames(90);  // the dialog has dropped in
+    RateNode* rate = find<RateNode>(map);
+    ASSERT_NE(rate, nullptr);
+    tapNode(rate->findDescendant("btn_rate"));
+    frames(1);
+    EXPECT_EQ(find<RateNode>(map), nullptr);
+    EXPECT_EQ(store()->_gold, 1000);
+    EXPECT_EQ(store()->_rate, 1);
+    EXPECT_EQ(logged("RateMe: the player chose to rate the game"), 1);
+    map = openMap();
+    EXPECT_EQ(find<RateNode>(map), nullptr);
+    EXPECT_EQ(store()->_gold, 1000);
+}
+
+TEST_F(LevelSelectTest, TheStateDumpDescribesTheWindowAndItsButtons) {
+    setRecords(maptest::records({Passed2}));
+    store()->SetScrollX(-1500);
+    openMap();
+    const std::string json = mf::StateDump::toJson();
+    EXPECT_NE(json.find("\"scrollX\":-1500,\"liveSlices\":[1,2,3],\"freeSlices\":0"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("{\"level\":8,\"state\":0,\"hint\":false}"), std::string::npos);
+    EXPECT_NE(json.find("{\"level\":9,\"state\":1,\"hint\":false}"), std::string::npos);
+    show(mf::Scene::create());
+    EXPECT_EQ(mf::StateDump::toJson().find("\"scrollX\""), std::string::npos);
+}
+
+}  // namespace
