@@ -7,6 +7,7 @@
 #include "engine/platform/Options.h"
 #include "levelmap/HostMethods.h"
 #include "ui/AdPlugin.h"
+#include "ui/UiState.h"
 
 #ifndef MOONFOLD_DEFAULT_ASSETS
 #define MOONFOLD_DEFAULT_ASSETS "assets"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     AppDelegate app;
     installDesktopAdPlugin(AdMode::On);
     registerDesktopHostMethods();
+    registerUiStateDump();
     mf::OptionParser parser("moonfold");
     addGameOptions(parser, app);
     mf::RuntimeOptions defaults;
