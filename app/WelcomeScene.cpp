@@ -24,6 +24,7 @@ WelcomeScene* g_runningWelcome = nullptr;
 
 mf::Scene* WelcomeScene::createScene() {
     mf::Scene* s = mf::Scene::create();
+    s->setName("WelcomeScene");  // the state dump's "scene"
     if (WelcomeScene* layer = create()) {
         s->addChild(layer);
     }

@@ -10,16 +10,15 @@
 // cannot distort the figure.
 class FuncRunTimeTracker {
 public:
-  explicit FuncRunTimeTracker(std::string name)
-      : _name(std::move(name)), _start(mf::clock::monotonic() * 1000.0) {}
-  ~FuncRunTimeTracker() {
-    mf::log("%s, elapse = %f", _name.c_str(),
-            mf::clock::monotonic() * 1000.0 - _start);
-  }
-  FuncRunTimeTracker(const FuncRunTimeTracker &) = delete;
-  FuncRunTimeTracker &operator=(const FuncRunTimeTracker &) = delete;
+    explicit FuncRunTimeTracker(std::string name)
+        : _name(std::move(name)), _start(mf::clock::monotonic() * 1000.0) {}
+    ~FuncRunTimeTracker() {
+        mf::log("%s, elapse = %f", _name.c_str(), mf::clock::monotonic() * 1000.0 - _start);
+    }
+    FuncRunTimeTracker(const FuncRunTimeTracker&) = delete;
+    FuncRunTimeTracker& operator=(const FuncRunTimeTracker&) = delete;
 
 private:
-  std::string _name;
-  double _start; // milliseconds
+    std::string _name;
+    double _start;  // milliseconds
 };

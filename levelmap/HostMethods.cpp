@@ -4,7 +4,6 @@
 #include "engine/platform/HostBridge.h"
 
 void registerDesktopHostMethods() {
-  mf::HostBridge::registerMethod(kHostActivityClass, "RateMe", [] {
-    mf::log("RateMe: the player chose to rate the game");
-  });
+    mf::HostBridge::registerMethod(kHostActivityClass, "RateMe",
+                                   [] { mf::log("RateMe: the player chose to rate the game"); });
 }

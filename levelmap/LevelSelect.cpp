@@ -131,6 +131,7 @@ void MapSlice::updateIndex(int sliceIndex) {
 
 mf::Scene* LevelSelect::scene() {
     mf::Scene* s = mf::Scene::create();
+    s->setName("LevelSelect");  // the state dump's "scene"
     if (LevelSelect* layer = create()) {
         s->addChild(layer);
     }

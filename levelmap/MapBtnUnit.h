@@ -10,8 +10,8 @@ class Timeline;
 namespace ui {
 class ImageView;
 class Text;
-} // namespace ui
-} // namespace mf
+}  // namespace ui
+}  // namespace mf
 
 class MapSlice;
 
@@ -22,46 +22,46 @@ class MapSlice;
 // never assumes it keeps its level.
 class MapBtnUnit : public mf::ui::Widget {
 public:
-  static MapBtnUnit *create(int index, MapSlice *slice);
-  using mf::ui::Widget::init;
-  bool init(int index, MapSlice *slice);
+    static MapBtnUnit* create(int index, MapSlice* slice);
+    using mf::ui::Widget::init;
+    bool init(int index, MapSlice* slice);
 
-  // Shows level `index` (0-based) and the state the store gives it.
-  void updateIndex(int index);
-  void setState(MapBtnState state);
-  // The tap: the prepare dialog, the unlock dialog or a notice.
-  void clicked();
-  // Plays the unlock after a gold payment: the level is open from now on.
-  void unLock();
-  void showActionNumber();
-  void showHint();
-  void onFrameEvent(const std::string &eventName, int frame);
+    // Shows level `index` (0-based) and the state the store gives it.
+    void updateIndex(int index);
+    void setState(MapBtnState state);
+    // The tap: the prepare dialog, the unlock dialog or a notice.
+    void clicked();
+    // Plays the unlock after a gold payment: the level is open from now on.
+    void unLock();
+    void showActionNumber();
+    void showHint();
+    void onFrameEvent(const std::string& eventName, int frame);
 
-  int getIndex() const { return index; }
-  MapBtnState getState() const { return state; }
-  bool hasHint() const { return hint != nullptr; }
-  MapSlice *getSlice() const { return slice; }
-  mf::Node *getRoot() const { return root; }
-  mf::Timeline *getTimeline() const { return timeline; }
-  mf::ui::ImageView *getTouchTarget() const { return touchTarget; }
-  // Whether an unlock animation has started and not yet handed out its reward.
-  bool isRewardPending() const { return rewardPending; }
-  const char *typeName() const override { return "MapBtnUnit"; }
+    int getIndex() const { return index; }
+    MapBtnState getState() const { return state; }
+    bool hasHint() const { return hint != nullptr; }
+    MapSlice* getSlice() const { return slice; }
+    mf::Node* getRoot() const { return root; }
+    mf::Timeline* getTimeline() const { return timeline; }
+    mf::ui::ImageView* getTouchTarget() const { return touchTarget; }
+    // Whether an unlock animation has started and not yet handed out its reward.
+    bool isRewardPending() const { return rewardPending; }
+    const char* typeName() const override { return "MapBtnUnit"; }
 
-  int index = 0;
-  mf::Node *hint = nullptr;
-  mf::Node *root = nullptr;
-  mf::Timeline *timeline = nullptr;
-  MapBtnState state = Locked;
-  MapSlice *slice = nullptr;
+    int index = 0;
+    mf::Node* hint = nullptr;
+    mf::Node* root = nullptr;
+    mf::Timeline* timeline = nullptr;
+    MapBtnState state = Locked;
+    MapSlice* slice = nullptr;
 
 private:
-  void onTouch(mf::ui::TouchEventType type);
-  void grantReward();
-  mf::ui::Text *text(const char *name) const;
-  void show(const char *name, bool visible) const;
+    void onTouch(mf::ui::TouchEventType type);
+    void grantReward();
+    mf::ui::Text* text(const char* name) const;
+    void show(const char* name, bool visible) const;
 
-  mf::ui::ImageView *touchTarget = nullptr;
-  float numberScale = 1.0f;
-  bool rewardPending = false;
+    mf::ui::ImageView* touchTarget = nullptr;
+    float numberScale = 1.0f;
+    bool rewardPending = false;
 };

@@ -30,18 +30,9 @@
 #include "view/XpGameEffect.h"
 #include "view/XpParticles.h"
 
-#if __has_include("ui/Settings.h")
-#include "ui/Settings.h"
-#define MOONFOLD_HAS_SETTINGS 1
-#endif
-#if __has_include("progress/GameResultLayer.h")
-#include "progress/GameResultLayer.h"
-#define MOONFOLD_HAS_RESULT 1
-#endif
-#if __has_include("play/MoreCard.h")
 #include "play/MoreCard.h"
-#define MOONFOLD_HAS_MORE_CARD 1
-#endif
+#include "progress/GameResultLayer.h"
+#include "ui/Settings.h"
 
 namespace {
 
@@ -281,16 +272,13 @@ void GameLayer::showMenus() {
     toolHeader->setGameLayer(this);
     headerNode->addChild(toolHeader);
 
-#ifdef MOONFOLD_HAS_SETTINGS
     settingButton = SettingBtn::create();
     if (settingButton != nullptr) {
-        settingButton->setHomeCallback([] {
-            mf::Director::getInstance()->replaceScene(LevelSelect::scene());
-        });
+        settingButton->setHomeCallback(
+            [] { mf::Director::getInstance()->replaceScene(LevelSelect::scene()); });
         settingButton->setPosition(50, 50);
         addChild(settingButton, 380);
     }
-#endif
 
     endButton = mf::ui::Button::create("game/btn_end.png", "game/btn_end_p.png");
     std::string endText = GameCfg::getInstance()->getLocalizationString("end");
@@ -327,13 +315,11 @@ void GameLayer::openMoreCard() {
         gold->setPosition(s.width / 2 + 20, win.height - 20 - s.height / 2);
         modal->addChild(gold);
     }
-#ifdef MOONFOLD_HAS_MORE_CARD
     if (MoreCard* dialog = MoreCard::create(int(floatCards.size()))) {
         dialog->setGameLayer(this);
         modal->addModelNode(dialog, mf::Vec2(win.width / 2, win.height * 1.5f));
         dialog->runAction(mf::EaseBounceOut::create(mf::MoveTo::create(1.2f, screenCentre())));
     }
-#endif
     if (mf::Scene* running = mf::Director::getInstance()->getRunningScene()) {
         running->addChild(modal, 1);
     }
@@ -381,8 +367,7 @@ void GameLayer::onKeyReleased(int keyCode) {
 bool GameLayer::isBusy() const {
     mf::log("GameStateTrack: move card %d, move sword %d, pop card %d, bat fly %d, hammer %d",
             movingCards, movingSwords, poppingCards, flyingBats, hammers);
-    return movingCards > 0 || movingSwords > 0 || poppingCards > 0 || flyingBats > 0 ||
-           hammers > 0;
+    return movingCards > 0 || movingSwords > 0 || poppingCards > 0 || flyingBats > 0 || hammers > 0;
 }
 
 bool GameLayer::onTouchBegan(mf::Touch* touch) {
@@ -623,10 +608,9 @@ void GameLayer::popDeckCard(bool first) {
 
     mf::Sequence* move = nullptr;
     if (first) {
-        move = mf::Sequence::create(XpMoveTo::create(0.5f, wastePos),
-                                    mf::CallFunc::create([this] { poppingCards -= 1; }),
-                                    mf::DelayTime::create(0.5f),
-                                    mf::CallFunc::create([this] { gameStart(); }));
+        move = mf::Sequence::create(
+            XpMoveTo::create(0.5f, wastePos), mf::CallFunc::create([this] { poppingCards -= 1; }),
+            mf::DelayTime::create(0.5f), mf::CallFunc::create([this] { gameStart(); }));
     } else {
         move = mf::Sequence::create(XpMoveTo::create(0.5f, wastePos),
                                     mf::CallFunc::create([this] { poppingCards -= 1; }));
@@ -655,11 +639,11 @@ void GameLayer::popBackCard(CardNode* card, int, const mf::Vec2& target) {
     card->stopAllActions();
     card->SetFront(true);
     card->TurnOverBack(0.3f);
-    card->runAction(mf::Sequence::create(XpMoveTo::create(0.3f, target),
-                                         mf::CallFunc::create([this, card] {
-                                             reorderChild(card, 150);
-                                             poppingCards -= 1;
-                                         })));
+    card->runAction(
+        mf::Sequence::create(XpMoveTo::create(0.3f, target), mf::CallFunc::create([this, card] {
+                                 reorderChild(card, 150);
+                                 poppingCards -= 1;
+                             })));
 }
 
 void GameLayer::endCombo() {
@@ -681,10 +665,10 @@ void GameLayer::startScoreFlight(const mf::Vec2& from, int amount) {
     smoke->setTexture(mf::Director::getInstance()->getTextureCache()->addImage("effect/fire.png"));
     smoke->setPosition(from);
     addChild(smoke, 400);
-    smoke->runAction(mf::Sequence::create(
-        mf::BezierTo::create(0.8f, curve), mf::DelayTime::create(0.2f),
-        mf::CallFunc::create([this, amount] { addScoreCallback(amount); }),
-        mf::RemoveSelf::create(true)));
+    smoke->runAction(
+        mf::Sequence::create(mf::BezierTo::create(0.8f, curve), mf::DelayTime::create(0.2f),
+                             mf::CallFunc::create([this, amount] { addScoreCallback(amount); }),
+                             mf::RemoveSelf::create(true)));
     flyingScores += 1;
 }
 
@@ -758,11 +742,11 @@ void GameLayer::gameSucess() {
             mf::Spawn::create(mf::BezierTo::create(2, curve), mf::ScaleTo::create(2, 0.8f)),
             mf::CallFunc::create([this] { addScoreCallback(rules::kDeckBonus); }),
             mf::RemoveSelf::create(true)));
-        card->runAction(mf::Sequence::create(mf::DelayTime::create(delay),
-                                             mf::CallFunc::create([this, card] {
-                                                 card->TurnFlyAway(3.2f, 180);
-                                                 reorderChild(card, card->getLocalZOrder() + 230);
-                                             })));
+        card->runAction(
+            mf::Sequence::create(mf::DelayTime::create(delay), mf::CallFunc::create([this, card] {
+                                     card->TurnFlyAway(3.2f, 180);
+                                     reorderChild(card, card->getLocalZOrder() + 230);
+                                 })));
         flyingScores += 1;
         delay += 0.3f;
     }
@@ -794,11 +778,9 @@ void GameLayer::update(float dt) {
 
 void GameLayer::ShowGameScore() {
     mf::log("GameLayer::ShowGameScore");
-#ifdef MOONFOLD_HAS_RESULT
     if (GameResultLayer* result = GameResultLayer::create(this)) {
         addChild(result, 500);
     }
-#endif
     resultShown = true;
 }
 

@@ -106,7 +106,7 @@ void GameLayer::writeState(Writer& w) const {
     const struct {
         const char* name;
         int value;
-    } counters[] = {{"movingCards", movingCards}, {"movingSwords", movingSwords},
+    } counters[] = {{"movingCards", movingCards},   {"movingSwords", movingSwords},
                     {"poppingCards", poppingCards}, {"flyingBats", flyingBats},
                     {"hammers", hammers},           {"flyingScores", flyingScores},
                     {"flyingGold", flyingGold}};

@@ -53,7 +53,9 @@ mf::Vec2 GameLayer::swordSlotPosition(int i) {
 }
 
 float GameLayer::swordSlotRotation(int i) {
-    return GameCfg::getInstance()->getSwordSlot(std::clamp(i, 0, GameCfg::kSwordSlots - 1)).rotation;
+    return GameCfg::getInstance()
+        ->getSwordSlot(std::clamp(i, 0, GameCfg::kSwordSlots - 1))
+        .rotation;
 }
 
 void GameLayer::initSword() {
@@ -157,8 +159,8 @@ void GameLayer::removeSwordCard(CardNode* card) {
 
 bool GameLayer::selectSwordAt(const mf::Vec2& point) {
     for (int i = int(swordRow.size()) - 1; i >= 0; --i) {
-        if (!inRect(swordSlotPosition(i), int(swordSlotRotation(i)), point, kCardWidth,
-                    kCardHeight, kCardReach)) {
+        if (!inRect(swordSlotPosition(i), int(swordSlotRotation(i)), point, kCardWidth, kCardHeight,
+                    kCardReach)) {
             continue;
         }
         CardNode* sword = swordRow[size_t(i)];
@@ -174,8 +176,8 @@ bool GameLayer::selectSwordAt(const mf::Vec2& point) {
 void GameLayer::slideSword(const mf::Vec2& point) {
     mf::log("select sword is not null");
     for (int i = int(swordRow.size()) - 1; i >= 0; --i) {
-        if (!inRect(swordSlotPosition(i), int(swordSlotRotation(i)), point, kCardWidth,
-                    kCardHeight, kCardReach)) {
+        if (!inRect(swordSlotPosition(i), int(swordSlotRotation(i)), point, kCardWidth, kCardHeight,
+                    kCardReach)) {
             continue;
         }
         CardNode* sword = swordRow[size_t(i)];
@@ -222,9 +224,9 @@ void GameLayer::moveSwordCard(mf::Node* node) {
     path.endPosition = wastePos;
     path.controlPoint1 = card->getPosition() + mf::Vec2(40, 150);
     path.controlPoint2 = mf::Vec2(winSize().width / 2 + 180, 100);
-    card->runAction(mf::Sequence::create(
-        mf::BezierTo::create(0.5f, path), mf::Place::create(wastePos),
-        mf::CallFuncN::create([this](mf::Node* n) { moveSwordCardOver(n); })));
+    card->runAction(
+        mf::Sequence::create(mf::BezierTo::create(0.5f, path), mf::Place::create(wastePos),
+                             mf::CallFuncN::create([this](mf::Node* n) { moveSwordCardOver(n); })));
 }
 
 void GameLayer::moveSwordCardOver(mf::Node* node) {
@@ -249,9 +251,9 @@ void GameLayer::findHammer(CardNode* card) {
     // the rocks (and joined the undo entry of the move that found it) the board is busy, so
     // that no undo or tap can come between the find and the release.
     hammers += 1;
-    card->runAction(mf::Sequence::create(
-        mf::ScaleBy::create(0.5f, 2), mf::FadeOut::create(0.2f),
-        mf::CallFuncN::create([this](mf::Node* n) { smashRock(n); })));
+    card->runAction(
+        mf::Sequence::create(mf::ScaleBy::create(0.5f, 2), mf::FadeOut::create(0.2f),
+                             mf::CallFuncN::create([this](mf::Node* n) { smashRock(n); })));
     sound()->PlayFindHammer();
     mf::Sprite* banner = mf::Sprite::create("effect/hammer-found.png");
     banner->setPosition(winSize().width / 2, winSize().height / 2);

@@ -43,7 +43,10 @@ inline void ensureGameWorld() {
         return std::string(made != nullptr ? made : "/tmp");
     }();
     mf::FileUtils::getInstance()->setWritablePath(dir);
-    GameCfg::getInstance();
+    // Another test of the program may have made the configuration before the pack was
+    // reachable: read it again from the pack, for the 1136 x 640 screen.
+    *GameCfg::getInstance() = GameCfg();
+    GameCfg::getInstance()->setScreenKind(1);
     mf::Singleton<UserData>::getInstance();
     mf::Singleton<MusicManager>::getInstance();
     registerDesktopHostMethods();

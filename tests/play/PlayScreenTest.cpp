@@ -33,8 +33,8 @@ namespace fs = std::filesystem;
 // One directory for the whole test program: the store, once opened, stays where it was.
 const std::string& tempDir() {
     static const std::string dir = [] {
-        const fs::path p = fs::temp_directory_path() /
-                           ("moonfold_play_" + std::to_string(long(::getpid())));
+        const fs::path p =
+            fs::temp_directory_path() / ("moonfold_play_" + std::to_string(long(::getpid())));
         fs::create_directories(p / "level");
         return p.string();
     }();
@@ -130,12 +130,12 @@ protected:
             if (card->getCardInfo().suit == SuitHammer && card->getOpacity() == 0) {
                 EXPECT_EQ(places, 0) << "found hammer";
             } else {
-                EXPECT_EQ(places, 1) << "card id " << id << " number "
-                                     << card->getCardInfo().number;
+                EXPECT_EQ(places, 1)
+                    << "card id " << id << " number " << card->getCardInfo().number;
             }
         }
-        for (int c : {game->movingCards, game->movingSwords, game->poppingCards,
-                      game->flyingBats, game->hammers, game->flyingScores, game->flyingGold}) {
+        for (int c : {game->movingCards, game->movingSwords, game->poppingCards, game->flyingBats,
+                      game->hammers, game->flyingScores, game->flyingGold}) {
             EXPECT_GE(c, 0);
         }
     }
@@ -323,7 +323,8 @@ TEST_F(PlayScreenTest, UndoOfAPlayTakesBackScoreCoinAndCover) {
 
 TEST_F(PlayScreenTest, IceReleasesSnowRiceReleasesRedSnow) {
     // Two ice cards, a snow card, a rice card and a red snow card, all lying on nothing.
-    writeLevel(1, R"({"cards":[{"x":140,"y":300,"id":1,"prop":41},{"x":260,"y":300,"id":2,"prop":41},
+    writeLevel(1,
+               R"({"cards":[{"x":140,"y":300,"id":1,"prop":41},{"x":260,"y":300,"id":2,"prop":41},
         {"x":380,"y":300,"id":3,"prop":31},{"x":500,"y":300,"id":4,"prop":33},
         {"x":620,"y":300,"id":5,"prop":43},{"x":740,"y":300,"id":6}],"deck":[20,21,22]})");
     open(1);
@@ -605,9 +606,7 @@ TEST_F(PlayScreenTest, ToolHeaderFollowsTheStoreOnlyInTheScene) {
     GameHeaderLeft* tools = GameHeaderLeft::create();
     scene()->addChild(tools);
     store->SetRefresh(4);
-    auto text = [](mf::Node* n) {
-        return n->getChildByName<mf::ui::Text>("txt")->getString();
-    };
+    auto text = [](mf::Node* n) { return n->getChildByName<mf::ui::Text>("txt")->getString(); };
     EXPECT_EQ(text(tools->getRefreshButton()), "4");
     mf::RefPtr<mf::Node> keep(tools);
     tools->removeFromParent();

@@ -44,11 +44,10 @@ TEST(ReplayTest, RecordedScriptEndsInTheStoredBoard) {
     script.replace(script.find("RESULT"), 6, result.string());
     std::ofstream(tmp / "script.txt") << script;
 
-    const std::string command = std::string(MOONFOLD_BINARY_DIR) + "/moonfold --headless --script " +
-                                (tmp / "script.txt").string() +
-                                " --seed 7 --clock 1700000000 --level 3 --data-dir " +
-                                (tmp / "data").string() + " > " + (tmp / "log.txt").string() +
-                                " 2>&1";
+    const std::string command =
+        std::string(MOONFOLD_BINARY_DIR) + "/moonfold --headless --script " +
+        (tmp / "script.txt").string() + " --seed 7 --clock 1700000000 --level 3 --data-dir " +
+        (tmp / "data").string() + " > " + (tmp / "log.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << readAll(tmp / "log.txt").substr(0, 2000);
 
     rapidjson::Document dump;

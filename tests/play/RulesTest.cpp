@@ -19,8 +19,8 @@ TEST(RulesTest, MatchIsNeighbourWithKingAndAceJoined) {
     const struct {
         int number, top;
         bool match;
-    } cases[] = {{1, 13, true}, {12, 13, true}, {2, 1, true},   {13, 1, true},
-                 {7, 7, false}, {5, 7, false}, {11, 13, false}, {6, 5, true}};
+    } cases[] = {{1, 13, true}, {12, 13, true}, {2, 1, true},    {13, 1, true},
+                 {7, 7, false}, {5, 7, false},  {11, 13, false}, {6, 5, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(rules::matches(c.number, c.top), c.match) << c.number << " on " << c.top;
     }
@@ -38,10 +38,14 @@ TEST(RulesTest, CoveredByLockOrByACardStillOnTheTable) {
         PropCardType prop;
         rules::Releases released;
         bool covered;
-    } locks[] = {{PropRocks, {}, true},           {PropRocks, {true, false, false}, false},
-                 {PropSnow, {true, false, true}, true}, {PropSnow, {false, true, false}, false},
-                 {PropRedSnow, {}, true},         {PropRedSnow, {false, false, true}, false},
-                 {PropIce, {}, false},            {PropIvy, {}, false}};
+    } locks[] = {{PropRocks, {}, true},
+                 {PropRocks, {true, false, false}, false},
+                 {PropSnow, {true, false, true}, true},
+                 {PropSnow, {false, true, false}, false},
+                 {PropRedSnow, {}, true},
+                 {PropRedSnow, {false, false, true}, false},
+                 {PropIce, {}, false},
+                 {PropIvy, {}, false}};
     for (const auto& l : locks) {
         EXPECT_EQ(rules::isCovered(card(9, 1, l.prop), l.released, table), l.covered)
             << "prop " << int(l.prop);
@@ -59,7 +63,8 @@ TEST(RulesTest, CoveringLaysLaterCardsOnEarlierOnes) {
         pos.push_back(rules::tablePosition(p[0], p[1], win));
     }
     std::vector<std::pair<int, int>> heard;
-    rules::computeCovering(cards, pos, [&](int lower, int upper) { heard.emplace_back(lower, upper); });
+    rules::computeCovering(cards, pos,
+                           [&](int lower, int upper) { heard.emplace_back(lower, upper); });
     EXPECT_EQ(cards[0].coveredBy, (std::set<int>{3, 4}));
     EXPECT_EQ(cards[1].coveredBy, (std::set<int>{3, 4}));
     EXPECT_EQ(cards[2].coveredBy, (std::set<int>{4}));
@@ -75,8 +80,13 @@ TEST(RulesTest, CoveringLaysLaterCardsOnEarlierOnes) {
 TEST(RulesTest, DealFacesAndSwordPlanting) {
     // 1: free; 2: covered, its number held; 3: covered with ice; 4: covered, plantable;
     // 5: covered, would be next; 6: rocks, uncovered; 7: the hammer, covered.
-    std::vector<CardInfo> cards{card(1, 1), card(2, 7),  card(3, 8, PropIce), card(4, 9),
-                                card(5, 10), card(6, 2, PropRocks), card(7, 1, PropHammer, SuitHammer)};
+    std::vector<CardInfo> cards{card(1, 1),
+                                card(2, 7),
+                                card(3, 8, PropIce),
+                                card(4, 9),
+                                card(5, 10),
+                                card(6, 2, PropRocks),
+                                card(7, 1, PropHammer, SuitHammer)};
     for (int i : {1, 2, 3, 4, 6}) {
         cards[size_t(i)].coveredBy = {99};
     }

@@ -38,9 +38,8 @@ class ToolsFixture : public EngineFixture {
 protected:
     static const std::string& tempDir() {
         static const std::string dir = [] {
-            const std::filesystem::path p =
-                std::filesystem::temp_directory_path() /
-                ("moonfold_tools_" + std::to_string(long(::getpid())));
+            const std::filesystem::path p = std::filesystem::temp_directory_path() /
+                                            ("moonfold_tools_" + std::to_string(long(::getpid())));
             std::filesystem::create_directories(p / "level");
             return p.string();
         }();

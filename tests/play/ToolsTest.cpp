@@ -107,7 +107,8 @@ TEST_F(ToolsTest, RemoveANonMatchingCardThenUndoIt) {
 TEST_F(ToolsTest, EveryWayOutOfRemoveModeRestoresTheBoard) {
     const std::vector<std::pair<const char*, std::function<void(GameLayer*)>>> exits = {
         // Entering twice stacks nothing that a single exit would leave behind.
-        {"entered twice", [](GameLayer* g) {
+        {"entered twice",
+         [](GameLayer* g) {
              g->DeleteCard();
              g->clearDelStatus();
          }},
@@ -155,7 +156,7 @@ TEST_F(ToolsTest, RefreshShufflesFacesOnlyAndKeepsEveryRelation) {
     };
     auto look = [](const CardNode* c) {
         const CardInfo& i = c->getCardInfo();
-        return Seen{i.suit,       i.number, i.coveredBy,       i.belowCount,
+        return Seen{i.suit,       i.number, i.coveredBy,      i.belowCount,
                     c->isFront(), i.prop,   c->getPosition(), c->getRotation()};
     };
     std::map<int, Seen> before;
@@ -192,7 +193,7 @@ TEST_F(ToolsTest, RefreshShufflesFacesOnlyAndKeepsEveryRelation) {
 
     // A card still in flight takes no tap.
     frames(20);
-    setNumber(table(6), top()->getCardInfo().number % 13 + 1);
+    setNumber(top(), table(6)->getCardInfo().number % 13 + 1);
     tap(table(6)->getPosition());
     EXPECT_NE(table(6), nullptr);
 
@@ -220,7 +221,7 @@ TEST_F(ToolsTest, RefreshShufflesFacesOnlyAndKeepsEveryRelation) {
     EXPECT_EQ(played("sound/cards-move.mp3"), 1);
 
     // Touches are back once the cards are.
-    setNumber(table(6), top()->getCardInfo().number % 13 + 1);
+    setNumber(top(), table(6)->getCardInfo().number % 13 + 1);
     tap(table(6)->getPosition());
     EXPECT_EQ(table(6), nullptr);
 }

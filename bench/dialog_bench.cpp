@@ -1,0 +1,172 @@
+// Opens and closes dialogs many times on an offscreen SDL surface (the null renderer when SDL
+// cannot start): the settings panel through taps on its button (the panel, its layout, the
+// switches fanning out, an outside tap closing it) and a modal layer holding a dialog loaded
+// from a layout. Every frame from the opening tap to the frame after the close is timed on the
+// wall clock. The first open of each dialog loads its pictures and layout from disk and is
+// reported alone (cold_max_ms); the other counters cover every later open and close: the
+// slowest frame, the 99th percentile and the median, next to the median of a frame with no
+// dialog at all.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/backend/headless/NullRenderer.h"
+#include "engine/backend/sdl/SdlRenderView.h"
+#include "engine/backend/sdl/SdlRuntime.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Director.h"
+#include "engine/input/EventDispatcher.h"
+#include "engine/layout/LayoutLoader.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Scene.h"
+#include "ui/ModelLayer.h"
+#include "ui/Settings.h"
+
+namespace {
+
+using namespace mf;
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+double nowMs() {
+    return mf::clock::monotonic() * 1e3;
+}
+
+struct Samples {
+    std::vector<double> ms;
+    void add(double v) { ms.push_back(v); }
+    double at(double q) {
+        if (ms.empty()) {
+            return 0;
+        }
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))];
+    }
+    double max() { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+// The director on an offscreen surface with the asset pack, and a screen with a background
+// picture and a settings button in its corner, as the play screen has.
+struct Stage {
+    RefPtr<Scene> scene;
+    SettingBtn* button = nullptr;
+    SdlRenderView* sdlView = nullptr;
+    bool sdl = false;
+
+    static Stage& get() {
+        static Stage s;
+        return s;
+    }
+    Stage() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        char tmpl[] = "/tmp/mf-dialog-bench-XXXXXX";
+        FileUtils::getInstance()->setWritablePath(mkdtemp(tmpl));
+        FileUtils::getInstance()->setSearchPaths({MOONFOLD_BENCH_ASSETS});
+        Director* d = Director::getInstance();
+        if (sdl::start(false, false)) {
+            sdlView =
+                SdlRenderView::create("bench", SdlViewConfig{1136, 640, true, false, "opengl"});
+        }
+        sdl = sdlView != nullptr;
+        d->setRenderView(sdl ? static_cast<RenderView*>(sdlView)
+                             : new NullRenderView("bench", Size(1136, 640)));
+        d->getRenderView()->setDesignResolutionSize(1136, 640, ResolutionPolicy::ExactFit);
+        scene = Scene::create();
+        auto* bk = Sprite::create("game/bk.png");
+        bk->setAnchorPoint(Vec2(0, 0));
+        bk->setScale(1136.0f / 1024.0f);
+        scene->addChild(bk);
+        button = SettingBtn::create();
+        button->setPosition(50, 50);
+        scene->addChild(button, 380);
+        d->runWithScene(scene.get());
+        d->mainLoop(kFrame);
+    }
+    // One frame, timed together with the input that starts it.
+    template <class Input>
+    double frame(Input&& input) {
+        const double t0 = nowMs();
+        input();
+        Director::getInstance()->mainLoop(kFrame);
+        if (sdlView != nullptr) {
+            sdlView->present();
+        }
+        return nowMs() - t0;
+    }
+    double frame() {
+        return frame([] {});
+    }
+    static void tap(const Vec2& p) {
+        EventDispatcher* e = Director::getInstance()->getEventDispatcher();
+        e->touchBegan(1, p);
+        e->touchEnded(1, p);
+    }
+};
+
+void report(benchmark::State& state, Samples& cold, Samples& frames, Samples& idle, bool sdl) {
+    state.counters["cold_max_ms"] = cold.max();
+    state.counters["max_ms"] = frames.max();
+    state.counters["p99_ms"] = frames.at(0.99);
+    state.counters["median_ms"] = frames.at(0.5);
+    state.counters["idle_median_ms"] = idle.at(0.5);
+    state.counters["sdl"] = sdl ? 1 : 0;
+}
+
+// Tap the settings button, let the switches fan out (0.2 s), tap outside.
+void BM_SettingsPanelOpenClose(benchmark::State& state) {
+    Stage& s = Stage::get();
+    Samples cold, warm, idle;
+    for (auto _ : state) {
+        Samples& frames = cold.ms.empty() ? cold : warm;
+        idle.add(s.frame());
+        frames.add(s.frame([] { Stage::tap(Vec2(50, 50)); }));
+        for (int i = 0; i < 14; ++i) {
+            frames.add(s.frame());
+        }
+        frames.add(s.frame([] { Stage::tap(Vec2(900, 500)); }));
+        frames.add(s.frame());
+    }
+    report(state, cold, warm, idle, s.sdl);
+}
+BENCHMARK(BM_SettingsPanelOpenClose)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+const char* const kDialogs[] = {"game/more_card.csb", "map/prepare.csb", "login/exit.csb",
+                                "game/game_result.csb"};
+
+// A modal layer with a dialog from a layout, dropped into the scene and taken out again.
+void BM_ModalDialogFromLayout(benchmark::State& state) {
+    Stage& s = Stage::get();
+    const std::string file = kDialogs[state.range(0)];
+    state.SetLabel(file);
+    Samples cold, warm, idle;
+    for (auto _ : state) {
+        Samples& frames = cold.ms.empty() ? cold : warm;
+        idle.add(s.frame());
+        ModelLayer* layer = nullptr;
+        frames.add(s.frame([&] {
+            layer = ModelLayer::create();
+            Node* dialog = LayoutLoader::createNode(file);
+            dialog->setAnchorPoint(Vec2(0.5f, 0.5f));
+            layer->addModelNode(dialog, Vec2(568, 320));
+            s.scene->addChild(layer, 10);
+        }));
+        for (int i = 0; i < 4; ++i) {
+            frames.add(s.frame());
+        }
+        frames.add(s.frame([&] { layer->removeFromParent(); }));
+    }
+    report(state, cold, warm, idle, s.sdl);
+}
+BENCHMARK(BM_ModalDialogFromLayout)
+    ->Unit(benchmark::kMillisecond)
+    ->DenseRange(0, 3)
+    ->Iterations(300);
+
+}  // namespace
+
+BENCHMARK_MAIN();
