@@ -137,11 +137,13 @@ void WelcomeScene::addPlayButton() {
         mf::EaseSineIn::create(mf::ScaleTo::create(0.8f, 1.1f)),
         mf::EaseSineOut::create(mf::ScaleTo::create(0.5f, 1.0f)), mf::DelayTime::create(2.0f))));
 
-    // The press sounds; any later event of the same touch (a slide included) goes to the map.
-    play->addTouchEventListener([](mf::Ref*, mf::ui::TouchEventType type) {
+    // The press sounds; any later event of the same touch (a slide included) goes to the map,
+    // once: the events after the first would only build maps that are thrown away.
+    play->addTouchEventListener([this](mf::Ref*, mf::ui::TouchEventType type) {
         if (type == mf::ui::TouchEventType::BEGAN) {
             mf::Singleton<MusicManager>::getInstance()->PlayButton();
-        } else {
+        } else if (!_leaving) {
+            _leaving = true;
             mf::Director::getInstance()->replaceScene(LevelSelect::scene());
         }
     });

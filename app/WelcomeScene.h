@@ -25,4 +25,5 @@ private:
     void addPlayButton();
 
     ModelLayer* _exitLayer = nullptr;
+    bool _leaving = false;  // the map has been asked for
 };

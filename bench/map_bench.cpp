@@ -1,14 +1,14 @@
 // The level map's frame while it is flung from level 1 to level 900 and back, and the cost of
 // re-targeting one slice.
 //
-// Part 1 (printed first): the map runs headless at 1/60 s a frame while its scroll view glides
+// First: the map runs headless at 1/60 s a frame while its scroll view glides
 // from the start of the map to its end and back (10 s each way, about 190 units a frame, a new
 // slice every six frames). Every frame of the director's loop is timed, and the frames in
 // which slices were re-targeted are reported apart. The "MapSlice::updateIndex" timings the map
 // logs are collected too. Targets: frame median <= 1 ms, no frame over 4 ms while slices are
 // re-targeted, MapSlice::updateIndex <= 0.2 ms.
 //
-// Part 2 (Google Benchmark): `MapSlice::updateIndex` alone, on a live map.
+// Then (Google Benchmark): `MapSlice::updateIndex` alone, on a live map.
 //
 //   bench_map_bench [--assets=DIR] [benchmark flags]
 
@@ -127,8 +127,14 @@ void runFling() {
     std::printf(
         "  re-target frames n=%5zu  median %.3f ms  p99 %.3f ms  max %.3f ms  over 4 ms: %ld\n",
         r.count, r.median, r.p99, r.max, over4);
-    std::printf("  MapSlice::updateIndex n=%zu  median %.4f ms  p99 %.4f ms  max %.4f ms\n",
-                u.count, u.median, u.p99, u.max);
+    // A call over 0.2 ms is a slice showing a background picture for the first time in the run
+    // (the picture is decoded once and then comes from the texture cache).
+    const long slowCalls = long(std::count_if(g_updateIndexMs.begin(), g_updateIndexMs.end(),
+                                              [](double ms) { return ms > 0.2; }));
+    std::printf(
+        "  MapSlice::updateIndex n=%zu  median %.4f ms  p99 %.4f ms  max %.4f ms  over 0.2 ms: "
+        "%ld\n",
+        u.count, u.median, u.p99, u.max, slowCalls);
     std::printf(
         "  targets: frame median <= 1 ms: %s; no re-target frame over 4 ms: %s; "
         "updateIndex <= 0.2 ms: %s\n\n",

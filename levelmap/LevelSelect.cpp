@@ -13,6 +13,7 @@
 #include "engine/base/Singleton.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "engine/script/StateDump.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ScrollView.h"
@@ -155,6 +156,12 @@ bool LevelSelect::init() {
     mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys,
                                                                                               this);
     mf::Singleton<MusicManager>::getInstance()->PlayBackGroundMusic(0);
+
+    // The three slice backgrounds are decoded now, so that re-targeting a slice while the map
+    // glides never waits for a picture.
+    for (int i = 0; i < 3; ++i) {
+        mf::Director::getInstance()->getTextureCache()->addImage(backgroundName(i));
+    }
 
     const mf::Size design = GameCfg::getInstance()->getDesignSize();
     scrollView = mf::ui::ScrollView::create();

@@ -80,6 +80,7 @@ mf::BezierConfig flightCurve(const mf::Vec2& from, const mf::Vec2& scorePos, con
 
 mf::Scene* GameLayer::scene(int levelIndex) {
     mf::Scene* s = mf::Scene::create();
+    s->setName("GameLayer");
     if (GameLayer* layer = GameLayer::create(levelIndex)) {
         s->addChild(layer);
     }

@@ -110,6 +110,7 @@ TEST_F(UnlockTest, TooLittleGoldChangesNothing) {
     EXPECT_EQ(store()->_gold, 49);
     EXPECT_EQ(store()->GetLevelState(9), GoldLocked);
     EXPECT_EQ(store()->GetUnlockLevel(), 9);
+    ASSERT_NE(map->findButton(9), nullptr);
     EXPECT_EQ(map->findButton(9)->getState(), GoldLocked);
     EXPECT_EQ(tools(), 20);
 }
@@ -130,6 +131,7 @@ TEST_F(UnlockTest, FiftyGoldOpensTheLevelOnceAndTheAnimationPaysATool) {
     EXPECT_EQ(find<UnlockNode>(), nullptr);
     EXPECT_EQ(find<ModelLayer>(), nullptr);
     MapBtnUnit* b = map->findButton(9);
+    ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->getState(), Open);
     EXPECT_TRUE(b->getTimeline()->isPlaying());
     EXPECT_FALSE(b->hasHint());
@@ -149,6 +151,7 @@ TEST_F(UnlockTest, FiftyGoldOpensTheLevelOnceAndTheAnimationPaysATool) {
     map->getScrollView()->setInnerContainerPosition(mf::Vec2(0, 0));
     frames(1);
     b = map->findButton(9);
+    ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->getState(), Open);
     EXPECT_TRUE(b->hasHint());
     EXPECT_TRUE(b->getRoot()->getChildByName("level_action")->isVisible());
@@ -164,6 +167,7 @@ TEST_F(UnlockTest, AnUnlockCutShortByScrollingStillPaysOnce) {
     tapNode(dialog->getRoot()->getChildByName("btn_continue"));
     frames(5);
     MapBtnUnit* b = map->findButton(9);
+    ASSERT_NE(b, nullptr);
     ASSERT_TRUE(b->isRewardPending());
     map->getScrollView()->setInnerContainerPosition(mf::Vec2(-20000, 0));
     frames(120);

@@ -143,7 +143,13 @@ protected:
         const mf::Size s = n->getContentSize();
         return n->convertToWorldSpace(mf::Vec2(s.width / 2, s.height / 2));
     }
-    static void tapNode(const mf::Node* n) { tap(centreOf(n)); }
+    static void tapNode(const mf::Node* n) {
+        if (n == nullptr) {
+            ADD_FAILURE() << "nothing to tap";
+            return;
+        }
+        tap(centreOf(n));
+    }
     static void backKey() { director()->getEventDispatcher()->keyReleased(mf::KeyCode::Back); }
 
     // The first node of type T in the running scene, or nullptr.
