@@ -8,9 +8,11 @@
 // dialog at all.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/backend/headless/NullRenderer.h"
@@ -36,9 +38,20 @@ double nowMs() {
     return mf::clock::monotonic() * 1e3;
 }
 
+// The main thread's own work, without the time it waits for the driver.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
 struct Samples {
     std::vector<double> ms;
-    void add(double v) { ms.push_back(v); }
+    std::vector<double> cpu;
+    void add(std::pair<double, double> wallAndCpu) {
+        ms.push_back(wallAndCpu.first);
+        cpu.push_back(wallAndCpu.second);
+    }
     double at(double q) {
         if (ms.empty()) {
             return 0;
@@ -47,6 +60,14 @@ struct Samples {
         return ms[std::min(ms.size() - 1, size_t(q * double(ms.size())))];
     }
     double max() { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+    double cpuMax() { return cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end()); }
+    double cpuAt(double q) {
+        if (cpu.empty()) {
+            return 0;
+        }
+        std::sort(cpu.begin(), cpu.end());
+        return cpu[std::min(cpu.size() - 1, size_t(q * double(cpu.size())))];
+    }
 };
 
 // The director on an offscreen surface with the asset pack, and a screen with a background
@@ -68,7 +89,9 @@ struct Stage {
         FileUtils::getInstance()->setWritablePath(mkdtemp(tmpl));
         FileUtils::getInstance()->setSearchPaths({MOONFOLD_BENCH_ASSETS});
         Director* d = Director::getInstance();
-        if (sdl::start(false, false)) {
+        // MOONFOLD_BENCH_NULL=1 measures the game's own work alone, with nothing drawn.
+        const char* nullOnly = getenv("MOONFOLD_BENCH_NULL");
+        if ((nullOnly == nullptr || std::string(nullOnly) != "1") && sdl::start(false, false)) {
             sdlView =
                 SdlRenderView::create("bench", SdlViewConfig{1136, 640, true, false, "opengl"});
         }
@@ -89,16 +112,17 @@ struct Stage {
     }
     // One frame, timed together with the input that starts it.
     template <class Input>
-    double frame(Input&& input) {
+    std::pair<double, double> frame(Input&& input) {
         const double t0 = nowMs();
+        const double c0 = cpuMs();
         input();
         Director::getInstance()->mainLoop(kFrame);
         if (sdlView != nullptr) {
             sdlView->present();
         }
-        return nowMs() - t0;
+        return {nowMs() - t0, cpuMs() - c0};
     }
-    double frame() {
+    std::pair<double, double> frame() {
         return frame([] {});
     }
     static void tap(const Vec2& p) {
@@ -114,6 +138,9 @@ void report(benchmark::State& state, Samples& cold, Samples& frames, Samples& id
     state.counters["p99_ms"] = frames.at(0.99);
     state.counters["median_ms"] = frames.at(0.5);
     state.counters["idle_median_ms"] = idle.at(0.5);
+    state.counters["cpu_cold_max_ms"] = cold.cpuMax();
+    state.counters["cpu_max_ms"] = frames.cpuMax();
+    state.counters["cpu_p99_ms"] = frames.cpuAt(0.99);
     state.counters["sdl"] = sdl ? 1 : 0;
 }
 

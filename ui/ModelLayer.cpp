@@ -1,8 +1,8 @@
 #include "ui/ModelLayer.h"
 
 #include "engine/base/Director.h"
-#include "engine/base/Singleton.h"
 #include "engine/base/Log.h"
+#include "engine/base/Singleton.h"
 #include "engine/input/EventDispatcher.h"
 #include "ui/MusicManager.h"
 
@@ -48,14 +48,14 @@ mf::Rect ModelLayer::getModelRect() const {
 
 void ModelLayer::onEnter() {
     mf::Layer::onEnter();
-    if (_listener == nullptr) {
+    if (!_listener || !_listener->isRegistered()) {
         _listener = mf::EventListenerTouchOneByOne::create();
         _listener->setSwallowTouches(true);
         _listener->onTouchBegan = [this](mf::Touch* t) { return onTouchBegan(t); };
         _listener->onTouchMoved = [this](mf::Touch* t) { onTouchMoved(t); };
         _listener->onTouchEnded = [this](mf::Touch* t) { onTouchEnded(t); };
         mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
-            _listener, this);
+            _listener.get(), this);
     }
 }
 

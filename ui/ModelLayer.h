@@ -2,12 +2,9 @@
 
 #include <functional>
 
+#include "engine/base/Ref.h"
+#include "engine/input/EventListener.h"
 #include "engine/scene/Scene.h"
-
-namespace mf {
-class Touch;
-class EventListenerTouchOneByOne;
-}  // namespace mf
 
 // The holder of every dialog: a full-screen layer that darkens what lies below, swallows every
 // touch so nothing underneath reacts, holds one dialog (the model node) and closes itself when
@@ -42,5 +39,7 @@ private:
     mf::Node* _modelNode = nullptr;
     bool _removeOnOutsideTap = true;
     std::function<void()> _exitCallback;
-    mf::EventListenerTouchOneByOne* _listener = nullptr;
+    // Kept so that a layer whose listener was dropped (all listeners go when the director is
+    // reset) registers a new one when it enters a scene again.
+    mf::RefPtr<mf::EventListenerTouchOneByOne> _listener;
 };

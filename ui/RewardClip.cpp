@@ -103,6 +103,21 @@ mf::RefPtr<mf::Texture> makeGlow(mf::Renderer* renderer, int size) {
     return renderer->createTexture(size, size, px.data(), "reward-clip-glow");
 }
 
+// A thin gold frame around a w x h box, added to `parent` with its lower left corner at `at`.
+void addFrame(mf::Node* parent, const mf::Vec2& at, float w, float h, int z) {
+    constexpr float kLine = 2;
+    const mf::Color4B c{255, 212, 92, 200};
+    const mf::Rect sides[] = {{at.x, at.y, w, kLine},
+                              {at.x, at.y + h - kLine, w, kLine},
+                              {at.x, at.y, kLine, h},
+                              {at.x + w - kLine, at.y, kLine, h}};
+    for (const mf::Rect& r : sides) {
+        auto* line = mf::LayerColor::create(c, r.size.width, r.size.height);
+        line->setPosition(r.origin);
+        parent->addChild(line, z);
+    }
+}
+
 bool soundOn() {
     return mf::Singleton<UserData>::getInstance()->_soundOff == 0;
 }
@@ -198,6 +213,8 @@ void RewardClip::buildHills() {
 
 void RewardClip::buildBats() {
     const mf::Size win = getContentSize();
+    // Heights as fractions of the screen; the first crosses the moon.
+    const float heights[kBats] = {0.66f, 0.46f, 0.74f, 0.36f, 0.56f};
     for (int i = 0; i < kBats; ++i) {
         auto* animation = mf::Animation::create();
         for (int f = 1; f <= 8; ++f) {
@@ -205,7 +222,7 @@ void RewardClip::buildBats() {
         }
         animation->setDelayPerUnit(0.05f + 0.01f * float(i % 3));
         auto* bat = mf::Sprite::create("effect/bat/bat1.png");
-        bat->setColor(mf::Color3B{150, 130, 190});
+        bat->setColor(mf::Color3B{30, 18, 48});
         bat->runAction(mf::RepeatForever::create(mf::Animate::create(animation)));
         const float bob = 10.0f + 4.0f * float(i);
         bat->runAction(mf::RepeatForever::create(
@@ -214,15 +231,15 @@ void RewardClip::buildBats() {
 
         // The holder crosses the sky; the bat bobs inside it.
         auto* holder = mf::Node::create();
-        holder->setScale(0.45f + 0.12f * float(i % 3));
+        holder->setScale(0.7f + 0.15f * float(i % 3));
         holder->addChild(bat);
-        const float y = win.height * (0.42f + 0.1f * float(i));
-        const float crossing = 4.5f + 0.7f * float(i % 3);
-        const mf::Vec2 from(-80, y);
-        const mf::Vec2 to(win.width + 80, y + 40.0f * (i % 2 == 0 ? 1.0f : -1.0f));
+        const float y = win.height * heights[i];
+        const float crossing = 4.0f + 0.8f * float(i % 3);
+        const mf::Vec2 from(-90, y);
+        const mf::Vec2 to(win.width + 90, y + 50.0f * (i % 2 == 0 ? 1.0f : -1.0f));
         holder->setPosition(from);
         holder->runAction(mf::RepeatForever::create(
-            mf::Sequence::create(mf::DelayTime::create(0.9f * float(i)),
+            mf::Sequence::create(mf::DelayTime::create(1.1f * float(i)),
                                  mf::MoveTo::create(crossing, to), mf::Place::create(from))));
         addChild(holder, 1);
     }
@@ -258,6 +275,7 @@ void RewardClip::buildCountdown() {
     auto* badge = mf::LayerColor::create(mf::Color4B{10, 6, 30, 170}, 86, 86);
     badge->setPosition(24, win.height - 110);
     addChild(badge, 6);
+    addFrame(this, badge->getPosition(), 86, 86, 6);
     _countdown = mf::Label::createWithTTF(std::to_string(secondsLeft()),
                                           GameCfg::getInstance()->getFontNameBorghs(), 46);
     _countdown->setTextColor(kGold);
@@ -269,6 +287,7 @@ void RewardClip::buildCountdown() {
     auto* track = mf::LayerColor::create(mf::Color4B{10, 6, 30, 200}, trackWidth, 12);
     track->setPosition(120, 22);
     addChild(track, 6);
+    addFrame(this, mf::Vec2(118, 20), trackWidth + 4, 16, 6);
     _progress = mf::LayerColor::create(kGold, 0, 12);
     _progress->setPosition(120, 22);
     addChild(_progress, 7);
@@ -286,6 +305,7 @@ void RewardClip::buildCloseButton() {
     _closeButton->setTitleText(kCloseMark);
     auto* backdrop = mf::LayerColor::create(mf::Color4B{10, 6, 30, 170}, 64, 64);
     _closeButton->addChild(backdrop, -1);
+    addFrame(_closeButton, mf::Vec2(0, 0), 64, 64, -1);
     _closeButton->addTouchEventListener([this](mf::Ref*, mf::ui::TouchEventType type) {
         if (type == mf::ui::TouchEventType::BEGAN) {
             mf::Singleton<MusicManager>::getInstance()->PlayButton();

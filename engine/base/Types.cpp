@@ -1,6 +1,35 @@
 #include "engine/base/Types.h"
 
+#include <algorithm>
+
 namespace mf {
+
+Rect Rect::intersection(const Rect& r) const {
+    const float x0 = std::max(minX(), r.minX()), x1 = std::min(maxX(), r.maxX());
+    const float y0 = std::max(minY(), r.minY()), y1 = std::min(maxY(), r.maxY());
+    return Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
+}
+
+Rect Rect::unionWithRect(const Rect& r) const {
+    const float x0 = std::min(minX(), r.minX()), x1 = std::max(maxX(), r.maxX());
+    const float y0 = std::min(minY(), r.minY()), y1 = std::max(maxY(), r.maxY());
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+Rect Mat4::transformRect(const Rect& r) const {
+    const Vec2 corners[4] = {transformPoint(Vec2(r.minX(), r.minY())),
+                             transformPoint(Vec2(r.maxX(), r.minY())),
+                             transformPoint(Vec2(r.minX(), r.maxY())),
+                             transformPoint(Vec2(r.maxX(), r.maxY()))};
+    float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
 
 Mat4 Mat4::inverse() const {
     // Invert the upper 3x3 by cofactors, then the translation.

@@ -61,6 +61,10 @@ struct Rect {
     bool intersectsRect(const Rect& r) const {
         return !(maxX() < r.minX() || r.maxX() < minX() || maxY() < r.minY() || r.maxY() < minY());
     }
+    // The part both cover; a rectangle of no size when they do not overlap.
+    Rect intersection(const Rect& r) const;
+    // The smallest rectangle that holds both.
+    Rect unionWithRect(const Rect& r) const;
     constexpr bool operator==(const Rect& o) const = default;
 };
 
@@ -163,6 +167,8 @@ struct Mat4 {
     Vec2 transformPoint(const Vec2& p) const {
         return {m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]};
     }
+    // The axis-aligned bounds of a rectangle's four transformed corners.
+    Rect transformRect(const Rect& r) const;
     // Inverse of an affine matrix (the last row is 0 0 0 1). Returns identity when singular.
     Mat4 inverse() const;
 };

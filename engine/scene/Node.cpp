@@ -343,19 +343,8 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
 }
 
 Rect Node::getBoundingBox() const {
-    const Mat4 t = getNodeToParentTransform();
-    const Vec2 corners[4] = {t.transformPoint(Vec2(0, 0)),
-                             t.transformPoint(Vec2(_contentSize.width, 0)),
-                             t.transformPoint(Vec2(0, _contentSize.height)),
-                             t.transformPoint(Vec2(_contentSize.width, _contentSize.height))};
-    float minX = corners[0].x, maxX = corners[0].x, minY = corners[0].y, maxY = corners[0].y;
-    for (const Vec2& c : corners) {
-        minX = std::min(minX, c.x);
-        maxX = std::max(maxX, c.x);
-        minY = std::min(minY, c.y);
-        maxY = std::max(maxY, c.y);
-    }
-    return Rect(minX, minY, maxX - minX, maxY - minY);
+    return getNodeToParentTransform().transformRect(
+        Rect(0, 0, _contentSize.width, _contentSize.height));
 }
 
 // --- colour ----------------------------------------------------------------------------------
@@ -443,24 +432,29 @@ void Node::unscheduleAllCallbacks() {
 
 // --- drawing ---------------------------------------------------------------------------------
 
-void Node::visit(const DrawState& parent) {
-    if (!_visible) {
-        return;
-    }
-    DrawState self;
+void Node::drawStates(const DrawState& parent, DrawState& self, DrawState& down) const {
     self.renderer = parent.renderer;
     self.transform = parent.transform * getNodeToParentTransform();
     self.opacity = static_cast<uint8_t>(unsigned(_realOpacity) * parent.opacity / 255);
     self.color = {static_cast<uint8_t>(unsigned(_realColor.r) * parent.color.r / 255),
                   static_cast<uint8_t>(unsigned(_realColor.g) * parent.color.g / 255),
                   static_cast<uint8_t>(unsigned(_realColor.b) * parent.color.b / 255)};
-    DrawState down = self;
+    down = self;
     if (!_cascadeOpacity) {
         down.opacity = 255;
     }
     if (!_cascadeColor) {
         down.color = Color3B::WHITE;
     }
+}
+
+void Node::visit(const DrawState& parent) {
+    if (!_visible) {
+        return;
+    }
+    DrawState self;
+    DrawState down;
+    drawStates(parent, self, down);
     sortAllChildren();
     size_t i = 0;
     for (; i < _children.size() && _children[i]->_localZOrder < 0; ++i) {

@@ -176,6 +176,9 @@ public:
     Node();
 
 protected:
+    // From the parent's state: the one this node draws itself with (its transform, displayed
+    // opacity and colour) and the one it hands its children (cascading or not).
+    void drawStates(const DrawState& parent, DrawState& self, DrawState& down) const;
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
 

@@ -108,6 +108,21 @@ TEST_F(MoreCardTest, BelowFiftyGoldContinueDoesNothingAndCancelEndsTheLevel) {
     EXPECT_EQ(store->_gold, 49);
 }
 
+TEST_F(MoreCardTest, LeavingThePlayScreenWithTheDialogOpenNeitherDealsNorEndsTheLevel) {
+    openEmptyDeck();
+    store->SetGold(50);
+    openDialog();
+    ASSERT_NE(dialog, nullptr);
+    const std::string records = store->_levelStorage->GetJsonString();
+    mf::Director::getInstance()->replaceScene(mf::Scene::create());
+    frames(2);
+    EXPECT_FALSE(game->isResultShown());
+    EXPECT_EQ(game->pendingBatCards, 0);
+    EXPECT_EQ(store->_gold, 50);
+    EXPECT_EQ(store->_levelStorage->GetJsonString(), records);
+    EXPECT_FALSE(AdDelegate::getInstance()->hasRewardCallback());
+}
+
 TEST_F(MoreCardTest, TheVideoButtonShowsOnlyWhenAVideoIsReady) {
     const struct {
         AdMode mode;

@@ -161,4 +161,25 @@ TEST_F(ModelLayerTest, WithoutADialogEveryTouchIsSwallowedAndNothingElseHappens)
     EXPECT_EQ(clicks(), 0);
 }
 
+TEST_F(ModelLayerTest, ALayerKeptAcrossADirectorResetStillSwallowsInTheNextScene) {
+    mf::RefPtr<ModelLayer> kept(open());
+    frames(1);
+    kept->removeFromParentAndCleanup(false);
+    mf::Director::getInstance()->reset();  // drops every listener
+    mf::RefPtr<mf::Scene> next(mf::Scene::create());
+    mf::Director::getInstance()->runWithScene(next.get());
+    int belowTaps = 0;
+    auto* b = mf::ui::Button::create();
+    b->setContentSize(mf::Size(1136, 640));
+    b->setAnchorPoint(Vec2(0, 0));
+    b->addClickEventListener([&](mf::Ref*) { ++belowTaps; });
+    next->addChild(b);
+    next->addChild(kept.get(), 10);
+    frames(1);
+    tap(Vec2(10, 10));
+    EXPECT_EQ(belowTaps, 0);
+    EXPECT_EQ(kept->getParent(), nullptr) << "the outside tap still closes it";
+    mf::Director::getInstance()->reset();
+}
+
 }  // namespace

@@ -230,7 +230,15 @@ private:
         if (it != _chunks.end()) {
             return it->second;
         }
-        Mix_Chunk* c = Mix_LoadWAV(path.c_str());
+        // The file is opened and closed here: SDL_mixer does not close a file it was handed
+        // when the file turns out not to be a sound.
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        if (rw == nullptr) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        Mix_Chunk* c = Mix_LoadWAV_RW(rw, 0);
+        SDL_RWclose(rw);
         if (c == nullptr) {
             error = Mix_GetError();
             return nullptr;

@@ -42,8 +42,18 @@ protected:
         ASSERT_NE(_view, nullptr);
         _r = _view->sdlRenderer();
         _view->setDesignResolutionSize(320, 200, ResolutionPolicy::ExactFit);
+        AutoreleasePool::current().clear();
+        _liveAtStart = Ref::liveObjects();
     }
-    void TearDown() override { _view.reset(); }
+    // The scenes and sprites a test made sit in the release pool until it is drained; drained
+    // while the view is still there, their textures go with them.
+    void TearDown() override {
+        AutoreleasePool::current().clear();
+        if (_view) {
+            EXPECT_EQ(Ref::liveObjects(), _liveAtStart) << "objects made by the test are alive";
+        }
+        _view.reset();
+    }
 
     testing::Image frame() {
         testing::Image img;
@@ -101,6 +111,7 @@ protected:
 
     std::unique_ptr<SdlRenderView> _view;
     SdlRenderer* _r = nullptr;
+    long _liveAtStart = 0;
 };
 
 TEST_F(SdlRenderTest, ExactFitStretchesTheDesignAreaOverTheFrame) {
