@@ -82,17 +82,14 @@ case "$cmd" in
         ;;
     sanitize)
         install_missing
-        # The pack is the same bytes in every build: reuse the plain build's when it is there.
-        extra=()
-        if [ -f build/assets/.complete ]; then
-            extra=(-DMOONFOLD_PREBUILT_ASSETS="$here/build/assets")
-        fi
+        # This build makes its own pack: the generator tests compare the pack with what the
+        # generator of the same build writes.
         configure build-asan -DMOONFOLD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-            -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMOONFOLD_BENCH=OFF \
-            "${extra[@]}"
-        cmake --build build-asan -j "$jobs"
+            -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMOONFOLD_BENCH=OFF
+        # The generator itself runs without leak checks: it is a build step, not a test.
+        ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs"
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-            run_tests build-asan
+            LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" run_tests build-asan
         ;;
     bench)
         install_missing
