@@ -7,6 +7,7 @@
 #include "engine/base/Director.h"
 #include "engine/render/Sprite.h"
 #include "progress/UserData.h"
+#include "ui/DialogPreload.h"
 #include "ui/MusicManager.h"
 
 mf::Scene* LoadingLayer::scene() {
@@ -44,5 +45,6 @@ void LoadingLayer::onEnter() {
 void LoadingLayer::loadRes(float) {
     mf::Singleton<UserData>::getInstance();
     mf::Singleton<MusicManager>::getInstance();
+    preloadDialogPictures();
     mf::Director::getInstance()->replaceScene(WelcomeScene::createScene());
 }

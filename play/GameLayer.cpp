@@ -130,6 +130,8 @@ bool GameLayer::init(int index) {
 
     // The table: every float card in file order, each lying on the earlier ones it overlaps.
     CLevel level(levelIndex + 1);
+    // A file that gives no card at all (missing or broken) is not a level to win.
+    levelUnreadable = level.floatList.empty() && level.deckList.empty();
     std::vector<CardInfo> infos = level.floatList;
     std::vector<mf::Vec2> positions;
     positions.reserve(infos.size());
@@ -282,8 +284,7 @@ void GameLayer::showMenus() {
     }
 
     endButton = mf::ui::Button::create("game/btn_end.png", "game/btn_end_p.png");
-    std::string endText = GameCfg::getInstance()->getLocalizationString("end");
-    endButton->setTitleText(endText.empty() ? "END" : endText);
+    endButton->setTitleText("END");
     endButton->setTitleFontName("fonts/Borghs_Normal.ttf");
     endButton->setTitleFontSize(24);
     endButton->setTitleColor(mf::Color3B{184, 187, 218});
@@ -541,7 +542,10 @@ void GameLayer::afterEraseFloatCard(CardNode* card) {
         undoLog.back().push_back(card);
     }
     mf::log("GameLayer::afterEraseFloatCard log cards size = %d", int(undoLog.size()));
-    showUndoHint();
+    // A hammer smashed after the clear has emptied the log joins no entry: no hint for it.
+    if (!undoLog.empty()) {
+        showUndoHint();
+    }
 
     if (info.prop == PropIvyCopy) {
         return;
@@ -767,6 +771,14 @@ void GameLayer::update(float dt) {
         }
     }
     if (!floatCards.empty()) {
+        return;
+    }
+    if (levelUnreadable) {
+        // Nothing was dealt: going back records nothing, where the result screen would count
+        // an empty table as a win.
+        unscheduleUpdate();
+        mf::log("GameLayer: level %d has no cards, back to the map", levelIndex + 1);
+        mf::Director::getInstance()->replaceScene(LevelSelect::scene());
         return;
     }
     mf::log("GameEndCheck: score %d, coin %d", flyingScores, flyingGold);

@@ -165,6 +165,7 @@ public:
     mf::Vec2 deckPos;
     mf::Vec2 wastePos;
     int levelIndex = 0;
+    bool levelUnreadable = false;  // the level file gave no card at all
     int comboCount = 0;
     int pendingBatCards = 0;
     GameHeaderScore* scoreHeader = nullptr;

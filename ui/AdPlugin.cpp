@@ -19,7 +19,9 @@ std::unique_ptr<AdPlugin>& slot() {
 
 }  // namespace
 
-AdPlugin* AdPlugin::getInstance() { return slot().get(); }
+AdPlugin* AdPlugin::getInstance() {
+    return slot().get();
+}
 
 void AdPlugin::install(std::unique_ptr<AdPlugin> plugin) {
     slot() = plugin ? std::move(plugin) : std::make_unique<NoAdPlugin>();
