@@ -12,8 +12,8 @@ namespace {
 
 // The layouts of the dialogs; building one loads every picture it names.
 const char* const kDialogLayouts[] = {
-    "common/setting.csb", "game/game_result.csb", "map/prepare.csb",    "map/unlock.csb",
-    "map/rate.csb",       "login/exit.csb",       "game/more_card.csb",
+    "common/setting.csb", "game/game_result.csb", "map/prepare.csb",
+    "map/unlock.csb",     "map/rate.csb",         "login/exit.csb",
 };
 
 // Draws every text of a tree once into its texture: the first text in a font and size opens
