@@ -5,6 +5,7 @@
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/ui/Widget.h"
+#include "levelmap/HostMethods.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
 
@@ -71,7 +72,7 @@ bool RateNode::init() {
         }
         mf::Singleton<UserData>::getInstance()->SetRate(1);
         // A host without the method is fine: the gold is already given.
-        mf::HostBridge::call("org/moonfold/AppActivity", "RateMe");
+        mf::HostBridge::call(kHostActivityClass, "RateMe");
     });
     return true;
 }

@@ -20,12 +20,16 @@
 #include "engine/backend/sdl/SdlRuntime.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
+#include "engine/base/Singleton.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
+#include "progress/UserData.h"
+#include "ui/DialogPreload.h"
 #include "ui/ModelLayer.h"
+#include "ui/MusicManager.h"
 #include "ui/Settings.h"
 
 namespace {
@@ -99,6 +103,14 @@ struct Stage {
         d->setRenderView(sdl ? static_cast<RenderView*>(sdlView)
                              : new NullRenderView("bench", Size(1136, 640)));
         d->getRenderView()->setDesignResolutionSize(1136, 640, ResolutionPolicy::ExactFit);
+        // The loading screen makes the store and the sound manager (which decodes every sound).
+        Singleton<UserData>::getInstance();
+        Singleton<MusicManager>::getInstance();
+        // MOONFOLD_BENCH_PRELOAD=1 loads the dialogs' pictures first, as the loading screen can.
+        const char* preload = getenv("MOONFOLD_BENCH_PRELOAD");
+        if (preload != nullptr && std::string(preload) == "1") {
+            preloadDialogPictures();
+        }
         scene = Scene::create();
         auto* bk = Sprite::create("game/bk.png");
         bk->setAnchorPoint(Vec2(0, 0));

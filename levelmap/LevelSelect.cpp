@@ -118,8 +118,11 @@ void MapSlice::updateIndex(int sliceIndex) {
         MapBtnUnit* b = buttons[size_t(k)];
         const int level = sliceIndex * kButtons + k;
         b->setVisible(true);
-        // A short position list leaves the missing buttons where the page starts.
-        b->setPosition(size_t(k) < positions.size() ? positions[size_t(k)] : mf::Vec2(0, 0));
+        // A short position list (a broken position file) puts the missing buttons in a row
+        // across the middle of the page, so that every level can still be reached.
+        b->setPosition(size_t(k) < positions.size()
+                           ? positions[size_t(k)]
+                           : mf::Vec2((float(k) + 0.5f) * kWidth / kButtons, kHeight / 2));
         b->updateIndex(level);
         if (level >= LevelSelect::kLevels) {
             b->setVisible(false);
@@ -242,7 +245,8 @@ void LevelSelect::updatePos(float x) {
         return;
     }
     float indexCeil = std::ceil(x / -MapSlice::kWidth);
-    if (indexCeil * MapSlice::kWidth + x < scrollView->getContentSize().width) {
+    const float designWidth = GameCfg::getInstance()->getDesignSize().width;
+    if (indexCeil * MapSlice::kWidth + x < designWidth) {
         indexCeil += 1;
     }
     lastFloor = indexFloor;

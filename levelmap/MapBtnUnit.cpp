@@ -49,8 +49,10 @@ void presentDialog(mf::Node* dialog, float time) {
     scene->addChild(layer, 1);
 }
 
+// The notice keeps its own words: a missing or broken text file must not turn it into a
+// lookup key.
 void showPassPreLevel() {
-    ToastNode::ShowToast(GameCfg::getInstance()->getLocalizationString("pass_pre_level"));
+    ToastNode::ShowToast("PASS PRE LEVEL PLEASE");
 }
 
 }  // namespace

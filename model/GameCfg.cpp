@@ -76,6 +76,7 @@ GameCfg::GameCfg() {
             }
         }
     }
+    // The texts do not depend on the map file: they are loaded even when it is broken.
     const mf::Application* app = mf::Application::getInstance();
     _chinese = app != nullptr && app->getCurrentLanguage() == mf::LanguageType::Chinese;
     mf::Localization* texts = mf::Localization::getInstance();

@@ -118,6 +118,11 @@ int CLevel::ParseLevelData() {
             } else {
                 card.suit = CardSuit(e.id);
                 card.number = previousNumber;
+                if (e.id != SuitHammer && e.id != SuitSword) {
+                    // Kept in its place, but no picture and no rule belong to it.
+                    mf::log("CLevel: %s cards[%u] has the id %d, which names no card", file.c_str(),
+                            unsigned(i), e.id);
+                }
             }
             card.prop = e.id == SuitHammer ? PropHammer : propFromCode(e.prop);
             card.x = e.x;

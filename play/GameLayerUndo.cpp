@@ -25,6 +25,11 @@ void GameLayer::undo() {
     if (isBusy() || undoLog.empty()) {
         return;
     }
+    // Taking a play back takes its score and coin back from the header, so undo waits until
+    // they have landed there: taken back earlier, an older play's amount would go instead.
+    if (flyingScores > 0 || flyingGold > 0) {
+        return;
+    }
     sound()->PlayDeckCardBack();
     endCombo();
     const std::vector<CardNode*> entry = undoLog.back();

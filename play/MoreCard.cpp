@@ -96,7 +96,14 @@ bool MoreCard::init(int cardsLeft) {
             adButton->setVisible(false);
         }
         if (continueButton != nullptr) {
+            // The price stands over the button it pays for and moves with it.
+            const float dx = getContentSize().width / 2 - continueButton->getPositionX();
             continueButton->setPositionX(getContentSize().width / 2);
+            for (const char* name : {"coin", "coin_num"}) {
+                if (mf::Node* price = root->getChildByName(name)) {
+                    price->setPositionX(price->getPositionX() + dx);
+                }
+            }
         }
         // The words over the video button go with it.
         if (mf::Node* freeText = root->getChildByName("txt_free")) {

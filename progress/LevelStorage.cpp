@@ -3,14 +3,49 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <utility>
+#include <vector>
+
 #include "engine/base/Log.h"
 
 namespace {
+
+// The records are three levels deep; anything kept beside them is allowed a few more. Deeper
+// text would parse (the parser is iterative) but writing it back recurses once per level.
+constexpr size_t kMaxDepth = 32;
+
+// Whether some value lies more than `limit` arrays or objects deep, walked without recursion.
+bool nestedDeeperThan(const rapidjson::Value& root, size_t limit) {
+    std::vector<std::pair<const rapidjson::Value*, size_t>> open{{&root, 1}};
+    while (!open.empty()) {
+        const auto [v, depth] = open.back();
+        open.pop_back();
+        if (!v->IsArray() && !v->IsObject()) {
+            continue;
+        }
+        if (depth > limit) {
+            return true;
+        }
+        if (v->IsArray()) {
+            for (const auto& e : v->GetArray()) {
+                open.emplace_back(&e, depth + 1);
+            }
+        } else {
+            for (const auto& m : v->GetObject()) {
+                open.emplace_back(&m.value, depth + 1);
+            }
+        }
+    }
+    return false;
+}
 
 // Why the document is not of the stored shape, or "" when it is.
 std::string shapeError(const rapidjson::Document& doc) {
     if (!doc.IsObject()) {
         return "the root is not an object";
+    }
+    if (nestedDeeperThan(doc, kMaxDepth)) {
+        return "it is nested more than " + std::to_string(kMaxDepth) + " deep";
     }
     // (Members are looked up with HasMember and [] rather than by comparing iterators, which
     // this RapidJSON's iterators make ambiguous under C++20 for some compilers.)

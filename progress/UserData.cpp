@@ -149,7 +149,13 @@ void UserData::SetRate(int value) {
 }
 
 void UserData::SetScrollX(int x) {
-    setInt("scrollx", x);
+    // The map calls this every frame, mostly with the position it stored the frame before;
+    // skipping those writes keeps the store's log small enough to be folded back between frames.
+    if (_storedScrollX == x) {
+        return;
+    }
+    _storedScrollX =
+        _storage.set("scrollx", std::to_string(x)) ? std::optional<int>(x) : std::nullopt;
 }
 
 int UserData::GetScrollX() {

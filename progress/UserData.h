@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -88,4 +89,5 @@ private:
     void storeLevels();
 
     mf::LocalStorage _storage;
+    std::optional<int> _storedScrollX;  // what this store last wrote under "scrollx"
 };

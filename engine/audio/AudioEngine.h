@@ -20,7 +20,8 @@ enum class AudioState {
 class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
-    // Decodes the file into the back-end's cache. False when it cannot be decoded; the
+    // Decodes the file into the back-end's cache (a back-end may drop it later to bound its
+    // memory, and decode it again when it is played). False when it cannot be decoded; the
     // back-end says why in `error`, or leaves it empty when it has logged the cause itself
     // (no sound device: one line for the run, not one per sound).
     virtual bool preload(const std::string& path, std::string& error) = 0;

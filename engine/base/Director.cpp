@@ -1,6 +1,7 @@
 #include "engine/base/Director.h"
 
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Log.h"
 #include "engine/base/RenderView.h"
 #include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
@@ -44,7 +45,11 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (scene == nullptr || scene == _nextScene) {
+    if (scene == nullptr) {
+        log("Director: no scene to run (its creation failed?); the current one stays");
+        return;
+    }
+    if (scene == _nextScene) {
         return;
     }
     scene->retain();

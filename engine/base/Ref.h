@@ -58,6 +58,18 @@ T* createRef(Args&&... args) {
     return nullptr;
 }
 
+// The same with a named initialisation: createRefWith<Sprite>(&Sprite::initWithFile, name).
+template <class T, class Base, class... Params, class... Args>
+T* createRefWith(bool (Base::*initialise)(Params...), Args&&... args) {
+    T* object = new (std::nothrow) T();
+    if (object != nullptr && (object->*initialise)(std::forward<Args>(args)...)) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
 // A strong reference for code outside the node tree.
 template <class T>
 class RefPtr {
@@ -96,5 +108,15 @@ public:
 private:
     T* _ptr = nullptr;
 };
+
+// Takes over the reference that `new` gave, so that the RefPtr holds the only one.
+template <class T>
+RefPtr<T> adoptRef(T* object) {
+    RefPtr<T> p(object);
+    if (object != nullptr) {
+        object->release();
+    }
+    return p;
+}
 
 }  // namespace mf

@@ -17,10 +17,9 @@ Rect Rect::unionWithRect(const Rect& r) const {
 }
 
 Rect Mat4::transformRect(const Rect& r) const {
-    const Vec2 corners[4] = {transformPoint(Vec2(r.minX(), r.minY())),
-                             transformPoint(Vec2(r.maxX(), r.minY())),
-                             transformPoint(Vec2(r.minX(), r.maxY())),
-                             transformPoint(Vec2(r.maxX(), r.maxY()))};
+    const Vec2 corners[4] = {
+        transformPoint(Vec2(r.minX(), r.minY())), transformPoint(Vec2(r.maxX(), r.minY())),
+        transformPoint(Vec2(r.minX(), r.maxY())), transformPoint(Vec2(r.maxX(), r.maxY()))};
     float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
     for (const Vec2& c : corners) {
         x0 = std::min(x0, c.x);

@@ -24,24 +24,22 @@ EventDispatcher::~EventDispatcher() {
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
-    if (listener == nullptr || node == nullptr || listener->_registered) {
-        return;
+    if (node != nullptr) {
+        registerListener(listener, node, 0);
     }
-    listener->retain();
-    listener->_node = node;
-    listener->_fixedPriority = 0;
-    listener->_registered = true;
-    listener->_removed = false;
-    _listeners.push_back(listener);
 }
 
 void EventDispatcher::addEventListenerWithFixedPriority(EventListener* listener, int priority) {
+    registerListener(listener, nullptr, priority == 0 ? 1 : priority);
+}
+
+void EventDispatcher::registerListener(EventListener* listener, Node* node, int fixedPriority) {
     if (listener == nullptr || listener->_registered) {
         return;
     }
     listener->retain();
-    listener->_node = nullptr;
-    listener->_fixedPriority = priority == 0 ? 1 : priority;
+    listener->_node = node;
+    listener->_fixedPriority = fixedPriority;
     listener->_registered = true;
     listener->_removed = false;
     _listeners.push_back(listener);
@@ -230,26 +228,14 @@ void EventDispatcher::touchMoved(int id, const Vec2& p) {
 }
 
 void EventDispatcher::touchEnded(int id, const Vec2& p) {
-    auto it = _touches.find(id);
-    if (it == _touches.end()) {
-        return;
-    }
-    ++_dispatching;
-    ActiveTouch active = std::move(it->second);
-    _touches.erase(it);
-    if (active.touch->getLocation() != p) {
-        active.touch->moveTo(p);
-    }
-    for (auto& l : active.claimedBy) {
-        if (isLive(l.get()) && l->onTouchEnded) {
-            l->onTouchEnded(active.touch.get());
-        }
-    }
-    --_dispatching;
-    compact();
+    finishTouch(id, p, false);
 }
 
 void EventDispatcher::touchCancelled(int id, const Vec2& p) {
+    finishTouch(id, p, true);
+}
+
+void EventDispatcher::finishTouch(int id, const Vec2& p, bool cancelled) {
     auto it = _touches.find(id);
     if (it == _touches.end()) {
         return;
@@ -257,10 +243,14 @@ void EventDispatcher::touchCancelled(int id, const Vec2& p) {
     ++_dispatching;
     ActiveTouch active = std::move(it->second);
     _touches.erase(it);
-    active.touch->moveTo(p);
+    // An end where the last move left the finger is no new move; a cancel always is one.
+    if (cancelled || active.touch->getLocation() != p) {
+        active.touch->moveTo(p);
+    }
     for (auto& l : active.claimedBy) {
-        if (isLive(l.get()) && l->onTouchCancelled) {
-            l->onTouchCancelled(active.touch.get());
+        auto& handler = cancelled ? l->onTouchCancelled : l->onTouchEnded;
+        if (isLive(l.get()) && handler) {
+            handler(active.touch.get());
         }
     }
     --_dispatching;
@@ -278,21 +268,19 @@ void EventDispatcher::cancelAllTouches() {
 }
 
 void EventDispatcher::keyPressed(KeyCode key) {
-    ++_dispatching;
-    for (auto& l : orderedListeners<EventListenerKeyboard>(EventListener::Type::Keyboard)) {
-        if (isLive(l.get()) && l->onKeyPressed) {
-            l->onKeyPressed(key);
-        }
-    }
-    --_dispatching;
-    compact();
+    dispatchKey(key, &EventListenerKeyboard::onKeyPressed);
 }
 
 void EventDispatcher::keyReleased(KeyCode key) {
+    dispatchKey(key, &EventListenerKeyboard::onKeyReleased);
+}
+
+void EventDispatcher::dispatchKey(KeyCode key, KeyHandler EventListenerKeyboard::*handler) {
     ++_dispatching;
     for (auto& l : orderedListeners<EventListenerKeyboard>(EventListener::Type::Keyboard)) {
-        if (isLive(l.get()) && l->onKeyReleased) {
-            l->onKeyReleased(key);
+        const KeyHandler& h = l.get()->*handler;
+        if (isLive(l.get()) && h) {
+            h(key);
         }
     }
     --_dispatching;

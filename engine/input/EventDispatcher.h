@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -44,6 +45,13 @@ private:
         std::shared_ptr<Touch> touch;  // shared: a handler may end the touch mid-dispatch
         std::vector<RefPtr<EventListenerTouchOneByOne>> claimedBy;
     };
+    using KeyHandler = std::function<void(KeyCode)>;
+
+    // fixedPriority 0 with a node: scene-graph priority.
+    void registerListener(EventListener* listener, Node* node, int fixedPriority);
+    // Ends a touch for the listeners that claimed it, with ENDED or CANCELLED.
+    void finishTouch(int id, const Vec2& p, bool cancelled);
+    void dispatchKey(KeyCode key, KeyHandler EventListenerKeyboard::*handler);
     template <class L>
     std::vector<RefPtr<L>> orderedListeners(EventListener::Type type);
     bool isLive(const EventListener* l) const;

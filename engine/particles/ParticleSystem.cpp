@@ -401,23 +401,11 @@ ParticleSystemQuad* ParticleSystemQuad::create() {
 }
 
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& particleFile) {
-    auto* p = new (std::nothrow) ParticleSystemQuad();
-    if (p && p->initWithFile(particleFile)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createRefWith<ParticleSystemQuad>(&ParticleSystemQuad::initWithFile, particleFile);
 }
 
 ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int count) {
-    auto* p = new (std::nothrow) ParticleSystemQuad();
-    if (p && p->initWithTotalParticles(count)) {
-        p->autorelease();
-        return p;
-    }
-    delete p;
-    return nullptr;
+    return createRefWith<ParticleSystemQuad>(&ParticleSystemQuad::initWithTotalParticles, count);
 }
 
 bool ParticleSystemQuad::init() {

@@ -131,35 +131,19 @@ Label* Label::create() {
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float size,
                             const Size& dimensions, TextHAlignment hAlignment,
                             TextVAlignment vAlignment) {
-    auto* l = new (std::nothrow) Label();
-    if (l && l->initWithTTF(text, fontFile, size, dimensions, hAlignment, vAlignment)) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return createRefWith<Label>(&Label::initWithTTF, text, fontFile, size, dimensions, hAlignment,
+                                vAlignment);
 }
 
 Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text,
                                TextHAlignment hAlignment, int maxLineWidth) {
-    auto* l = new (std::nothrow) Label();
-    if (l && l->initWithBMFont(fntFile, text, hAlignment, maxLineWidth)) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return createRefWith<Label>(&Label::initWithBMFont, fntFile, text, hAlignment, maxLineWidth);
 }
 
 Label* Label::createWithCharMap(const std::string& imageFile, int itemWidth, int itemHeight,
                                 int startCharCode) {
-    auto* l = new (std::nothrow) Label();
-    if (l && l->initWithCharMap(imageFile, itemWidth, itemHeight, startCharCode)) {
-        l->autorelease();
-        return l;
-    }
-    delete l;
-    return nullptr;
+    return createRefWith<Label>(&Label::initWithCharMap, imageFile, itemWidth, itemHeight,
+                                startCharCode);
 }
 
 bool Label::init() {
@@ -218,16 +202,29 @@ bool Label::initWithCharMap(const std::string& imageFile, int itemWidth, int ite
     font->lineHeight = itemHeight;
     font->base = itemHeight;
     font->pageFile = font->pagePath = imageFile;
-    const int columns = std::max(1, _page->getPixelsWide() / itemWidth);
-    const int rows = std::max(1, _page->getPixelsHigh() / itemHeight);
-    for (int i = 0; i < columns * rows; ++i) {
+    auto cell = [&](uint32_t codePoint, int x, int y) {
         BMFontGlyph g;
-        g.x = (i % columns) * itemWidth;
-        g.y = (i / columns) * itemHeight;
+        g.x = x;
+        g.y = y;
         g.width = itemWidth;
         g.height = itemHeight;
         g.xadvance = itemWidth;
-        font->glyphs[uint32_t(startCharCode + i)] = g;
+        font->glyphs[codePoint] = g;
+    };
+    if (_page->isPlaceholder()) {
+        // The picture is missing (logged once by the cache): every printable character shows
+        // the placeholder in its cell, so the text keeps its size and no character is
+        // reported as missing on top.
+        for (uint32_t cp = 0x20; cp < 0x7f; ++cp) {
+            cell(cp, 0, 0);
+        }
+    } else {
+        const int columns = std::max(1, _page->getPixelsWide() / itemWidth);
+        const int rows = std::max(1, _page->getPixelsHigh() / itemHeight);
+        for (int i = 0; i < columns * rows; ++i) {
+            cell(uint32_t(startCharCode + i), (i % columns) * itemWidth,
+                 (i / columns) * itemHeight);
+        }
     }
     _font = font;
     updateContent();

@@ -33,6 +33,30 @@ void Renderer::drawTexturedRect(const Mat4& transform, Texture* texture, const R
     drawTriangles(texture, v, 4, idx, 6, blend);
 }
 
+void Renderer::setClipRect(const Rect* designRect) {
+    _clipping = designRect != nullptr;
+    _clip = designRect != nullptr ? *designRect : Rect();
+}
+
+ScopedClip::ScopedClip(Renderer* renderer, const Rect& designRect) : _renderer(renderer) {
+    if (_renderer == nullptr) {
+        return;
+    }
+    Rect clip = designRect;
+    if (const Rect* previous = _renderer->getClipRect()) {
+        _previous = *previous;
+        _hadPrevious = true;
+        clip = clip.intersection(*previous);
+    }
+    _renderer->setClipRect(&clip);
+}
+
+ScopedClip::~ScopedClip() {
+    if (_renderer != nullptr) {
+        _renderer->setClipRect(_hadPrevious ? &_previous : nullptr);
+    }
+}
+
 void Renderer::drawRect(const Mat4& transform, const Rect& rect, const Color4B& color) {
     drawTexturedRect(transform, nullptr, rect, Rect(), color);
 }

@@ -38,6 +38,12 @@ public:
     // Reads the last drawn frame as RGBA rows, top to bottom. False when not possible.
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
 
+    // Limits drawing to an axis-aligned rectangle in design units; nullptr lifts the limit.
+    // The limit holds until it is changed; every frame begins without one.
+    virtual void setClipRect(const Rect* designRect);
+    // The limit in force, or nullptr.
+    const Rect* getClipRect() const { return _clipping ? &_clip : nullptr; }
+
     void setDesignSize(const Size& design) { _designSize = design; }
     const Size& getDesignSize() const { return _designSize; }
     virtual Size getFrameSize() const = 0;
@@ -59,6 +65,23 @@ public:
 protected:
     Stats _stats;
     Size _designSize{1136, 640};
+    Rect _clip;
+    bool _clipping = false;
+};
+
+// Narrows the clip to `designRect` (within the clip already in force, so clips nest) for the
+// life of the scope, then puts back the clip that was there.
+class ScopedClip {
+public:
+    ScopedClip(Renderer* renderer, const Rect& designRect);
+    ~ScopedClip();
+    ScopedClip(const ScopedClip&) = delete;
+    ScopedClip& operator=(const ScopedClip&) = delete;
+
+private:
+    Renderer* _renderer;
+    Rect _previous;
+    bool _hadPrevious = false;
 };
 
 // Saves RGBA rows as a PNG file (through the back-end's encoder).

@@ -13,23 +13,11 @@ Sprite* Sprite::create() {
 }
 
 Sprite* Sprite::create(const std::string& name) {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithFile(name)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createRefWith<Sprite>(&Sprite::initWithFile, name);
 }
 
 Sprite* Sprite::create(const std::string& name, const Rect& rect) {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithFileRect(name, rect)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createRefWith<Sprite>(&Sprite::initWithFileRect, name, rect);
 }
 
 Sprite* Sprite::createWithTexture(Texture* texture) {
@@ -41,29 +29,16 @@ Sprite* Sprite::createWithTexture(Texture* texture) {
 }
 
 Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect) {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithTexture(texture, rect)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createRefWith<Sprite>(&Sprite::initWithTexture, texture, rect);
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    auto* s = new (std::nothrow) Sprite();
-    if (s && s->initWithSpriteFrame(frame)) {
-        s->autorelease();
-        return s;
-    }
-    delete s;
-    return nullptr;
+    return createRefWith<Sprite>(&Sprite::initWithSpriteFrame, frame);
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
-    SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    SpriteFrame* f = SpriteFrameCache::getInstance()->findSpriteFrame(name);
     if (f == nullptr) {
-        log("Sprite: missing sprite frame %s", name.c_str());
         return createWithTexture(Director::getInstance()->getTextureCache()->placeholder());
     }
     return createWithSpriteFrame(f);
@@ -134,9 +109,8 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 }
 
 void Sprite::setSpriteFrame(const std::string& name) {
-    SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+    SpriteFrame* f = SpriteFrameCache::getInstance()->findSpriteFrame(name);
     if (f == nullptr) {
-        log("Sprite: missing sprite frame %s", name.c_str());
         return;
     }
     setSpriteFrame(f);

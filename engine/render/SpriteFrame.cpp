@@ -36,7 +36,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     doc.Parse(text.c_str(), text.size());
     if (text.empty() || doc.HasParseError() || !doc.IsObject() || !doc.HasMember("texture") ||
         !doc["texture"].IsString() || !doc.HasMember("frames") || !doc["frames"].IsObject()) {
-        log("SpriteFrameCache: cannot read sprite sheet %s", sheet.c_str());
+        if (firstReport("sheet " + sheet)) {
+            log("SpriteFrameCache: cannot read sprite sheet %s", sheet.c_str());
+        }
         return false;
     }
     Texture* tex = Director::getInstance()->getTextureCache()->addImage(doc["texture"].GetString());
@@ -67,9 +69,18 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return it == _frames.end() ? nullptr : it->second.get();
 }
 
+SpriteFrame* SpriteFrameCache::findSpriteFrame(const std::string& name) {
+    SpriteFrame* f = getSpriteFrameByName(name);
+    if (f == nullptr && firstReport("frame " + name)) {
+        log("Sprite: missing sprite frame %s", name.c_str());
+    }
+    return f;
+}
+
 void SpriteFrameCache::removeAll() {
     _frames.clear();
     _sheets.clear();
+    _reported.clear();
 }
 
 }  // namespace mf

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -26,16 +27,23 @@ private:
 class SpriteFrameCache {
 public:
     static SpriteFrameCache* getInstance();
-    // Registers every frame of the sheet. A missing or broken sheet is logged by name.
+    // Registers every frame of the sheet. A missing or broken sheet is logged once by name
+    // (and tried again on the next call, in case it has appeared).
     bool addSpriteFramesWithFile(const std::string& sheet);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    // The same, logging a frame that is not there (once per name).
+    SpriteFrame* findSpriteFrame(const std::string& name);
     bool isSheetLoaded(const std::string& sheet) const { return _sheets.count(sheet) != 0; }
     void removeAll();
 
 private:
+    // True the first time `what` is reported.
+    bool firstReport(const std::string& what) { return _reported.insert(what).second; }
+
     std::map<std::string, RefPtr<SpriteFrame>> _frames;
     std::map<std::string, bool> _sheets;
+    std::set<std::string> _reported;  // missing frames and unreadable sheets already logged
 };
 
 }  // namespace mf

@@ -20,6 +20,11 @@ public:
     bool isPlaceholder() const { return _placeholder; }
     void setPlaceholder(bool p) { _placeholder = p; }
 
+    // A texture that knows only its size, for when there is nothing to draw on.
+    static RefPtr<Texture> sizeOnly(int width, int height) {
+        return adoptRef(new Texture(width, height));
+    }
+
 protected:
     Texture(int width, int height) : _width(width), _height(height) {}
 

@@ -8,14 +8,6 @@
 
 namespace mf {
 
-namespace {
-// A texture that knows only its size: used when there is nothing to draw on.
-class SizedTexture : public Texture {
-public:
-    SizedTexture(int w, int h) : Texture(w, h) {}
-};
-}  // namespace
-
 bool TextureCache::pngSize(const std::string& bytes, int& width, int& height) {
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (bytes.size() < 24 || bytes.compare(0, 8, reinterpret_cast<const char*>(sig), 8) != 0) {
@@ -28,6 +20,11 @@ bool TextureCache::pngSize(const std::string& bytes, int& width, int& height) {
     width = int(be32(16));
     height = int(be32(20));
     return width > 0 && height > 0;
+}
+
+void TextureCache::removeAllTextures() {
+    _textures.clear();
+    _placeholder.reset();
 }
 
 Texture* TextureCache::placeholder() {
@@ -49,8 +46,7 @@ Texture* TextureCache::placeholder() {
             _placeholder = _renderer->createTexture(kSize, kSize, px.data(), "<placeholder>");
         }
         if (!_placeholder) {
-            _placeholder = RefPtr<Texture>(new SizedTexture(kSize, kSize));
-            _placeholder->release();  // RefPtr took its own reference
+            _placeholder = Texture::sizeOnly(kSize, kSize);
         }
         _placeholder->setPlaceholder(true);
     }
@@ -83,8 +79,7 @@ Texture* TextureCache::addImage(const std::string& name) {
     } else {
         int w = 0, h = 0;
         if (pngSize(bytes, w, h)) {
-            tex = RefPtr<Texture>(new SizedTexture(w, h));
-            tex->release();
+            tex = Texture::sizeOnly(w, h);
         } else {
             log("TextureCache: cannot decode picture %s", name.c_str());
         }

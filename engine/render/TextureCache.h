@@ -21,7 +21,8 @@ public:
     Texture* addImage(const std::string& name);
     Texture* getTextureForKey(const std::string& name) const;
     bool hasPicture(const std::string& name) const;
-    void removeAllTextures() { _textures.clear(); }
+    // Drops every picture and the placeholder (made again when next needed).
+    void removeAllTextures();
     size_t size() const { return _textures.size(); }
     Texture* placeholder();
 

@@ -5,6 +5,7 @@
 #include "engine/actions/Action.h"
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/scene/Scene.h"
@@ -42,27 +43,51 @@ void Node::addChild(Node* child) {
     addChild(child, child ? child->_localZOrder : 0);
 }
 
-void Node::addChild(Node* child, int localZOrder) {
-    if (child == nullptr || child == this || child->_parent != nullptr) {
-        return;
+namespace {
+// A node as a log line names it: its name, or its kind when it has none.
+const char* described(const Node* n) {
+    return n->getName().empty() ? n->typeName() : n->getName().c_str();
+}
+}  // namespace
+
+bool Node::canAdopt(const Node* child) const {
+    if (child == nullptr) {
+        log("Node: no child to add to %s (its creation failed?)", described(this));
+        return false;
     }
-    insertChild(child, localZOrder);
+    if (child->_parent != nullptr) {
+        if (child->_parent != this) {
+            log("Node: %s already has a parent; remove it from there first", described(child));
+        }
+        return false;
+    }
+    for (const Node* n = this; n != nullptr; n = n->_parent) {
+        if (n == child) {
+            log("Node: %s cannot be added inside itself", described(child));
+            return false;
+        }
+    }
+    return true;
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    if (canAdopt(child)) {
+        insertChild(child, localZOrder);
+    }
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (child == nullptr || child->_parent != nullptr) {
-        return;
+    if (canAdopt(child)) {
+        child->_tag = tag;
+        addChild(child, localZOrder);
     }
-    child->_tag = tag;
-    addChild(child, localZOrder);
 }
 
 void Node::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (child == nullptr || child->_parent != nullptr) {
-        return;
+    if (canAdopt(child)) {
+        child->_name = name;
+        addChild(child, localZOrder);
     }
-    child->_name = name;
-    addChild(child, localZOrder);
 }
 
 void Node::insertChild(Node* child, int z) {

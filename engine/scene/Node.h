@@ -179,6 +179,10 @@ protected:
     // From the parent's state: the one this node draws itself with (its transform, displayed
     // opacity and colour) and the one it hands its children (cascading or not).
     void drawStates(const DrawState& parent, DrawState& self, DrawState& down) const;
+    // Whether `child` may become a child of this node: it exists, has no parent and is not
+    // this node or one of its ancestors. Logs why not (adding it twice to the same parent is
+    // quietly ignored).
+    bool canAdopt(const Node* child) const;
     void insertChild(Node* child, int z);
     void detachChild(Node* child, size_t index, bool cleanup);
 

@@ -44,6 +44,9 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 2000;
 constexpr int kCheckpointPages = 256;
+// Once folded back, the log file is cut to this size, so that a burst of writes does not keep
+// its disk space for good.
+constexpr int kWalSizeLimitBytes = 4 << 20;
 
 bool isBusy(int rc) {
     const int primary = rc & 0xff;
@@ -135,6 +138,10 @@ private:
             }
             lock.unlock();
             if (db != nullptr) {
+                // A connection learns that the file keeps a write-ahead log, and opens it, only
+                // with its first read; before that a checkpoint through it silently does nothing
+                // and the log grows without end.
+                sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
                 sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             }
             lock.lock();
@@ -210,6 +217,11 @@ LocalStorage::OpenResult LocalStorage::openFile(const std::string& path, std::st
     }
     rc = sqlite3_exec(_db, wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", nullptr,
                       nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(rc);
+    }
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimitBytes);
+    singleText(_db, limit.c_str(), rc);
     if (rc != SQLITE_OK) {
         return fail(rc);
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/Renderer.h"
+
 namespace mf::ui {
 
 namespace {
@@ -23,24 +25,16 @@ void extendBounds(const Node* n, const Mat4& toSpace, Rect& bounds, bool& any) {
     }
     const Mat4 m = toSpace * n->getNodeToParentTransform();
     const Size s = n->getContentSize();
-    const Vec2 corners[4] = {{0, 0}, {s.width, 0}, {0, s.height}, {s.width, s.height}};
-    for (const Vec2& c : corners) {
-        const Vec2 p = m.transformPoint(c);
-        if (!any) {
-            bounds = Rect(p.x, p.y, 0, 0);
-            any = true;
-            continue;
-        }
-        const float minX = std::min(bounds.minX(), p.x), maxX = std::max(bounds.maxX(), p.x);
-        const float minY = std::min(bounds.minY(), p.y), maxY = std::max(bounds.maxY(), p.y);
-        bounds = Rect(minX, minY, maxX - minX, maxY - minY);
-    }
+    const Rect own = m.transformRect(Rect(0, 0, s.width, s.height));
+    bounds = any ? bounds.unionWithRect(own) : own;
+    any = true;
     for (const Node* c : n->getChildren()) {
         extendBounds(c, m, bounds, any);
     }
 }
 
-// The inner container: draws only the children whose subtree reaches into the window.
+// The inner container: draws only the children whose subtree reaches into the window, and
+// clips them to it, so that a child across the edge is cut there.
 class ScrollInner : public Widget {
 public:
     static ScrollInner* create() { return createRef<ScrollInner>(); }
@@ -60,22 +54,14 @@ public:
             Widget::visit(parent);
             return;
         }
+        // `parent` is the view's own state: its transform maps the window into design space.
+        const Size& viewSize = view->getContentSize();
+        const ScopedClip clip(parent.renderer, parent.transform.transformRect(
+                                                   Rect(0, 0, viewSize.width, viewSize.height)));
         const Rect window = view->getVisibleRect();
         DrawState self;
-        self.renderer = parent.renderer;
-        self.transform = parent.transform * getNodeToParentTransform();
-        self.opacity = static_cast<uint8_t>(unsigned(getOpacity()) * parent.opacity / 255);
-        const Color3B c = getColor();
-        self.color = {static_cast<uint8_t>(unsigned(c.r) * parent.color.r / 255),
-                      static_cast<uint8_t>(unsigned(c.g) * parent.color.g / 255),
-                      static_cast<uint8_t>(unsigned(c.b) * parent.color.b / 255)};
-        DrawState down = self;
-        if (!isCascadeOpacityEnabled()) {
-            down.opacity = 255;
-        }
-        if (!isCascadeColorEnabled()) {
-            down.color = Color3B::WHITE;
-        }
+        DrawState down;
+        drawStates(parent, self, down);
         sortAllChildren();
         for (Node* child : getChildren()) {
             Rect bounds;

@@ -29,9 +29,10 @@ enum class ScrollViewEventType {
 // horizontal x runs from 0 (the start) down to view width − inner width (the end).
 //
 // Touches are on from creation. Children added to the view go into the inner container. Descendant
-// widgets outside the window take no touch; children of the inner container that lie wholly outside
-// the window are not drawn (one that straddles the edge is drawn whole: the renderer has no
-// clipping). A drag that begins on a child widget is taken over by the view once it has moved
+// widgets outside the window take no touch. With clipping on (the default) the children of the
+// inner container are drawn cut to the window (to its axis-aligned bounds on screen, should the
+// view be turned), inside any clip already in force, and those wholly outside it are skipped. A
+// drag that begins on a child widget is taken over by the view once it has moved
 // kDragThreshold units along a scrolling axis; the child then gets CANCELED.
 //
 // Every change of the inner position reports SCROLLING then CONTAINER_MOVED; reaching an

@@ -5,15 +5,32 @@
 
 namespace mf::ui {
 
-namespace {
+// --- LabelWidget -----------------------------------------------------------------------------
 
-void centre(Label* label) {
-    label->setAnchorPoint(Vec2(0.5f, 0.5f));
-    const Size s = label->getContentSize();
-    label->setPosition(s.width / 2, s.height / 2);
+void LabelWidget::setString(const std::string& text) {
+    _text = text;
+    if (_label) {
+        _label->setString(text);
+    }
+    syncSize();
 }
 
-}  // namespace
+void LabelWidget::syncSize() {
+    if (!_label) {
+        Node::setContentSize(Size());
+        return;
+    }
+    const Size s = _label->getContentSize();
+    Node::setContentSize(s);
+    _label->setAnchorPoint(Vec2(0.5f, 0.5f));
+    _label->setPosition(s.width / 2, s.height / 2);
+}
+
+void LabelWidget::draw(const DrawState& self) {
+    if (_label) {
+        _label->visit(self);
+    }
+}
 
 // --- TextAtlas -------------------------------------------------------------------------------
 
@@ -56,29 +73,6 @@ void TextAtlas::setProperty(const std::string& text, const std::string& charMapF
     syncSize();
 }
 
-void TextAtlas::setString(const std::string& text) {
-    _text = text;
-    if (_label) {
-        _label->setString(text);
-    }
-    syncSize();
-}
-
-void TextAtlas::syncSize() {
-    if (!_label) {
-        Node::setContentSize(Size());
-        return;
-    }
-    Node::setContentSize(_label->getContentSize());
-    centre(_label.get());
-}
-
-void TextAtlas::draw(const DrawState& self) {
-    if (_label) {
-        _label->visit(self);
-    }
-}
-
 // --- TextBMFont ------------------------------------------------------------------------------
 
 TextBMFont* TextBMFont::create() {
@@ -106,29 +100,6 @@ void TextBMFont::setFntFile(const std::string& fntFile) {
     _fnt = fntFile;
     _label = Label::createWithBMFont(fntFile, _text);
     syncSize();
-}
-
-void TextBMFont::setString(const std::string& text) {
-    _text = text;
-    if (_label) {
-        _label->setString(text);
-    }
-    syncSize();
-}
-
-void TextBMFont::syncSize() {
-    if (!_label) {
-        Node::setContentSize(Size());
-        return;
-    }
-    Node::setContentSize(_label->getContentSize());
-    centre(_label.get());
-}
-
-void TextBMFont::draw(const DrawState& self) {
-    if (_label) {
-        _label->visit(self);
-    }
 }
 
 }  // namespace mf::ui

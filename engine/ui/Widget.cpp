@@ -143,21 +143,14 @@ void Widget::cancelTouch() {
 }
 
 void Widget::propagateTouchEvent(TouchEventType type, Touch* touch) {
-    if (!_propagateTouchEvents) {
-        return;
-    }
-    for (Node* n = getParent(); n != nullptr; n = n->getParent()) {
-        if (auto* w = dynamic_cast<Widget*>(n)) {
-            w->interceptTouchEvent(type, this, touch);
-            return;
-        }
-    }
+    Widget::interceptTouchEvent(type, this, touch);
 }
 
 void Widget::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
     if (!_propagateTouchEvents) {
         return;
     }
+    // Handed on to the nearest ancestor widget, which may act on it (a scroll view does).
     for (Node* n = getParent(); n != nullptr; n = n->getParent()) {
         if (auto* w = dynamic_cast<Widget*>(n)) {
             w->interceptTouchEvent(type, sender, touch);
@@ -199,15 +192,23 @@ void Widget::onTouchMoved(Touch* touch) {
     }
 }
 
-void Widget::onTouchEnded(Touch* touch) {
+bool Widget::finishTouch(Touch* touch, bool& tracking) {
     if (_phase == Phase::Idle || touch->getId() != _touchId) {
-        return;
+        return false;
     }
-    RefPtr<Widget> keep(this);
-    const bool tracking = _phase == Phase::Tracking;
+    tracking = _phase == Phase::Tracking;
     _phase = Phase::Idle;
     _touchId = -1;
     _touchEndPosition = touch->getLocation();
+    return true;
+}
+
+void Widget::onTouchEnded(Touch* touch) {
+    RefPtr<Widget> keep(this);
+    bool tracking = false;
+    if (!finishTouch(touch, tracking)) {
+        return;
+    }
     if (tracking) {
         const bool inside = hitTest(_touchEndPosition) && isClippedIn(_touchEndPosition) &&
                             _enabled && isVisibleInTree();
@@ -226,14 +227,11 @@ void Widget::onTouchEnded(Touch* touch) {
 }
 
 void Widget::onTouchCancelled(Touch* touch) {
-    if (_phase == Phase::Idle || touch->getId() != _touchId) {
+    RefPtr<Widget> keep(this);
+    bool tracking = false;
+    if (!finishTouch(touch, tracking)) {
         return;
     }
-    RefPtr<Widget> keep(this);
-    const bool tracking = _phase == Phase::Tracking;
-    _phase = Phase::Idle;
-    _touchId = -1;
-    _touchEndPosition = touch->getLocation();
     if (tracking) {
         setHighlighted(false);
         emit(TouchEventType::CANCELED);

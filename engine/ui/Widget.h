@@ -106,6 +106,9 @@ protected:
 
 private:
     enum class Phase { Idle, Tracking, Forwarding };
+    // Ends this widget's touch; false when `touch` is not its touch. `tracking`: whether the
+    // widget still had it (it had not been taken over by an ancestor).
+    bool finishTouch(Touch* touch, bool& tracking);
     RefPtr<EventListenerTouchOneByOne> _listener;
     TouchCallback _touchCallback;
     ClickCallback _clickCallback;

@@ -29,6 +29,9 @@ protected:
         auto* input = director()->getEventDispatcher();
         input->touchBegan(1, p);
         input->touchMoved(1, mf::Vec2(p.x + 3, p.y));
+        frames(1);
+        // The first movement is enough: the map runs before the finger is lifted.
+        EXPECT_NE(LevelSelect::running(), nullptr);
         input->touchEnded(1, mf::Vec2(p.x + 3, p.y));
         frames(1);
     }

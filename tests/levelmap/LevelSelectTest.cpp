@@ -59,6 +59,44 @@ TEST_F(LevelSelectTest, TheSliceWindowFollowsTheRestoredPosition) {
     }
 }
 
+// On the 4:3 screen the 640-high map is enlarged to fill the height; the window is reckoned
+// with the design width.
+TEST_F(LevelSelectTest, TheTallScreenEnlargesTheMap) {
+    struct Restore {
+        ~Restore() { GameCfg::getInstance()->setScreenKind(1); }
+    } restore;
+    GameCfg::getInstance()->setScreenKind(3);
+    store()->SetScrollX(-200);
+    LevelSelect* map = openMap();
+    EXPECT_EQ(map->getScrollView()->getContentSize(), mf::Size(853.3333f, 640));
+    EXPECT_FLOAT_EQ(map->getScrollView()->getScale(), 1.2f);
+    // Slice 2 starts at 1136 - 200 = 936, inside the design width of 1024.
+    EXPECT_EQ(live(map), (std::vector<int>{0, 1, 2}));
+}
+
+// A page kind without button positions (a broken position file) still shows its 8 buttons
+// apart and inside the page, so that every level stays reachable.
+TEST_F(LevelSelectTest, APageWithoutPositionsLaysItsButtonsInARow) {
+    GameCfg* cfg = GameCfg::getInstance();
+    const std::vector<mf::Vec2> saved = cfg->mapNodes[0];
+    cfg->mapNodes[0].clear();
+    LevelSelect* map = openMap();
+    cfg->mapNodes[0] = saved;
+    ASSERT_EQ(map->getSlices().count(0), 1u);
+    const MapSlice* slice = map->getSlices().at(0);
+    std::set<float> xs;
+    for (int k = 0; k < MapSlice::kButtons; ++k) {
+        const mf::Vec2 p = slice->getButton(k)->getPosition();
+        EXPECT_GT(p.x, 0);
+        EXPECT_LT(p.x, MapSlice::kWidth);
+        EXPECT_GT(p.y, 0);
+        EXPECT_LT(p.y, MapSlice::kHeight);
+        xs.insert(p.x);
+    }
+    EXPECT_EQ(xs.size(), 8u);
+    EXPECT_EQ(loggedStarting("MapSlice: page kind 0 has 0 button positions"), 1);
+}
+
 TEST_F(LevelSelectTest, ScrollingInsideASliceRebuildsNothingButStoresEveryFrame) {
     LevelSelect* map = openMap();
     const auto before = map->getSlices();

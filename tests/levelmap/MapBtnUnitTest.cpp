@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/i18n/Localization.h"
 #include "engine/layout/Timeline.h"
 #include "engine/ui/Text.h"
 #include "levelmap/LevelPrepare.h"
@@ -150,6 +151,29 @@ TEST_F(MapBtnUnitTest, ATapOpensTheDialogTheStateAllows) {
             EXPECT_EQ(dialog->getParent(), director()->getRunningScene());
         }
     }
+}
+
+// The locked-level notice and the prepare dialog's title are the game's own words: a missing
+// or broken text file leaves them as they are.
+TEST_F(MapBtnUnitTest, TheNoticeAndTheLevelTitleNeedNoTextFile) {
+    struct NoTexts {
+        mf::Localization empty;
+        mf::Localization* saved = mf::Localization::getCurrent();
+        NoTexts() { mf::Localization::setCurrent(&empty); }
+        ~NoTexts() { mf::Localization::setCurrent(saved); }
+    } noTexts;
+    setRecords(maptest::records({Passed1}));
+    store()->_rate = 1;
+    LevelSelect* map = openMap();
+    tapLevel(map, 2);
+    auto* toast = find<ToastNode>();
+    auto* notice = toast != nullptr ? find<mf::ui::Text>(toast) : nullptr;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->getString(), "PASS PRE LEVEL PLEASE");
+    mf::RefPtr<LevelPrepare> dialog(LevelPrepare::create(1));
+    auto* title = dynamic_cast<mf::ui::Text*>(dialog->getRoot()->getChildByName("txt_title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getString(), "Lv.2");
 }
 
 TEST_F(MapBtnUnitTest, ADragThatStartsOnAButtonScrollsAndOpensNothing) {

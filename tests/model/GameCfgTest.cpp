@@ -32,6 +32,8 @@ TEST(DesignSize, ChosenByTheFrameShape) {
         {4000, 1000, 2},
         // Halfway between 960 x 640 (1.5) and 1136 x 640 (1.775): the lower index wins.
         {1.6375f * 1000, 1000, 0},
+        // Halfway between 1136 x 640 and 1386 x 640 (2.165625).
+        {1970.3125f, 1000, 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(chooseDesignSizeIndex(c.w, c.h), c.index) << c.w << " x " << c.h;
@@ -98,6 +100,7 @@ TEST_F(GameCfgTest, FullScreenScaleByScreenKind) {
 
 TEST_F(GameCfgTest, BrokenMapFileIsLoggedAndLeavesUsableSizes) {
     write("map/map.json", R"({"map1": [)");
+    write("configs/lang-en.json", R"({"ok": "fine"})");
     GameCfg cfg;
     bool logged = false;
     for (const auto& l : lines) {
@@ -105,8 +108,9 @@ TEST_F(GameCfgTest, BrokenMapFileIsLoggedAndLeavesUsableSizes) {
     }
     EXPECT_TRUE(logged);
     EXPECT_TRUE(cfg.getMapNodePos(0).empty());
-    // The game still has a design size to start with.
+    // The game still has a design size to start with, and its texts.
     EXPECT_EQ(cfg.getDesignSize(), mf::Size(1136, 640));
+    EXPECT_EQ(cfg.getLocalizationString("ok"), "fine");
 }
 
 }  // namespace

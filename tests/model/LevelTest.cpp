@@ -114,9 +114,10 @@ TEST_F(LevelTest, PropCodesAndSpecialCards) {
 
 TEST_F(LevelTest, IdsArePositionsAndSpecialCardsRepeatThePreviousNumber) {
     const CLevel level = load(3, R"({"cards":[
-        {"id":106,"x":1}, {"id":26,"r":-15}, {"id":106}, {"id":26,"y":-40}, {"id":105}]})");
-    ASSERT_EQ(level.floatList.size(), 5u);
-    for (int i = 0; i < 5; ++i) {
+        {"id":106,"x":1}, {"id":26,"r":-15}, {"id":106}, {"id":26,"y":-40}, {"id":105},
+        {"id":70}]})");
+    ASSERT_EQ(level.floatList.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(level.floatList[size_t(i)].id, i + 1);
     }
     EXPECT_EQ(level.floatList[0].number, 1);  // nothing before it to repeat
@@ -126,8 +127,14 @@ TEST_F(LevelTest, IdsArePositionsAndSpecialCardsRepeatThePreviousNumber) {
     EXPECT_EQ(level.floatList[3].y, -40);
     EXPECT_EQ(level.floatList[4].number, 13);
     EXPECT_EQ(level.floatList[4].suit, SuitHammer);
+    // An id that names no card is kept, and said.
+    EXPECT_EQ(int(level.floatList[5].suit), 70);
+    EXPECT_EQ(level.floatList[5].number, 13);
     EXPECT_TRUE(level.deckList.empty());  // no "deck": no message either
-    EXPECT_EQ(lines.size(), 1u);          // only the enter line
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "CLevel::ParseLevelData() enter",
+                  "CLevel: level/level_a_3.json cards[5] has the id 70, which names no card"}));
 }
 
 TEST_F(LevelTest, InvalidEntriesAreSkippedWithALineNamingFileAndEntry) {

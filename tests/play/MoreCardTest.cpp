@@ -128,7 +128,10 @@ TEST_F(MoreCardTest, TheVideoButtonShowsOnlyWhenAVideoIsReady) {
         AdMode mode;
         bool shown;
         float continueX;
-    } cases[] = {{AdMode::On, true, 165}, {AdMode::Off, false, 300}, {AdMode::Fail, false, 300}};
+        float priceX;  // "coin_num", over the continue button
+    } cases[] = {{AdMode::On, true, 165, 186},
+                 {AdMode::Off, false, 300, 321},
+                 {AdMode::Fail, false, 300, 321}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.mode));
         useVideo(c.mode);
@@ -136,6 +139,7 @@ TEST_F(MoreCardTest, TheVideoButtonShowsOnlyWhenAVideoIsReady) {
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->getAdButton()->isVisible(), c.shown);
         EXPECT_FLOAT_EQ(dialog->getContinueButton()->getPositionX(), c.continueX);
+        EXPECT_FLOAT_EQ(dialog->getRoot()->getChildByName("coin_num")->getPositionX(), c.priceX);
         EXPECT_FLOAT_EQ(dialog->getContentSize().width, 600);
     }
 }

@@ -240,6 +240,25 @@ TEST_F(PlayScreenTest, CombosScoreGoldDeckBonusAndTheEnd) {
     expectConsistent();
 }
 
+TEST_F(PlayScreenTest, ACardStillTurningTakesNoTap) {
+    // 2 lies on 1 straight above the waste pile: 2's flight lands before 1 has turned over.
+    writeLevel(1, R"({"cards":[{"x":569,"y":400,"id":1},{"x":569,"y":420,"id":2}],
+        "deck":[20,21]})");
+    open(1);
+    setNumber(top(), 5);
+    setNumber(table(2), 6);
+    setNumber(table(1), 7);
+    tapCard(2);
+    frames(22);
+    ASSERT_EQ(game->movingCards, 0);
+    ASSERT_TRUE(table(1)->isTurning());
+    tapCard(1);
+    ASSERT_NE(table(1), nullptr);
+    settle();
+    tapCard(1);
+    EXPECT_EQ(table(1), nullptr);
+}
+
 TEST_F(PlayScreenTest, DrawUndoAndTheEndButton) {
     writeLevel(1, rowLevel(2, 3));
     open(1);
@@ -253,6 +272,7 @@ TEST_F(PlayScreenTest, DrawUndoAndTheEndButton) {
     settle();
     EXPECT_TRUE(game->deckCards.empty());
     EXPECT_TRUE(game->getEndButton()->isVisible());
+    EXPECT_EQ(game->getEndButton()->getTitleText(), "END") << "the same word in every language";
     // Drawing from an empty deck does nothing (the "END" button now covers the deck).
     game->popDeckCard(false);
     EXPECT_EQ(game->wasteCards.size(), 3u);
@@ -311,13 +331,23 @@ TEST_F(PlayScreenTest, UndoOfAPlayTakesBackScoreCoinAndCover) {
     EXPECT_EQ(top()->getCardInfo().fromDeck, 1);
     expectConsistent();
 
-    // An undo before the score has landed must not fail: the late flight still adds it.
-    tapCard(2);
+    // An undo while the play's score and coin are still on their way waits for them: taken
+    // back earlier, an older play's amount would go instead.
+    setNumber(table(3), 6);
+    tapCard(3);
     frames(40);
+    ASSERT_EQ(game->movingCards, 0);
+    ASSERT_GT(game->flyingScores, 0);
     tapWaste();
     settle();
-    EXPECT_GE(game->GetScore(), 0);
-    EXPECT_NE(table(2), nullptr);
+    EXPECT_EQ(table(3), nullptr);
+    EXPECT_EQ(game->GetScore(), 100);
+    EXPECT_EQ(game->GetGold(), 1);
+    tapWaste();
+    settle();
+    EXPECT_NE(table(3), nullptr);
+    EXPECT_EQ(game->GetScore(), 0);
+    EXPECT_EQ(game->GetGold(), 0);
     expectConsistent();
 }
 
@@ -409,6 +439,20 @@ TEST_F(PlayScreenTest, HammerReleasesTheRocks) {
     settle();
     EXPECT_TRUE(table(4)->isFront());
     expectConsistent();
+}
+
+TEST_F(PlayScreenTest, HammerFoundByTheLastPlayLeavesNothingToUndo) {
+    // The hammer is smashed after the clear has emptied the log: no entry, no hint.
+    writeLevel(1, R"({"cards":[{"x":140,"y":300,"id":105},{"x":140,"y":330,"id":2}],
+        "deck":[20,21]})");
+    open(1);
+    setNumber(top(), 1);
+    setNumber(table(2), 2);
+    tapCard(2);
+    settle();
+    EXPECT_TRUE(game->floatCards.empty());
+    EXPECT_TRUE(game->undoLog.empty());
+    EXPECT_EQ(game->undoHint, nullptr);
 }
 
 TEST_F(PlayScreenTest, IvyIsPlayedTwice) {

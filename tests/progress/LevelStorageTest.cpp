@@ -118,6 +118,10 @@ TEST(LevelStorage, UnusableTextGivesTheDefaultDocument) {
     } cases[] = {
         {"{ plain words", "LevelStorage::LevelStorage parse fail"},
         {std::string(100000, '['), "LevelStorage::LevelStorage parse fail"},
+        // Valid, but writing it back would recurse 100,000 levels deep.
+        {R"({"lvls":[{"score":0,"stat":2,"x":)" + std::string(100000, '[') +
+             std::string(100000, ']') + "}]}",
+         "nested more than 32 deep"},
         {"[]", "the root is not an object"},
         {"5", "the root is not an object"},
         {"{}", "\"lvls\" is not a list"},

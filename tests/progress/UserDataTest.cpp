@@ -153,6 +153,22 @@ TEST_F(UserDataTest, StoredTextsAreReadByTheirLeadingInteger) {
     }
 }
 
+TEST_F(UserDataTest, AnUnchangedScrollPositionIsNotWrittenAgain) {
+    // The map stores its position every frame; a frame that did not move it adds nothing to
+    // the store's log.
+    UserData u(file);
+    u.SetScrollX(-40);
+    const uintmax_t size = fs::file_size(file + "-wal");
+    for (int frame = 0; frame < 100; ++frame) {
+        u.SetScrollX(-40);
+    }
+    EXPECT_EQ(fs::file_size(file + "-wal"), size);
+    u.SetScrollX(-41);
+    EXPECT_GT(fs::file_size(file + "-wal"), size);
+    EXPECT_EQ(stored("scrollx"), "-41");
+    EXPECT_EQ(u.GetScrollX(), -41);
+}
+
 TEST_F(UserDataTest, SignalsAnnounceEveryChangeOfGoldAndTools) {
     struct Label : mf::Trackable {
         std::vector<int> seen;

@@ -95,7 +95,7 @@ TEST_F(ModelLayerTest, AnInsideTapNeitherClosesNorSoundsAndTheDialogsWidgetsKeep
 
 TEST_F(ModelLayerTest, AnOutsideTapRemovesTheLayerOnceWithOneClickAndOneExitCallback) {
     putButtonBelow();
-    open();
+    mf::RefPtr<ModelLayer> keep(open());  // to look at it once removed
     frames(1);
     mf::Director::getInstance()->getEventDispatcher()->touchBegan(1, Vec2(10, 10));
     mf::Director::getInstance()->getEventDispatcher()->touchMoved(1, Vec2(12, 10));

@@ -4,26 +4,13 @@
 
 namespace mf {
 
-namespace {
-class NullTexture : public Texture {
-public:
-    NullTexture(int w, int h) : Texture(w, h) {}
-};
-
-RefPtr<Texture> adopt(Texture* t) {
-    RefPtr<Texture> p(t);
-    t->release();
-    return p;
-}
-}  // namespace
-
 RefPtr<Texture> NullRenderer::createTexture(const std::vector<uint8_t>& encoded,
                                             const std::string& name) {
     int w = 0, h = 0;
     if (!TextureCache::pngSize(std::string(encoded.begin(), encoded.end()), w, h)) {
         return {};
     }
-    return adopt(new NullTexture(w, h));
+    return Texture::sizeOnly(w, h);
 }
 
 RefPtr<Texture> NullRenderer::createTexture(int width, int height, const uint8_t*,
@@ -31,11 +18,12 @@ RefPtr<Texture> NullRenderer::createTexture(int width, int height, const uint8_t
     if (width <= 0 || height <= 0) {
         return {};
     }
-    return adopt(new NullTexture(width, height));
+    return Texture::sizeOnly(width, height);
 }
 
 void NullRenderer::beginFrame(const Color4B&) {
     _stats = Stats{};
+    setClipRect(nullptr);
 }
 
 void NullRenderer::drawTriangles(Texture*, const Vertex*, size_t, const uint16_t*,

@@ -1,5 +1,7 @@
 // The audio back-end on SDL_mixer: looping tracks stream through Mix_Music (one at a time),
-// one-shot effects are decoded once into Mix_Chunk and mixed on channels.
+// one-shot effects are decoded into Mix_Chunk and mixed on channels. Decoded effects are kept
+// within a memory budget: the least recently played one that is not sounding is dropped, and
+// decoded again when it is next played.
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -23,6 +25,9 @@ namespace {
 // kStreamAbove count as music.
 constexpr double kEffectSecondsAtMost = 10;
 constexpr long long kStreamAbove = 1 << 20;
+// Decoded effects are in the device's format (16-bit stereo at 44.1 kHz: 176 KB a second), so
+// the whole set would take several megabytes; the sounds of one screen fit in this.
+constexpr size_t kEffectBytesAtMost = 2u << 20;
 constexpr int kFirstChannels = 16;
 constexpr int kMostChannels = 64;
 
@@ -159,13 +164,14 @@ public:
         }
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
-        for (auto& [path, c] : _chunks) {
-            Mix_FreeChunk(c);
+        for (auto& [path, e] : _chunks) {
+            Mix_FreeChunk(e.chunk);
         }
         for (auto& [path, m] : _musics) {
             Mix_FreeMusic(m);
         }
         _chunks.clear();
+        _chunkBytes = 0;
         _musics.clear();
         _channelOf.clear();
         _owner.clear();
@@ -228,7 +234,8 @@ private:
     Mix_Chunk* chunk(const std::string& path, std::string& error) {
         auto it = _chunks.find(path);
         if (it != _chunks.end()) {
-            return it->second;
+            it->second.lastUse = ++_useClock;
+            return it->second.chunk;
         }
         // The file is opened and closed here: SDL_mixer does not close a file it was handed
         // when the file turns out not to be a sound.
@@ -243,8 +250,39 @@ private:
             error = Mix_GetError();
             return nullptr;
         }
-        _chunks.emplace(path, c);
+        _chunks.emplace(path, Effect{c, ++_useClock});
+        _chunkBytes += c->alen;
+        dropEffectsOverBudget(c);
         return c;
+    }
+
+    // Frees the least recently used effects that are not sounding until the decoded ones fit
+    // the budget again. `keep` (the one just asked for) stays.
+    void dropEffectsOverBudget(const Mix_Chunk* keep) {
+        while (_chunkBytes > kEffectBytesAtMost) {
+            auto victim = _chunks.end();
+            for (auto it = _chunks.begin(); it != _chunks.end(); ++it) {
+                if (it->second.chunk != keep && !sounding(it->second.chunk) &&
+                    (victim == _chunks.end() || it->second.lastUse < victim->second.lastUse)) {
+                    victim = it;
+                }
+            }
+            if (victim == _chunks.end()) {
+                return;  // everything else is sounding
+            }
+            _chunkBytes -= victim->second.chunk->alen;
+            Mix_FreeChunk(victim->second.chunk);
+            _chunks.erase(victim);
+        }
+    }
+
+    bool sounding(const Mix_Chunk* c) const {
+        for (size_t channel = 0; channel < _owner.size(); ++channel) {
+            if (Mix_Playing(int(channel)) != 0 && Mix_GetChunk(int(channel)) == c) {
+                return true;
+            }
+        }
+        return false;
     }
 
     Mix_Music* music(const std::string& path, std::string& error) {
@@ -265,7 +303,13 @@ private:
 
     bool _open = false;
     bool _failed = false;  // the device could not be opened; stay silent until shutdown
-    std::map<std::string, Mix_Chunk*> _chunks;
+    struct Effect {
+        Mix_Chunk* chunk;
+        uint64_t lastUse;
+    };
+    std::map<std::string, Effect> _chunks;
+    size_t _chunkBytes = 0;  // decoded bytes of the effects in _chunks
+    uint64_t _useClock = 0;
     std::map<std::string, Mix_Music*> _musics;
     std::vector<int> _owner;  // per channel: the id it plays, or -1
     std::map<int, int> _channelOf;

@@ -11,8 +11,11 @@ SDL_Renderer* makeRenderer(SDL_Window* window, const char* driver, bool vsync) {
     // Batching is off by default once a driver is named; the engine relies on it.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-    if (SDL_strcmp(driver, "software") == 0) {
+    if (SDL_strcasecmp(driver, "software") == 0) {
         flags |= SDL_RENDERER_SOFTWARE;
+        // The window's own framebuffer, not one drawn through a GL texture: that would load the
+        // GL driver (and its memory) behind the software renderer's back.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     return SDL_CreateRenderer(window, -1, flags);
 }
@@ -29,15 +32,19 @@ SdlRenderView* SdlRenderView::create(const std::string& title, const SdlViewConf
         return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 config.width, config.height, shown | extra);
     };
-    const bool wantGl = config.driver.rfind("opengl", 0) == 0;
+    // SDL_RENDER_DRIVER in the environment wins over the configured driver; a window for the
+    // software renderer needs no GL surface (nor the GL driver it would load).
+    const char* fromEnv = SDL_getenv("SDL_RENDER_DRIVER");
+    const std::string driver = fromEnv != nullptr && *fromEnv != '\0' ? fromEnv : config.driver;
+    const bool wantGl = driver.rfind("opengl", 0) == 0;
     SDL_Window* window = makeWindow(wantGl ? SDL_WINDOW_OPENGL : 0);
     SDL_Renderer* renderer = nullptr;
     if (window != nullptr) {
-        renderer = makeRenderer(window, config.driver.c_str(), config.vsync);
+        renderer = makeRenderer(window, driver.c_str(), config.vsync);
     }
     if (renderer == nullptr) {
-        log("SdlRenderView: no %s renderer (%s); using the software renderer",
-            config.driver.c_str(), SDL_GetError());
+        log("SdlRenderView: no %s renderer (%s); using the software renderer", driver.c_str(),
+            SDL_GetError());
         if (window != nullptr) {
             SDL_DestroyWindow(window);
         }

@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #include "engine/base/Log.h"
 
 namespace mf {
@@ -12,32 +16,105 @@ SDL_BlendMode toSdl(BlendMode b) {
     return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
-RefPtr<Texture> adopt(Texture* t) {
-    RefPtr<Texture> p(t);
-    t->release();  // the RefPtr holds the only reference now
-    return p;
-}
+uint64_t g_nextTextureSerial = 1;  // 0 stands for "no texture"
+size_t g_liveTextures = 0;
+size_t g_liveTextureBytes = 0;
 
 }  // namespace
 
 SdlTexture::SdlTexture(SDL_Texture* texture, int width, int height,
                        std::shared_ptr<bool> rendererAlive)
-    : Texture(width, height), _texture(texture), _alive(std::move(rendererAlive)) {}
+    : Texture(width, height),
+      _texture(texture),
+      _serial(g_nextTextureSerial++),
+      _alive(std::move(rendererAlive)) {
+    ++g_liveTextures;
+    g_liveTextureBytes += size_t(width) * size_t(height) * 4;
+}
+
+size_t SdlTexture::liveCount() {
+    return g_liveTextures;
+}
+
+size_t SdlTexture::liveBytes() {
+    return g_liveTextureBytes;
+}
 
 SdlTexture::~SdlTexture() {
+    --g_liveTextures;
+    g_liveTextureBytes -= size_t(getPixelsWide()) * size_t(getPixelsHigh()) * 4;
     if (*_alive && _texture != nullptr) {
         SDL_DestroyTexture(_texture);
     }
 }
 
+// Fences where the context has them (GL 3.2, GLES 3, ARB_sync), else glFinish.
+struct SdlRenderer::GlSync {
+    using FenceSync = void* (*)(unsigned condition, unsigned flags);
+    using ClientWaitSync = unsigned (*)(void* sync, unsigned flags, uint64_t timeoutNs);
+    using DeleteSync = void (*)(void* sync);
+    using Finish = void (*)();
+    static constexpr unsigned kGpuCommandsComplete = 0x9117;
+    static constexpr unsigned kFlushCommands = 0x1;
+    static constexpr uint64_t kWaitAtMostNs = 1000000000;
+
+    FenceSync fenceSync = nullptr;
+    ClientWaitSync clientWaitSync = nullptr;
+    DeleteSync deleteSync = nullptr;
+    Finish finish = nullptr;
+    void* fence = nullptr;  // set after the last present
+};
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
     : _renderer(renderer), _alive(std::make_shared<bool>(true)) {
     SDL_GetRendererOutputSize(_renderer, &_frameW, &_frameH);
-    _vertices.reserve(4096);
-    _indices.reserve(6144);
+    for (FrameRecord* f : {&_frame, &_shown}) {
+        f->vertices.reserve(4096);
+        f->indices.reserve(6144);
+        f->batches.reserve(256);
+    }
+    const char* video = SDL_GetCurrentVideoDriver();
+    if (video != nullptr && SDL_strcmp(video, "offscreen") == 0 &&
+        driverName().rfind("opengl", 0) == 0) {
+        auto gl = std::make_unique<GlSync>();
+        if (SDL_GL_ExtensionSupported("GL_ARB_sync") == SDL_TRUE) {
+            gl->fenceSync =
+                reinterpret_cast<GlSync::FenceSync>(SDL_GL_GetProcAddress("glFenceSync"));
+            gl->clientWaitSync =
+                reinterpret_cast<GlSync::ClientWaitSync>(SDL_GL_GetProcAddress("glClientWaitSync"));
+            gl->deleteSync =
+                reinterpret_cast<GlSync::DeleteSync>(SDL_GL_GetProcAddress("glDeleteSync"));
+        }
+        gl->finish = reinterpret_cast<GlSync::Finish>(SDL_GL_GetProcAddress("glFinish"));
+        if (gl->fenceSync == nullptr || gl->clientWaitSync == nullptr ||
+            gl->deleteSync == nullptr) {
+            gl->fenceSync = nullptr;
+        }
+        if (gl->fenceSync != nullptr || gl->finish != nullptr) {
+            _gl = std::move(gl);
+        }
+    }
+}
+
+void SdlRenderer::throttle() {
+    if (!_gl) {
+        return;
+    }
+    if (_gl->fenceSync == nullptr) {
+        _gl->finish();
+        return;
+    }
+    if (_gl->fence != nullptr) {
+        _gl->clientWaitSync(_gl->fence, GlSync::kFlushCommands, GlSync::kWaitAtMostNs);
+        _gl->deleteSync(_gl->fence);
+    }
+    _gl->fence = _gl->fenceSync(GlSync::kGpuCommandsComplete, 0);
 }
 
 SdlRenderer::~SdlRenderer() {
+    if (_gl && _gl->fence != nullptr) {
+        _gl->deleteSync(_gl->fence);
+    }
     *_alive = false;
 }
 
@@ -59,7 +136,7 @@ RefPtr<Texture> SdlRenderer::createTexture(const std::vector<uint8_t>& encoded,
     SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    auto texture = adopt(new SdlTexture(t, w, h, _alive));
+    RefPtr<Texture> texture = adoptRef<Texture>(new SdlTexture(t, w, h, _alive));
     texture->setPath(name);
     return texture;
 }
@@ -79,19 +156,28 @@ RefPtr<Texture> SdlRenderer::createTexture(int width, int height, const uint8_t*
     SDL_UpdateTexture(t, nullptr, rgba, width * 4);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    auto texture = adopt(new SdlTexture(t, width, height, _alive));
+    RefPtr<Texture> texture = adoptRef<Texture>(new SdlTexture(t, width, height, _alive));
     texture->setPath(name);
     return texture;
 }
 
 void SdlRenderer::beginFrame(const Color4B& clear) {
     _stats = Stats{};
-    _vertices.clear();
-    _indices.clear();
+    _frame.vertices.clear();
+    _frame.indices.clear();
+    _frame.batches.clear();
+    _frame.clear = clear;
+    _batchVertex = 0;
+    _batchIndex = 0;
+    _state = FrameState::Drawing;
+    _clearSubmitted = false;
+    _submittedBatches = 0;
+    _presentPending = false;
     SDL_GetRendererOutputSize(_renderer, &_frameW, &_frameH);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(_renderer, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(_renderer);
+    _frame.width = _frameW;
+    _frame.height = _frameH;
+    Renderer::setClipRect(nullptr);
+    applyClip();
 }
 
 void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
@@ -100,32 +186,38 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
         return;
     }
     SDL_Texture* handle = nullptr;
+    uint64_t serial = 0;
     if (texture != nullptr) {
         if (auto* t = dynamic_cast<SdlTexture*>(texture)) {
             handle = t->handle();
+            serial = handle != nullptr ? t->serial() : 0;
         }
     }
-    if (!_vertices.empty() && (handle != _batchTexture || blend != _batchBlend)) {
+    std::vector<SDL_Vertex>& out = _frame.vertices;
+    std::vector<int>& outIndices = _frame.indices;
+    if (out.size() > _batchVertex &&
+        (handle != _batchTexture || serial != _batchSerial || blend != _batchBlend)) {
         flush();
     }
     _batchTexture = handle;
+    _batchSerial = serial;
     _batchBlend = blend;
 
     const float sx = _designSize.width > 0 ? float(_frameW) / _designSize.width : 1.0f;
     const float sy = _designSize.height > 0 ? float(_frameH) / _designSize.height : 1.0f;
     const float fh = float(_frameH);
-    const int base = int(_vertices.size());
+    const int base = int(out.size() - _batchVertex);
     for (size_t i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
-        _vertices.push_back(SDL_Vertex{SDL_FPoint{v.x * sx, fh - v.y * sy},
-                                       SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
-                                       SDL_FPoint{v.u, v.v}});
+        out.push_back(SDL_Vertex{SDL_FPoint{v.x * sx, fh - v.y * sy},
+                                 SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
+                                 SDL_FPoint{v.u, v.v}});
     }
     if (indices == nullptr || indexCount == 0) {
         // No index list: the vertices are a plain triangle list.
         for (size_t i = 0; i + 2 < vertexCount; i += 3) {
             for (size_t k = 0; k < 3; ++k) {
-                _indices.push_back(base + int(i + k));
+                outIndices.push_back(base + int(i + k));
             }
         }
         return;
@@ -137,42 +229,151 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
             continue;
         }
         for (size_t k = 0; k < 3; ++k) {
-            _indices.push_back(base + int(indices[i + k]));
+            outIndices.push_back(base + int(indices[i + k]));
         }
     }
 }
 
 void SdlRenderer::flush() {
-    if (_vertices.empty()) {
+    std::vector<SDL_Vertex>& vertices = _frame.vertices;
+    std::vector<int>& indices = _frame.indices;
+    if (vertices.size() <= _batchVertex) {
         return;
     }
-    if (!_indices.empty()) {
-        const SDL_BlendMode mode = toSdl(_batchBlend);
-        if (_batchTexture != nullptr) {
-            SDL_SetTextureBlendMode(_batchTexture, mode);
+    if (indices.size() > _batchIndex) {
+        _frame.batches.push_back(Batch{_batchTexture, _batchSerial, _batchBlend, _batchClipped,
+                                       _batchClip, _batchVertex, vertices.size() - _batchVertex,
+                                       _batchIndex, indices.size() - _batchIndex});
+        ++_stats.drawCalls;
+        _stats.triangles += unsigned((indices.size() - _batchIndex) / 3);
+    } else {
+        vertices.resize(_batchVertex);  // nothing of it is drawn
+    }
+    _batchVertex = vertices.size();
+    _batchIndex = indices.size();
+}
+
+void SdlRenderer::submit() {
+    if (_state != FrameState::Drawing && _state != FrameState::Ended) {
+        return;  // no frame, or it was shown already
+    }
+    if (!_clearSubmitted) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        const Color4B& c = _frame.clear;
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(_renderer);
+        _clearSubmitted = true;
+        ++_submittedFrames;
+    }
+    const std::vector<Batch>& batches = _frame.batches;
+    bool clipped = false;
+    SDL_Rect clip{};
+    if (_submittedBatches > 0) {
+        clipped = batches[_submittedBatches - 1].clipped;
+        clip = batches[_submittedBatches - 1].clip;
+    }
+    for (; _submittedBatches < batches.size(); ++_submittedBatches) {
+        const Batch& b = batches[_submittedBatches];
+        if (b.clipped != clipped || (b.clipped && !SDL_RectEquals(&b.clip, &clip))) {
+            SDL_RenderSetClipRect(_renderer, b.clipped ? &b.clip : nullptr);
+            clipped = b.clipped;
+            clip = b.clip;
+        }
+        const SDL_BlendMode mode = toSdl(b.blend);
+        if (b.texture != nullptr) {
+            SDL_SetTextureBlendMode(b.texture, mode);
         } else {
             SDL_SetRenderDrawBlendMode(_renderer, mode);
         }
-        SDL_RenderGeometry(_renderer, _batchTexture, _vertices.data(), int(_vertices.size()),
-                           _indices.data(), int(_indices.size()));
-        ++_stats.drawCalls;
-        _stats.triangles += unsigned(_indices.size() / 3);
+        SDL_RenderGeometry(_renderer, b.texture, _frame.vertices.data() + b.firstVertex,
+                           int(b.vertexCount), _frame.indices.data() + b.firstIndex,
+                           int(b.indexCount));
     }
-    _vertices.clear();
-    _indices.clear();
+    _presentPending = true;
+}
+
+bool SdlRenderer::Batch::operator==(const Batch& o) const {
+    return texture == o.texture && textureSerial == o.textureSerial && blend == o.blend &&
+           clipped == o.clipped && (!clipped || SDL_RectEquals(&clip, &o.clip)) &&
+           firstVertex == o.firstVertex && vertexCount == o.vertexCount &&
+           firstIndex == o.firstIndex && indexCount == o.indexCount;
+}
+
+bool SdlRenderer::FrameRecord::operator==(const FrameRecord& o) const {
+    // SDL_Vertex is floats and bytes without padding: equal bytes are equal vertices.
+    static_assert(sizeof(SDL_Vertex) == 5 * 4);
+    return clear == o.clear && width == o.width && height == o.height && batches == o.batches &&
+           vertices.size() == o.vertices.size() && indices.size() == o.indices.size() &&
+           std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(SDL_Vertex)) ==
+               0 &&
+           std::memcmp(indices.data(), o.indices.data(), indices.size() * sizeof(int)) == 0;
+}
+
+void SdlRenderer::forceRedraw() {
+    _shownValid = false;
+}
+
+void SdlRenderer::setClipRect(const Rect* designRect) {
+    flush();
+    Renderer::setClipRect(designRect);
+    applyClip();
+}
+
+void SdlRenderer::applyClip() {
+    if (!_clipping) {
+        _batchClipped = false;
+        return;
+    }
+    const float sx = _designSize.width > 0 ? float(_frameW) / _designSize.width : 1.0f;
+    const float sy = _designSize.height > 0 ? float(_frameH) / _designSize.height : 1.0f;
+    const float fh = float(_frameH);
+    const int left = int(std::lround(_clip.minX() * sx));
+    const int right = int(std::lround(_clip.maxX() * sx));
+    const int top = int(std::lround(fh - _clip.maxY() * sy));
+    const int bottom = int(std::lround(fh - _clip.minY() * sy));
+    // An empty clip stays a clip (of nothing), not "no clip".
+    _batchClip = SDL_Rect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
+    _batchClipped = true;
 }
 
 void SdlRenderer::endFrame() {
+    if (_state != FrameState::Drawing) {
+        return;
+    }
     flush();
+    _state = FrameState::Ended;
+    bool forced = !_shownValid;
+    if (_forcedFrames > 0) {
+        --_forcedFrames;
+        forced = true;
+    }
+    if (!forced && !_clearSubmitted && _frame == _shown) {
+        ++_skippedFrames;  // the window shows this frame already
+        return;
+    }
+    submit();
 }
 
 void SdlRenderer::present() {
-    flush();
+    if (_state == FrameState::Drawing) {
+        endFrame();
+    }
+    if (!_presentPending) {
+        return;
+    }
     SDL_RenderPresent(_renderer);
+    throttle();
+    _presentPending = false;
+    _state = FrameState::Presented;
+    std::swap(_frame, _shown);
+    _shownValid = true;
 }
 
 bool SdlRenderer::readPixels(std::vector<uint8_t>& rgba, int& width, int& height) {
+    // A frame skipped as a repeat is drawn now: after a present the back buffer is undefined.
     flush();
+    submit();
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
         return false;

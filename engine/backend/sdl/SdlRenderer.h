@@ -17,16 +17,27 @@ public:
     SdlTexture(SDL_Texture* texture, int width, int height, std::shared_ptr<bool> rendererAlive);
     ~SdlTexture() override;
     SDL_Texture* handle() const { return *_alive ? _texture : nullptr; }
+    // Unique for the process: tells a new texture from a freed one that had the same address.
+    uint64_t serial() const { return _serial; }
+    // The textures alive now and their pixel bytes (4 a pixel), for memory reports.
+    static size_t liveCount();
+    static size_t liveBytes();
 
 private:
     SDL_Texture* _texture;
+    uint64_t _serial;
     std::shared_ptr<bool> _alive;
 };
 
 // Draws the engine's triangles with SDL_RenderGeometry. Consecutive draws with the same
-// texture and blend mode are merged into one call; a change of either, a read-back and the
-// end of the frame flush the batch. Design units are mapped onto the whole output (exact fit):
-// px = x * frameW / designW, py = frameH - y * frameH / designH.
+// texture and blend mode are merged into one call; a change of either or of the clip, a
+// read-back and the end of the frame flush the batch. Design units are mapped onto the whole output
+// (exact fit): px = x * frameW / designW, py = frameH - y * frameH / designH.
+//
+// A frame is recorded (clear colour, batches with their texture, blend and clip, vertices and
+// indices) and submitted at its end. A frame equal to the one the window shows is neither
+// submitted nor presented, so an unchanging screen costs the GL driver nothing; reading the
+// pixels back still gives that frame, drawn again for the purpose.
 class SdlRenderer : public Renderer {
 public:
     // Does not own `renderer`; the owner destroys it after this object.
@@ -43,22 +54,79 @@ public:
     void endFrame() override;
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     Size getFrameSize() const override;
+    // Flushes what was drawn under the old clip, then clips to the design rectangle mapped
+    // to whole pixels (each edge to the nearest pixel boundary).
+    void setClipRect(const Rect* designRect) override;
 
-    // Shows the drawn frame. Pixels can be read back only between endFrame and this.
+    // Shows the drawn frame, unless it repeats the one on show. Pixels can be read back only
+    // between endFrame and this.
     void present();
+    // Has the next frame submitted and shown even if it repeats the one on show: for when the
+    // window's content was lost (exposed, resized, restored) or something else drew on it.
+    void forceRedraw();
+    // Frames whose commands were sent to SDL, and frames not sent because they repeated the
+    // one on show. For tests and benchmarks.
+    uint64_t submittedFrames() const { return _submittedFrames; }
+    uint64_t skippedFrames() const { return _skippedFrames; }
     // The SDL render driver in use ("opengl", "software", ...).
     std::string driverName() const;
     SDL_Renderer* sdlRenderer() const { return _renderer; }
 
 private:
+    // One SDL_RenderGeometry call: a run of triangles with one texture, blend and clip.
+    struct Batch {
+        SDL_Texture* texture;
+        uint64_t textureSerial;
+        BlendMode blend;
+        bool clipped;
+        SDL_Rect clip;
+        size_t firstVertex, vertexCount, firstIndex, indexCount;
+        bool operator==(const Batch& o) const;
+    };
+    // Everything one frame draws, in order. Indices count from their batch's first vertex.
+    struct FrameRecord {
+        Color4B clear;
+        int width = 0, height = 0;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        std::vector<Batch> batches;
+        bool operator==(const FrameRecord& o) const;
+    };
+    enum class FrameState { None, Drawing, Ended, Presented };
+
+    // Closes the open batch into the frame's record.
     void flush();
+    void applyClip();
+    // Sends SDL what of the frame it has not had yet (the clear first).
+    void submit();
+    // Waits until the GL driver has drawn the frame before the one just presented.
+    void throttle();
 
     SDL_Renderer* _renderer;
     std::shared_ptr<bool> _alive;
-    std::vector<SDL_Vertex> _vertices;
-    std::vector<int> _indices;
+    FrameRecord _frame;  // being drawn, or drawn last
+    FrameRecord _shown;  // what the window shows, when _shownValid
+    bool _shownValid = false;
+    FrameState _state = FrameState::None;
+    bool _clearSubmitted = false;
+    size_t _submittedBatches = 0;
+    bool _presentPending = false;
+    int _forcedFrames = 2;  // the first frames are always drawn
+    uint64_t _submittedFrames = 0;
+    uint64_t _skippedFrames = 0;
+    // On a window whose present never blocks (the offscreen video driver), a GL driver queues
+    // frame after frame and its memory grows with them; present then waits for the frame
+    // before. These are the GL entry points for that, null when not throttling.
+    struct GlSync;
+    std::unique_ptr<GlSync> _gl;
+    // The open batch: where it starts in the record and its state.
+    size_t _batchVertex = 0;
+    size_t _batchIndex = 0;
     SDL_Texture* _batchTexture = nullptr;
+    uint64_t _batchSerial = 0;
     BlendMode _batchBlend = BlendMode::Alpha;
+    bool _batchClipped = false;
+    SDL_Rect _batchClip{};
     int _frameW = 0;
     int _frameH = 0;
 };

@@ -35,8 +35,11 @@ bool start(bool audio, bool gameControllers) {
             return false;
         }
         // Loaded once for the process, so that closing the last window does not unload the GL
-        // driver.
-        if (SDL_GL_LoadLibrary(nullptr) != 0) {
+        // driver. Not when the environment asks for the software renderer: the GL driver would
+        // cost its memory for nothing.
+        const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
+        const bool softwareOnly = driver != nullptr && SDL_strcasecmp(driver, "software") == 0;
+        if (!softwareOnly && SDL_GL_LoadLibrary(nullptr) != 0) {
             log("SDL: no GL library (%s); drawing in software", SDL_GetError());
         }
         if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
@@ -280,7 +283,25 @@ private:
                     back(e.type == SDL_CONTROLLERBUTTONDOWN);
                 }
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                _view.sdlRenderer()->forceRedraw();
+                break;
             case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESIZED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        // The window's content may be gone: draw the next frame even if it
+                        // repeats the last one.
+                        _view.sdlRenderer()->forceRedraw();
+                        break;
+                    default:
+                        break;
+                }
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !_background) {
                     _background = true;
                     _mouseDown = false;
@@ -381,6 +402,11 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
             SDL_Delay(Uint32(left * 1000.0));
         }
     }
+    const SdlRenderer* r = view->sdlRenderer();
+    log("desktop: %llu frames drawn, %llu repeats not drawn; %zu textures of %.1f MiB",
+        static_cast<unsigned long long>(r->submittedFrames()),
+        static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
+        double(SdlTexture::liveBytes()) / double(1 << 20));
     runtime::shutdown();
     return 0;
 }

@@ -170,3 +170,34 @@ TEST_F(AudioEngineTest, SdlMixerPlaysEffectsToTheirEndAndRefusesBrokenFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a sound device the game is silent: one line for the run, no id, no crash, and a
+// device that comes back later is used.
+TEST_F(AudioEngineTest, WithoutASoundDeviceEverythingIsSilentAndLoggedOnce) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    mf::installSdlAudio();
+    bool preloaded = true;
+    mf::AudioEngine::preload("sound/tone.mp3", [&](bool ok) { preloaded = ok; });
+    if (preloaded) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        GTEST_SKIP() << "SDL opened a sound device anyway";
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(mf::AudioEngine::play2d("sound/tone.mp3"), mf::AudioEngine::INVALID_AUDIO_ID);
+        EXPECT_EQ(mf::AudioEngine::play2d("sound/track.mp3", true),
+                  mf::AudioEngine::INVALID_AUDIO_ID);
+    }
+    mf::AudioEngine::pauseAll();
+    mf::AudioEngine::resumeAll();
+    mf::AudioEngine::stop(mf::AudioEngine::INVALID_AUDIO_ID);
+    EXPECT_EQ(linesWith("no audio device"), 1);
+    EXPECT_EQ(linesWith("sound/tone.mp3"), 0);  // the device is at fault, not the sound
+
+    mf::AudioEngine::end();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_NE(mf::AudioEngine::play2d("sound/track.mp3", true), mf::AudioEngine::INVALID_AUDIO_ID);
+}
+
+}  // namespace

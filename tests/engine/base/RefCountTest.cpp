@@ -2,8 +2,12 @@
 // to a node's actions, timers and listeners.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
+#include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Renderer.h"
@@ -41,6 +45,63 @@ TEST_F(RefCountTest, ParentsKeepTheirChildren) {
     EXPECT_EQ(liveSinceStart(), 3);
     parent.reset();  // the whole tree goes with its root
     EXPECT_EQ(liveSinceStart(), 0);
+}
+
+// A child that is not there, has a parent already or would make the tree a loop is refused
+// with a line naming it; the tree stays as it was.
+TEST_F(RefCountTest, ChildrenThatCannotBeAddedAreRefusedAndLogged) {
+    std::vector<std::string> lines;
+    const int sink = addLogSink([&](const std::string& l) { lines.push_back(l); });
+    RefPtr<Node> root(Node::create());
+    Node* a = Node::create();
+    a->setName("a");
+    Node* b = Node::create();
+    b->setName("b");
+    root->addChild(a);
+    a->addChild(b);
+    lines.clear();
+    struct Case {
+        Node* parent;
+        Node* child;
+        const char* logged;  // a part of the line, or nullptr for none
+    };
+    const Case cases[] = {
+        {a, nullptr, "creation failed"},
+        {root.get(), b, "b already has a parent"},
+        {b, root.get(), "Node cannot be added inside itself"},  // named by its kind
+        {b, b, "already has a parent"},
+        {a, b, nullptr},  // already its child: nothing to do
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        c.parent->addChild(c.child);
+        c.parent->addChild(c.child, 3, 7);
+        c.parent->addChild(c.child, 3, std::string("renamed"));
+        if (c.logged == nullptr) {
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        } else {
+            ASSERT_EQ(lines.size(), 3u) << c.logged;
+            EXPECT_NE(lines[0].find(c.logged), std::string::npos) << lines[0];
+        }
+    }
+    removeLogSink(sink);
+    EXPECT_EQ(root->getChildrenCount(), 1u);
+    EXPECT_EQ(a->getChildrenCount(), 1u);
+    EXPECT_EQ(b->getChildrenCount(), 0u);
+    EXPECT_EQ(b->getName(), "b");
+    EXPECT_EQ(b->getTag(), Node::INVALID_TAG);
+    EXPECT_EQ(root->getParent(), nullptr);
+}
+
+TEST_F(RefCountTest, AMissingSceneKeepsTheRunningOne) {
+    std::vector<std::string> lines;
+    const int sink = addLogSink([&](const std::string& l) { lines.push_back(l); });
+    Director::getInstance()->replaceScene(nullptr);
+    frames(1);
+    removeLogSink(sink);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), scene());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("no scene"), std::string::npos) << lines[0];
 }
 
 TEST_F(RefCountTest, RemovalWithAndWithoutCleanup) {

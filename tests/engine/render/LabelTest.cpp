@@ -1,10 +1,8 @@
 #include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,12 +10,11 @@
 #include "engine/backend/sdl/SdlText.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/platform/FileUtils.h"
 #include "engine/render/BMFont.h"
 #include "engine/render/Label.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/render/TextureCache.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/support/AssetFixture.h"
 
 namespace mf {
 namespace {
@@ -81,52 +78,18 @@ public:
     int rasterized = 0;
 };
 
-// An engine scene, a fresh folder of assets on the search path, and the log.
-class LabelTest : public test::EngineFixture {
+// An engine scene, a fresh folder of assets on the search path, the log, and no bitmap fonts
+// parsed by earlier tests.
+class LabelTest : public test::AssetFixture {
 protected:
     void SetUp() override {
-        // Pictures cached by earlier tests are dropped first, so that the leak check sees only
-        // what this test made (and dropped again in TearDown).
-        Director::getInstance()->getTextureCache()->removeAllTextures();
-        EngineFixture::SetUp();
-        dir = fs::path(::testing::TempDir()) /
-              ("mf-label-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir);
-        FileUtils::getInstance()->setSearchPaths({dir.string()});
-        _sink = addLogSink([this](const std::string& line) { logs.push_back(line); });
+        AssetFixture::SetUp();
         BMFont::clearCache();
     }
     void TearDown() override {
-        removeLogSink(_sink);
         BMFont::clearCache();
-        Director::getInstance()->getTextureCache()->removeAllTextures();
-        EngineFixture::TearDown();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
+        AssetFixture::TearDown();
     }
-
-    void write(const std::string& name, const std::string& text) const {
-        fs::create_directories((dir / name).parent_path());
-        std::ofstream(dir / name) << text;
-    }
-    // A PNG of the given size (the headless renderer reads only its size).
-    void picture(const std::string& name, int w, int h) const {
-        std::vector<uint8_t> px(size_t(w * h * 4), 255);
-        fs::create_directories((dir / name).parent_path());
-        ASSERT_TRUE(savePng((dir / name).string(), px, w, h));
-    }
-    int logsMentioning(const std::string& what) const {
-        return int(std::count_if(logs.begin(), logs.end(), [&](const std::string& l) {
-            return l.find(what) != std::string::npos;
-        }));
-    }
-
-    fs::path dir;
-    std::vector<std::string> logs;
-
-private:
-    int _sink = 0;
 };
 
 // Three glyphs: A and B with offsets and a kerning pair, C at the bottom right of the page; a
@@ -237,7 +200,17 @@ TEST_F(LabelTest, BitmapFontProblemsAreLoggedOnceAndLeaveAUsableLabel) {
     Label::createWithBMFont("fonts/none.fnt", "34");
     EXPECT_EQ(logsMentioning("fonts/none.fnt"), 1);
 
+    // A font without its page picture lays its text out over the placeholder.
     write("f.fnt", kFont);
+    for (const char* text : {"AB", "BA"}) {
+        Label* noPage = Label::createWithBMFont("f.fnt", text);
+        EXPECT_EQ(noPage->getGlyphs().size(), 2u);
+        EXPECT_GT(noPage->getContentSize().width, 0);
+    }
+    EXPECT_EQ(logsMentioning("page.png"), 1);
+    BMFont::clearCache();
+    Director::getInstance()->getTextureCache()->removeAllTextures();
+
     picture("page.png", 200, 100);
     Label* l = Label::createWithBMFont("f.fnt", "AZ");
     l->setString("ZAZA");
@@ -287,6 +260,17 @@ TEST_F(LabelTest, CharMapCellsRunLeftToRightThenDownward) {
     EXPECT_EQ(l->getGlyphs().size(), 2u);
     EXPECT_EQ(l->getContentSize(), Size(40, 30));
     EXPECT_EQ(logsMentioning("U+0061"), 1);
+
+    // Without its picture every character shows the placeholder in its cell; the picture is
+    // the one line logged, however many labels use it.
+    for (const char* text : {"12:30", "99 / 7"}) {
+        Label* missing = Label::createWithCharMap("none.png", 20, 30, '0');
+        ASSERT_NE(missing, nullptr);
+        missing->setString(text);
+        EXPECT_EQ(missing->getGlyphs().size(), std::string(text).size()) << text;
+        EXPECT_EQ(missing->getContentSize(), Size(20 * float(std::string(text).size()), 30));
+    }
+    EXPECT_EQ(logsMentioning("none.png"), 1);
 }
 
 TEST_F(LabelTest, WithoutATextBackEndTheSizeIsEstimated) {

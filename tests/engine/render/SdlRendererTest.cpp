@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/backend/sdl/SdlRuntime.h"
@@ -13,7 +14,9 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ScrollView.h"
 #include "tests/engine/render/PngTestUtil.h"
 
 namespace mf {
@@ -251,6 +254,114 @@ TEST_F(SdlRenderTest, TexturesMayOutliveTheirView) {
     _view.reset();  // frees the SDL renderer and with it the SDL texture
     t.reset();      // must not free it again
     SUCCEED();
+}
+
+TEST_F(SdlRenderTest, ClipRectCutsDrawingThroughTheExactFitMapping) {
+    // Design units at twice the pixels: the clip (100, 100, 200, 100) is pixels x 50 to 150
+    // and rows 100 to 150 (y runs upward in design units, rows downward).
+    _view->setDesignResolutionSize(640, 400, ResolutionPolicy::ExactFit);
+    const Rect clip(100, 100, 200, 100);
+    _r->beginFrame(kBlack);
+    _r->drawRect(Mat4::identity(), Rect(0, 300, 640, 100), kGreen);  // before the clip: whole
+    _r->setClipRect(&clip);
+    ASSERT_NE(_r->getClipRect(), nullptr);
+    EXPECT_EQ(*_r->getClipRect(), clip);
+    _r->drawRect(Mat4::identity(), Rect(0, 0, 640, 300), kRed);
+    _r->setClipRect(nullptr);
+    EXPECT_EQ(_r->getClipRect(), nullptr);
+    _r->endFrame();
+    testing::Image img = frame();
+    expectPixel(img, 5, 5, kGreen);
+    expectPixel(img, 315, 45, kGreen);
+    for (auto [x, y, inside] : {std::tuple{51, 125, true},
+                                {149, 125, true},
+                                {100, 101, true},
+                                {100, 149, true},
+                                {48, 125, false},
+                                {152, 125, false},
+                                {100, 98, false},
+                                {100, 152, false}}) {
+        expectPixel(img, x, y, inside ? kRed : kBlack);
+    }
+
+    // An empty clip lets nothing through; a new frame starts without any clip.
+    const Rect empty(50, 50, 0, 0);
+    _r->setClipRect(&empty);
+    _r->beginFrame(kBlack);
+    EXPECT_EQ(_r->getClipRect(), nullptr);
+    _r->drawRect(Mat4::identity(), Rect(0, 0, 640, 400), kRed);
+    _r->setClipRect(&empty);
+    _r->drawRect(Mat4::identity(), Rect(0, 0, 640, 400), kGreen);
+    _r->endFrame();
+    img = frame();
+    expectPixel(img, 10, 10, kRed);
+    expectPixel(img, 160, 100, kRed);
+}
+
+// A sprite across the edge of a scroll view is cut at the edge; a scroll view inside another
+// is cut by both windows; what is drawn after the view is not cut at all.
+TEST_F(SdlRenderTest, ScrollViewCutsItsChildrenAtItsEdges) {
+    RefPtr<Texture> red = solidTexture(4, 4, kRed);
+    RefPtr<Texture> green = solidTexture(4, 4, kGreen);
+    auto block = [](Texture* t, float x, float y, float w, float h) {
+        Sprite* s = Sprite::createWithTexture(t);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(x, y);
+        s->setScale(w / 4, h / 4);
+        return s;
+    };
+    RefPtr<Scene> scene(Scene::create());
+    ui::ScrollView* outer = ui::ScrollView::create();
+    outer->setContentSize(Size(200, 100));
+    outer->setPosition(40, 40);
+    outer->setInnerContainerSize(Size(400, 100));
+    scene->addChild(outer);
+    outer->addChild(block(red.get(), 150, 20, 100, 30));  // across the right edge, x = 240
+    // A view whose window reaches 40 units above the outer one, holding a tall block.
+    ui::ScrollView* inner = ui::ScrollView::create();
+    inner->setContentSize(Size(60, 100));
+    inner->setPosition(10, 40);
+    outer->addChild(inner);
+    inner->addChild(block(green.get(), 10, -30, 30, 200));
+    // Drawn after the views, across the same right edge: whole.
+    scene->addChild(block(red.get(), 200, 160, 100, 20));
+
+    _r->beginFrame(kBlack);
+    DrawState root;
+    root.renderer = _r;
+    scene->visit(root);
+    EXPECT_EQ(_r->getClipRect(), nullptr);  // every clip put back
+    _r->endFrame();
+    const testing::Image img = frame();
+    auto at = [&](int x, int y, Color4B c) { expectPixel(img, x, 199 - y, c); };
+    at(195, 75, kRed);  // the straddling block inside the window
+    at(238, 75, kRed);
+    at(242, 75, kBlack);  // and cut at its edge
+    at(285, 75, kBlack);
+    at(65, 130, kGreen);  // the inner view's block, inside both windows
+    at(65, 82, kGreen);   // the inner window starts at y = 80
+    at(65, 78, kBlack);
+    at(65, 138, kGreen);  // the outer window ends at y = 140
+    at(65, 142, kBlack);
+    at(290, 170, kRed);  // the block after the views
+}
+
+// The stand-in for a picture that cannot be had is drawn as loud checks, not left out.
+TEST_F(SdlRenderTest, AMissingPictureIsDrawnAsAVisiblePlaceholder) {
+    TextureCache cache;
+    cache.setRenderer(_r);
+    Texture* t = cache.addImage("pictures/none.png");
+    ASSERT_TRUE(t->isPlaceholder());
+    const float w = float(t->getPixelsWide()), h = float(t->getPixelsHigh());
+    _r->beginFrame(kBlack);
+    quad(t, Rect(0, 0, 2 * w, 2 * h), Color4B{});  // each texel two pixels wide
+    _r->endFrame();
+    const testing::Image img = frame();
+    const Color4B magenta{255, 0, 255, 255};
+    const int top = 200 - int(2 * h);
+    expectPixel(img, 4, top + 4, magenta);  // the top-left check
+    expectPixel(img, 20, top + 4, kBlack);  // and the one beside it
+    expectPixel(img, 20, top + 20, magenta);
 }
 
 // A picture like a card: light face, dark border, a red mark at the top left and a blue one at

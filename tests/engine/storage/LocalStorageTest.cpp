@@ -4,9 +4,11 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Clock.h"
@@ -211,6 +213,30 @@ TEST_F(LocalStorageTest, ManyWritesStayConsistentAcrossCheckpoints) {
     for (int k = 0; k < 50; ++k) {
         EXPECT_EQ(store.get("k" + std::to_string(k)), std::to_string(4950 + k));
     }
+}
+
+TEST_F(LocalStorageTest, TheLogIsFoldedBackWhileTheStoreIsWritten) {
+    // A burst of writes grows the write-ahead log well past its limit; once the background
+    // checkpoint has caught up, the next writes start the log over and cut the file back.
+    mf::LocalStorage store;
+    ASSERT_TRUE(store.open(file));
+    const std::string wal = file + "-wal";
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_TRUE(store.set("scrollx", std::to_string(-i)));
+    }
+    const uintmax_t burst = fs::file_size(wal);
+    ASSERT_GT(burst, uintmax_t(8) << 20);
+    // Paced like the map's writes, one a frame, for at most five seconds.
+    uintmax_t size = burst;
+    int frame = 0;
+    for (; frame < 300 && size > (uintmax_t(4) << 20); ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        ASSERT_TRUE(store.set("scrollx", std::to_string(frame)));
+        size = fs::file_size(wal);
+    }
+    EXPECT_LE(size, uintmax_t(4) << 20) << "the log stayed at " << size << " bytes";
+    EXPECT_EQ(store.get("scrollx"), std::to_string(frame - 1));
+    EXPECT_EQ(store.integrityCheck(), "ok");
 }
 
 }  // namespace

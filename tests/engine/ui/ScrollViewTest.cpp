@@ -220,3 +220,46 @@ TEST_F(ScrollViewTest, DrawsOnlyWhatReachesIntoTheWindow) {
     view->jumpToPercentHorizontal(100 * 4500 / kRange);
     EXPECT_EQ(triangles(), 2u);  // now only the far-right one is in the window
 }
+
+namespace {
+
+// Keeps the clip in force at each draw.
+class ClipRecorder : public NullRenderer {
+public:
+    ClipRecorder() : NullRenderer(Size(1136, 640)) {}
+    void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
+                       const uint16_t* indices, size_t indexCount, BlendMode blend) override {
+        NullRenderer::drawTriangles(texture, vertices, vertexCount, indices, indexCount, blend);
+        const Rect* clip = getClipRect();
+        clips.push_back(clip != nullptr ? *clip : Rect(-1, -1, -1, -1));
+    }
+    std::vector<Rect> clips;
+};
+
+}  // namespace
+
+// The window, in design space, narrowed by the clip already in force; after the view, that
+// clip again. With clipping off the children are drawn unclipped.
+TEST_F(ScrollViewTest, ChildrenAreDrawnClippedToTheWindowWithinTheClipInForce) {
+    view->setContentSize(Size(400, 300));
+    view->setPosition(100, 50);
+    view->setScale(0.5f);  // the window covers (100, 50) to (300, 200) on screen
+    view->addChild(Sprite::create("tick.png"));
+    const Rect outer(0, 0, 250, 640);
+    ClipRecorder r;
+    DrawState root;
+    root.renderer = &r;
+    r.setClipRect(&outer);
+    scene->visit(root);
+    ASSERT_EQ(r.clips.size(), 1u);
+    EXPECT_EQ(r.clips[0], Rect(100, 50, 150, 150));
+    ASSERT_NE(r.getClipRect(), nullptr);
+    EXPECT_EQ(*r.getClipRect(), outer);
+
+    r.clips.clear();
+    r.setClipRect(nullptr);
+    view->setClippingEnabled(false);
+    scene->visit(root);
+    ASSERT_EQ(r.clips.size(), 1u);
+    EXPECT_EQ(r.clips[0], Rect(-1, -1, -1, -1));
+}
