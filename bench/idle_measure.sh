@@ -44,6 +44,9 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# A signal (^C, or the reader of our output going away) ends the run through the EXIT trap, so
+# that the game does not outlive the script.
+trap 'exit 1' INT TERM PIPE HUP
 
 if [ "$x11" = 1 ]; then
     env -u SDL_VIDEODRIVER "$binary" --level "$level" --data-dir "$work/data" >"$log" 2>&1 &

@@ -123,6 +123,12 @@ public:
         return SQLITE_OK;
     }
 
+    // Blocks until no checkpoint is asked for or running.
+    void waitIdle() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _idle.wait(lock, [this] { return _stop || !_requested; });
+    }
+
 private:
     void run() {
         sqlite3* db = nullptr;
@@ -146,6 +152,7 @@ private:
             }
             lock.lock();
             _requested = false;
+            _idle.notify_all();
         }
         lock.unlock();
         sqlite3_close(db);
@@ -154,6 +161,7 @@ private:
     std::string _path;
     std::mutex _mutex;
     std::condition_variable _wake;
+    std::condition_variable _idle;
     // Read without the lock on the main thread only to skip a redundant wake-up; written under
     // the lock.
     std::atomic<bool> _requested{false};
@@ -390,6 +398,12 @@ bool LocalStorage::remove(const std::string& key) {
         return false;
     }
     return true;
+}
+
+void LocalStorage::waitForCheckpoint() {
+    if (_checkpointer) {
+        _checkpointer->waitIdle();
+    }
 }
 
 std::string LocalStorage::integrityCheck() const {

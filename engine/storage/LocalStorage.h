@@ -50,6 +50,9 @@ public:
 
     // SQLite's own consistency check of the open file: "ok" when it is sound.
     std::string integrityCheck() const;
+    // Waits until the background checkpoint asked for by earlier writes has run (tests, and
+    // anyone who wants the log folded back now).
+    void waitForCheckpoint();
 
 private:
     class Checkpointer;

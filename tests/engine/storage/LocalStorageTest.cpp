@@ -226,11 +226,11 @@ TEST_F(LocalStorageTest, TheLogIsFoldedBackWhileTheStoreIsWritten) {
     }
     const uintmax_t burst = fs::file_size(wal);
     ASSERT_GT(burst, uintmax_t(8) << 20);
-    // Paced like the map's writes, one a frame, for at most five seconds.
+    // Each further write follows a finished checkpoint, as the map's paced writes do.
     uintmax_t size = burst;
     int frame = 0;
-    for (; frame < 300 && size > (uintmax_t(4) << 20); ++frame) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    for (; frame < 20 && size > (uintmax_t(4) << 20); ++frame) {
+        store.waitForCheckpoint();
         ASSERT_TRUE(store.set("scrollx", std::to_string(frame)));
         size = fs::file_size(wal);
     }
