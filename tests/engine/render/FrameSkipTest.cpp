@@ -6,6 +6,7 @@
 
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/backend/sdl/SdlRuntime.h"
+#include "tests/engine/render/OffscreenView.h"
 
 namespace mf {
 namespace {
@@ -18,19 +19,11 @@ constexpr Color4B kBlack{0, 0, 0, 255};
 class FrameSkipTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!sdl::start(false, false)) {
+        _view = test::openOffscreenView("frame skip test", 64, 64);
+        if (!_view) {
             GTEST_SKIP() << "SDL video cannot start here";
         }
-        SdlViewConfig config;
-        config.width = 64;
-        config.height = 64;
-        config.hidden = true;
-        config.vsync = false;
-        _view.reset(SdlRenderView::create("frame skip test", config));
-        ASSERT_NE(_view, nullptr);
         _r = _view->sdlRenderer();
-        _view->setDesignResolutionSize(64, 64, ResolutionPolicy::ExactFit);
     }
     void TearDown() override { _view.reset(); }
 

@@ -17,6 +17,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScrollView.h"
+#include "tests/engine/render/OffscreenView.h"
 #include "tests/engine/render/PngTestUtil.h"
 
 namespace mf {
@@ -32,19 +33,11 @@ constexpr Color4B kBlack{0, 0, 0, 255};
 class SdlRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!sdl::start(false, false)) {
+        _view = test::openOffscreenView("render test", 320, 200);
+        if (!_view) {
             GTEST_SKIP() << "SDL video cannot start here";
         }
-        SdlViewConfig config;
-        config.width = 320;
-        config.height = 200;
-        config.hidden = true;
-        config.vsync = false;
-        _view.reset(SdlRenderView::create("render test", config));
-        ASSERT_NE(_view, nullptr);
         _r = _view->sdlRenderer();
-        _view->setDesignResolutionSize(320, 200, ResolutionPolicy::ExactFit);
         AutoreleasePool::current().clear();
         _liveAtStart = Ref::liveObjects();
     }
