@@ -5,7 +5,10 @@
 // wall clock. The first open of each dialog loads its pictures and layout from disk and is
 // reported alone (cold_max_ms); the other counters cover every later open and close: the
 // slowest frame, the 99th percentile and the median, next to the median of a frame with no
-// dialog at all.
+// dialog at all. The five-more-cards dialog is opened from a real play screen, dropped in, and
+// declined, which opens the result screen; the counters of that case single out the opening
+// frame and the result screen's frames. Next to each wall-clock figure stands the main
+// thread's own CPU time (cpu_*), which other work on a busy machine does not inflate.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -26,6 +29,11 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "model/GameCfg.h"
+#include "play/GameLayer.h"
+#include "play/MoreCard.h"
+#include "progress/GameResultLayer.h"
 #include "progress/UserData.h"
 #include "ui/DialogPreload.h"
 #include "ui/ModelLayer.h"
@@ -65,6 +73,10 @@ struct Samples {
     }
     double max() { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
     double cpuMax() { return cpu.empty() ? 0 : *std::max_element(cpu.begin(), cpu.end()); }
+    // The frames over the 2 ms a dialog may cost, on the main thread's CPU time.
+    double cpuOver2ms() const {
+        return double(std::count_if(cpu.begin(), cpu.end(), [](double c) { return c > 2; }));
+    }
     double cpuAt(double q) {
         if (cpu.empty()) {
             return 0;
@@ -153,6 +165,7 @@ void report(benchmark::State& state, Samples& cold, Samples& frames, Samples& id
     state.counters["cpu_cold_max_ms"] = cold.cpuMax();
     state.counters["cpu_max_ms"] = frames.cpuMax();
     state.counters["cpu_p99_ms"] = frames.cpuAt(0.99);
+    state.counters["cpu_frames_over_2ms"] = frames.cpuOver2ms();
     state.counters["sdl"] = sdl ? 1 : 0;
 }
 
@@ -205,6 +218,81 @@ BENCHMARK(BM_ModalDialogFromLayout)
     ->Unit(benchmark::kMillisecond)
     ->DenseRange(0, 3)
     ->Iterations(300);
+
+// The first node of type T in the tree under `node` (depth first), or nullptr.
+template <class T>
+T* findFirst(Node* node) {
+    if (auto* t = dynamic_cast<T*>(node)) {
+        return t;
+    }
+    for (Node* child : node->getChildren()) {
+        if (T* t = findFirst<T>(child)) {
+            return t;
+        }
+    }
+    return nullptr;
+}
+
+// The play screen of the first level: the five-more-cards dialog opened as the end button
+// opens it, dropped in (1.2 s), declined with its cancel button; the result screen it opens
+// shown for a while (1.2 s) and removed. The opening frame builds the dialog from its layout.
+void BM_MoreCardOpenClose(benchmark::State& state) {
+    Stage& s = Stage::get();
+    GameCfg::getInstance()->initSwordPos();
+    RefPtr<GameLayer> game(GameLayer::create(0));
+    if (!game) {
+        state.SkipWithError("no play screen");
+        return;
+    }
+    s.scene->addChild(game.get());
+    for (int i = 0; i < 200; ++i) {
+        s.frame();  // the deal
+    }
+    Samples cold, warm, open, result, idle;
+    for (auto _ : state) {
+        const bool first = cold.ms.empty();
+        Samples& frames = first ? cold : warm;
+        idle.add(s.frame());
+        const auto opened = s.frame([&] { game->openMoreCard(); });
+        frames.add(opened);
+        if (!first) {
+            open.add(opened);
+        }
+        for (int i = 0; i < 75; ++i) {
+            frames.add(s.frame());
+        }
+        MoreCard* dialog = findFirst<MoreCard>(s.scene.get());
+        ui::Button* cancel = dialog != nullptr ? dialog->getCancelButton() : nullptr;
+        if (cancel == nullptr) {
+            state.SkipWithError("the five-more-cards dialog did not open");
+            break;
+        }
+        const Vec2 at = cancel->getParent()->convertToWorldSpace(cancel->getPosition());
+        frames.add(s.frame([at] { Stage::tap(at); }));
+        for (int i = 0; i < 72; ++i) {
+            const auto f = s.frame();
+            frames.add(f);
+            if (!first) {
+                result.add(f);
+            }
+        }
+        GameResultLayer* shown = findFirst<GameResultLayer>(game.get());
+        if (shown == nullptr) {
+            state.SkipWithError("declining did not open the result screen");
+            break;
+        }
+        frames.add(s.frame([shown] { shown->removeFromParent(); }));
+        frames.add(s.frame());
+    }
+    report(state, cold, warm, idle, s.sdl);
+    state.counters["cpu_open_max_ms"] = open.cpuMax();
+    state.counters["cpu_open_median_ms"] = open.cpuAt(0.5);
+    state.counters["open_max_ms"] = open.max();
+    state.counters["cpu_result_max_ms"] = result.cpuMax();
+    game->removeFromParent();
+    s.frame();
+}
+BENCHMARK(BM_MoreCardOpenClose)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 

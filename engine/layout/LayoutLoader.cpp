@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -35,7 +39,8 @@ void badValue(const Context& ctx, const char* key) {
 }
 
 const Value* member(const Value& obj, const char* key) {
-    return obj.HasMember(key) ? &obj[key] : nullptr;
+    const auto it = obj.FindMember(key);
+    return it != obj.MemberEnd() ? &it->value : nullptr;
 }
 
 bool readString(const Context& ctx, const Value& obj, const char* key, std::string& out) {
@@ -397,17 +402,66 @@ bool parseDocument(const std::string& json, const std::string& source, rapidjson
     return true;
 }
 
-bool readFile(const std::string& file, std::string& text) {
-    if (!FileUtils::getInstance()->isFileExist(file)) {
-        log("LayoutLoader: cannot find %s", file.c_str());
-        return false;
+// A layout file as read and parsed once: every later load builds from `doc` without touching
+// the disk. A file that cannot be used is kept too (not usable), so that its log line is
+// written once and not on every open of its dialog.
+struct CachedLayout {
+    rapidjson::Document doc;
+    bool usable = false;       // read, parsed, and of our format
+    bool nodeRefused = false;  // no root, or nested too deep: said once, then the empty node
+    bool timelineRead = false;
+    std::shared_ptr<const TimelineData> timeline;  // nullptr when the document has none
+};
+
+// The parsed layout files by name. Names are looked up through the search paths, so the
+// files read under other search paths are dropped when those change. Only the main thread
+// loads layouts.
+struct LayoutCache {
+    std::vector<std::string> searchPaths;
+    std::unordered_map<std::string, std::unique_ptr<CachedLayout>> files;
+    // Files found missing and logged as such. A missing file is looked for again on each
+    // load (a look-up, not a read), so one that turns up later is still loaded.
+    std::unordered_set<std::string> missing;
+
+    void clear() {
+        files.clear();
+        missing.clear();
     }
-    text = FileUtils::getInstance()->getStringFromFile(file);
+};
+
+LayoutCache& cache() {
+    static LayoutCache c;
+    return c;
+}
+
+// The cached layout of `file`, read and parsed on first use; nullptr when it is missing.
+CachedLayout* lookup(const std::string& file) {
+    LayoutCache& c = cache();
+    FileUtils* files = FileUtils::getInstance();
+    if (c.searchPaths != files->getSearchPaths()) {
+        c.clear();
+        c.searchPaths = files->getSearchPaths();
+    }
+    if (auto it = c.files.find(file); it != c.files.end()) {
+        return it->second.get();
+    }
+    if (!files->isFileExist(file)) {
+        if (c.missing.insert(file).second) {
+            log("LayoutLoader: cannot find %s", file.c_str());
+        }
+        return nullptr;
+    }
+    c.missing.erase(file);
+    auto entry = std::make_unique<CachedLayout>();
+    const std::string text = files->getStringFromFile(file);
     if (text.empty()) {
         log("LayoutLoader: %s is empty or unreadable", file.c_str());
-        return false;
+    } else {
+        entry->usable = parseDocument(text, file, entry->doc);
     }
-    return true;
+    CachedLayout* result = entry.get();
+    c.files.emplace(file, std::move(entry));
+    return result;
 }
 
 bool readEase(const std::string& s, TimelineData::Ease& out) {
@@ -531,14 +585,46 @@ std::shared_ptr<TimelineData> readTimeline(Context& ctx, const Value& tl) {
     return data;
 }
 
+// The tree of a parsed document; nullptr (with a log line) when it has no root or nests too
+// deep.
+Node* nodeFromDocument(const rapidjson::Document& doc, const std::string& source) {
+    const Value* root = member(doc, "root");
+    if (root == nullptr || !root->IsObject()) {
+        log("LayoutLoader: %s is broken: no \"root\" node", source.c_str());
+        return nullptr;
+    }
+    Context ctx{source};
+    Node* node = buildNode(ctx, *root, 1);
+    return ctx.refused ? nullptr : node;
+}
+
+// The timeline data of a parsed document; nullptr (with a log line) when it has none.
+std::shared_ptr<TimelineData> timelineFromDocument(const rapidjson::Document& doc,
+                                                   const std::string& source) {
+    const Value* tl = member(doc, "timeline");
+    if (tl == nullptr || !tl->IsObject()) {
+        log("LayoutLoader: %s has no timeline", source.c_str());
+        return nullptr;
+    }
+    Context ctx{source};
+    return readTimeline(ctx, *tl);
+}
+
 }  // namespace
 
 Node* LayoutLoader::createNode(const std::string& file) {
-    std::string text;
-    if (!readFile(file, text)) {
+    CachedLayout* layout = lookup(file);
+    if (layout == nullptr || !layout->usable || layout->nodeRefused) {
         return Node::create();
     }
-    return createNodeFromString(text, file);
+    // Each load builds its own tree (and repeats the tree's own log lines, such as an unknown
+    // kind); a document without a usable tree is said once and then gives the empty node.
+    Node* node = nodeFromDocument(layout->doc, file);
+    if (node == nullptr) {
+        layout->nodeRefused = true;
+        return Node::create();
+    }
+    return node;
 }
 
 Node* LayoutLoader::createNodeFromString(const std::string& json, const std::string& source) {
@@ -546,25 +632,21 @@ Node* LayoutLoader::createNodeFromString(const std::string& json, const std::str
     if (!parseDocument(json, source, doc)) {
         return Node::create();
     }
-    const Value* root = member(doc, "root");
-    if (root == nullptr || !root->IsObject()) {
-        log("LayoutLoader: %s is broken: no \"root\" node", source.c_str());
-        return Node::create();
-    }
-    Context ctx{source};
-    Node* node = buildNode(ctx, *root, 1);
-    if (ctx.refused || node == nullptr) {
-        return Node::create();
-    }
-    return node;
+    Node* node = nodeFromDocument(doc, source);
+    return node != nullptr ? node : Node::create();
 }
 
 Timeline* LayoutLoader::createTimeline(const std::string& file) {
-    std::string text;
-    if (!readFile(file, text)) {
+    CachedLayout* layout = lookup(file);
+    if (layout == nullptr || !layout->usable) {
         return Timeline::create();
     }
-    return createTimelineFromString(text, file);
+    // The data never changes once read, so every timeline of the file shares it, as clones do.
+    if (!layout->timelineRead) {
+        layout->timelineRead = true;
+        layout->timeline = timelineFromDocument(layout->doc, file);
+    }
+    return layout->timeline ? Timeline::create(layout->timeline) : Timeline::create();
 }
 
 Timeline* LayoutLoader::createTimelineFromString(const std::string& json,
@@ -573,13 +655,12 @@ Timeline* LayoutLoader::createTimelineFromString(const std::string& json,
     if (!parseDocument(json, source, doc)) {
         return Timeline::create();
     }
-    const Value* tl = member(doc, "timeline");
-    if (tl == nullptr || !tl->IsObject()) {
-        log("LayoutLoader: %s has no timeline", source.c_str());
-        return Timeline::create();
-    }
-    Context ctx{source};
-    return Timeline::create(readTimeline(ctx, *tl));
+    std::shared_ptr<TimelineData> data = timelineFromDocument(doc, source);
+    return data ? Timeline::create(std::move(data)) : Timeline::create();
+}
+
+void LayoutLoader::clearCache() {
+    cache().clear();
 }
 
 }  // namespace mf

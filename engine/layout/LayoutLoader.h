@@ -11,6 +11,10 @@ namespace mf {
 // document"). Bad input never stops the game: a missing or broken file gives one log line
 // naming it and an empty node (or an empty timeline); an unknown kind gives a log line and a
 // plain node in its place; a tree nested deeper than kMaxDepth is refused as broken.
+//
+// A file is read and parsed once, on its first load; later loads build a fresh tree (or
+// timeline) from what was parsed, without touching the disk, so re-opening a dialog costs no
+// read. A file that could not be used says so once and keeps giving the empty node.
 class LayoutLoader {
 public:
     static constexpr int kMaxDepth = 64;
@@ -23,6 +27,10 @@ public:
     // The same from the text of a document; `source` names it in log lines.
     static Node* createNodeFromString(const std::string& json, const std::string& source);
     static Timeline* createTimelineFromString(const std::string& json, const std::string& source);
+
+    // Forgets every file read so far, so that the next load reads it again (for a file changed
+    // on disk while the game runs). Changing the search paths does the same by itself.
+    static void clearCache();
 
     LayoutLoader() = delete;
 };

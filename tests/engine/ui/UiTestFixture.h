@@ -10,6 +10,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/layout/LayoutLoader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/scene/Scene.h"
 
@@ -18,6 +19,8 @@
 class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Each test sees its layout files afresh, and logs their faults again.
+        mf::LayoutLoader::clearCache();
         mf::Director* d = mf::Director::getInstance();
         if (d->getRenderView() == nullptr) {
             d->setRenderView(new mf::NullRenderView("test", mf::Size(1136, 640)));
