@@ -1,7 +1,7 @@
 // The cost of the store's per-frame write and of loading a level.
 //
-// First, printed before the rest: `UserData::SetScrollX`, which the level map calls once a frame, as
-// 20,000 back-to-back calls (five and a half minutes of frames at 60 a second, without the
+// First, printed before the rest: `UserData::SetScrollX`, which the level map calls once a frame,
+// as 20,000 back-to-back calls (five and a half minutes of frames at 60 a second, without the
 // sleeping), with the latency of every call. The same writes through SQLite's default settings
 // (rollback journal, a sync per commit) and through WAL with a sync per commit are measured
 // beside it. Targets: median <= 50 us, 99.9th percentile <= 1 ms.

@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) {
-        std::fprintf(stderr, "assetgen: cannot create %s: %s\n", out.c_str(),
-                     ec.message().c_str());
+        std::fprintf(stderr, "assetgen: cannot create %s: %s\n", out.c_str(), ec.message().c_str());
         return 1;
     }
     using Gen = bool (*)(const std::filesystem::path&);
