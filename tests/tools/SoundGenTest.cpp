@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SoundNames.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -119,38 +121,7 @@ TEST_F(SoundPack, EveryFileDecodesAudiblyWithALengthFitForItsRole) {
     for (const std::string& t : trackNames()) {
         cases.push_back({t, 30.0, 60.0});
     }
-    for (const char* e : {"batfly",
-                          "bomb",
-                          "btn_click",
-                          "card-fly-0",
-                          "card-fly-1",
-                          "card-to-holder",
-                          "cards-move",
-                          "cash",
-                          "coin-1",
-                          "coin-2",
-                          "combo-start",
-                          "deck-card",
-                          "end-level-normal",
-                          "end-level-perfect",
-                          "game-over",
-                          "grass",
-                          "ice-clear",
-                          "play",
-                          "puready",
-                          "rocks-uncovered",
-                          "s1",
-                          "s2",
-                          "s3",
-                          "s4",
-                          "s5",
-                          "snow",
-                          "spec-card-find",
-                          "spec-card-use",
-                          "stone",
-                          "sword_found",
-                          "use-wildcard",
-                          "water"}) {
+    for (const char* e : mf::test::kEffectSounds) {
         cases.push_back({std::string("sound/") + e + ".mp3", 0.05, 4.0});
     }
     cases.push_back({"video/reward.mp3", 10.0, 15.0});

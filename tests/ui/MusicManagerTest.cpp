@@ -17,46 +17,14 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "progress/UserData.h"
+#include "tests/support/SoundNames.h"
 #include "tests/support/Wav.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kEffectFiles[] = {
-    "batfly",
-    "bomb",
-    "btn_click",
-    "card-fly-0",
-    "card-fly-1",
-    "card-to-holder",
-    "cards-move",
-    "cash",
-    "coin-1",
-    "coin-2",
-    "combo-start",
-    "deck-card",
-    "end-level-normal",
-    "end-level-perfect",
-    "game-over",
-    "grass",
-    "ice-clear",
-    "play",
-    "puready",
-    "rocks-uncovered",
-    "s1",
-    "s2",
-    "s3",
-    "s4",
-    "s5",
-    "snow",
-    "spec-card-find",
-    "spec-card-use",
-    "stone",
-    "sword_found",
-    "use-wildcard",
-    "water",
-};
+const auto& kEffectFiles = mf::test::kEffectSounds;
 
 // Writes every sound of the game into dir/sound and puts dir first among the search paths.
 class SoundPack {
