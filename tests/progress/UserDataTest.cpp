@@ -15,25 +15,14 @@
 #include "engine/base/Log.h"
 #include "engine/base/Signals.h"
 #include "engine/platform/FileUtils.h"
+#include "tests/support/StoreFileFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class UserDataTest : public ::testing::Test {
+class UserDataTest : public mf::test::StoreFileFixture {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/mf-userdata-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        file = dir + "/data.db";
-        sink = mf::addLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    void TearDown() override {
-        mf::removeLogSink(sink);
-        mf::clock::pin(std::nullopt);
-        fs::remove_all(dir);
-    }
     // Writes raw items into the store file before a UserData reads it.
     void seed(const std::vector<std::pair<std::string, std::string>>& items) {
         mf::LocalStorage s;
@@ -55,11 +44,6 @@ protected:
         }
         return false;
     }
-
-    std::string dir;
-    std::string file;
-    std::vector<std::string> lines;
-    int sink = 0;
 };
 
 TEST_F(UserDataTest, AFreshInstallStartsFromTheDefaultsAndWritesNothing) {

@@ -13,26 +13,14 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
+#include "tests/support/StoreFileFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class LocalStorageTest : public ::testing::Test {
+class LocalStorageTest : public mf::test::StoreFileFixture {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/mf-storage-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-        file = dir + "/data.db";
-        sink = mf::addLogSink([this](const std::string& line) { lines.push_back(line); });
-    }
-    void TearDown() override {
-        mf::removeLogSink(sink);
-        mf::clock::pin(std::nullopt);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
     void writeBytes(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;
     }
@@ -59,11 +47,6 @@ protected:
         }
         return false;
     }
-
-    std::string dir;
-    std::string file;
-    int sink = 0;
-    std::vector<std::string> lines;
 };
 
 TEST_F(LocalStorageTest, ValuesSurviveReopenAndMissingKeysAreTold) {
