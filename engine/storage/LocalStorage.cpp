@@ -293,6 +293,12 @@ LocalStorage::OpenResult LocalStorage::openFile(const std::string& path, std::st
         error = "file is not a database";
         return OpenResult::Unusable;
     }
+    std::error_code ec;
+    if (!memory && fs::is_symlink(path, ec) && !fs::exists(path, ec)) {
+        // Opening it would make a file wherever the link points.
+        error = "a link to nothing";
+        return OpenResult::Unusable;
+    }
     int rc =
         sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code) {
