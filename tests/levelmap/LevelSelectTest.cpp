@@ -2,10 +2,10 @@
 #include <set>
 #include <vector>
 
-#include "app/ExitNode.h"
 #include "engine/render/Sprite.h"
 #include "engine/script/StateDump.h"
 #include "engine/ui/ScrollView.h"
+#include "levelmap/RateNode.h"
 #include "tests/levelmap/MapTestSupport.h"
 
 namespace {
