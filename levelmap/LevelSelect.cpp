@@ -238,7 +238,20 @@ void LevelSelect::restoreScroll() {
     updatePos(currentX);
 }
 
+float LevelSelect::saneOffset(float x) {
+    const float range = std::max(kInnerWidth - scrollView->getContentSize().width, 0.0f);
+    if (std::isfinite(x) && x >= -range && x <= 0) {
+        return x;
+    }
+    const float sane = std::isfinite(x) ? std::clamp(x, -range, 0.0f) : (x < 0 ? -range : 0.0f);
+    mf::log("LevelSelect: scroll offset %f lies off the map; moved to %f", double(x), double(sane));
+    currentX = sane;
+    scrollView->setInnerContainerPosition(mf::Vec2(sane, 0));
+    return sane;
+}
+
 void LevelSelect::updatePos(float x) {
+    x = saneOffset(x);
     store()->SetScrollX(int(x));
     const float indexFloor = std::floor(x / -MapSlice::kWidth);
     if (std::fabs(lastFloor - indexFloor) < 0.00001f) {

@@ -138,8 +138,9 @@ bool GameLayer::init(int index) {
     for (const CardInfo& info : infos) {
         positions.push_back(rules::tablePosition(info.x, info.y, win));
     }
-    rules::computeCovering(infos, positions,
-                           [](int lower, int upper) { mf::log("collision %d, %d", lower, upper); });
+    rules::computeCovering(infos, positions, [](int lower, int upper) {
+        mf::logDebug("collision %d, %d", lower, upper);
+    });
     for (size_t i = 0; i < infos.size(); ++i) {
         if (floatCards.count(infos[i].id) != 0) {
             mf::log("GameLayer: level %d card id %d repeated; skipped", levelIndex + 1,
