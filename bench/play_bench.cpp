@@ -25,7 +25,7 @@
 #include "engine/scene/Scene.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
-#include "play/Rules.h"
+#include "board/Rules.h"
 #include "view/CardNode.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "model/Level.h"
 #include "model/XpMath.h"
 #include "play/GameHeader.h"
-#include "play/Rules.h"
+#include "board/Rules.h"
 #include "play/TraceLog.h"
 #include "progress/UserData.h"
 #include "ui/ModelLayer.h"

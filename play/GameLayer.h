@@ -10,7 +10,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/StateDump.h"
 #include "model/CardInfo.h"
-#include "play/Rules.h"
+#include "board/Rules.h"
 
 namespace mf {
 class Touch;

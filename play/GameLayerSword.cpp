@@ -9,7 +9,7 @@
 #include "model/CardGeometry.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
-#include "play/Rules.h"
+#include "board/Rules.h"
 #include "play/TraceLog.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"

@@ -17,7 +17,7 @@
 #include "engine/ui/ImageView.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
-#include "play/Rules.h"
+#include "board/Rules.h"
 #include "play/TraceLog.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"

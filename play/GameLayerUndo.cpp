@@ -5,7 +5,7 @@
 #include "engine/render/Sprite.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
-#include "play/Rules.h"
+#include "board/Rules.h"
 #include "play/TraceLog.h"
 #include "ui/MusicManager.h"
 #include "view/CardNode.h"

@@ -12,7 +12,7 @@
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
 #include "play/GameHeader.h"
-#include "play/Rules.h"
+#include "board/Rules.h"
 #include "tests/play/ToolsFixture.h"
 #include "ui/Settings.h"
 

@@ -84,6 +84,12 @@ bool earnsGold(const CardInfo& card);
 // The bonus for each card left in the deck when the table is cleared.
 constexpr int kDeckBonus = 100;
 
+// --- the level end ------------------------------------------------------------------------
+// A level ends with fewer than three table cards left as a win of 3 - cardsLeft stars; with
+// three or more left it is lost (0 stars).
+bool isWin(int cardsLeft);
+int starsFor(int cardsLeft);
+
 // --- swords -------------------------------------------------------------------------------
 // Where a sword of `number` belongs in a row of ascending `numbers`, or -1 when the row holds
 // one already.

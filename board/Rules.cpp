@@ -1,4 +1,4 @@
-#include "play/Rules.h"
+#include "board/Rules.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -178,6 +178,14 @@ bool comboEndSounds(int comboCount) {
 
 bool earnsGold(const CardInfo& card) {
     return card.belowCount == 0 && card.prop != PropIvyCopy;
+}
+
+bool isWin(int cardsLeft) {
+    return cardsLeft >= 0 && cardsLeft < 3;
+}
+
+int starsFor(int cardsLeft) {
+    return isWin(cardsLeft) ? 3 - cardsLeft : 0;
 }
 
 int getSwordIdx(const std::vector<int>& numbers, int number) {

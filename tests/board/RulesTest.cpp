@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "play/Rules.h"
+#include "board/Rules.h"
 
 namespace {
 
