@@ -150,6 +150,13 @@ int musicTrack(int levelIndex, double fraction) {
     return 1;
 }
 
+int musicTrack(int levelIndex, const std::function<double()>& draw) {
+    if (levelIndex % 100 == 99) {
+        return 4;
+    }
+    return musicTrack(levelIndex, draw());
+}
+
 mf::Vec2 deckFanPosition(const mf::Vec2& deckPos, float pictureWidth, int index) {
     int x0 = int(deckPos.x + 5 - pictureWidth / 2 + 43) + 18;
     int step = 18;

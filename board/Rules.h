@@ -64,6 +64,9 @@ int flyInStyle(double fraction);
 mf::Vec2 flyInStart(int style, double p, const mf::Vec2& target, const mf::Size& winSize);
 // The background track of a level from its draw.
 int musicTrack(int levelIndex, double fraction);
+// The same, taking the draw only when the level's track is not fixed (the x99 levels always
+// play the fourth track).
+int musicTrack(int levelIndex, const std::function<double()>& draw);
 
 // --- the deck -----------------------------------------------------------------------------
 // Deck fan position `index` for a deck at `deckPos` whose left picture is `pictureWidth`
