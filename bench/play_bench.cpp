@@ -182,7 +182,7 @@ void BM_FrameDuringPlay(benchmark::State& state) {
         for (int move = 0; move < 40 && !game->floatCards.empty(); ++move) {
             CardNode* pick = nullptr;
             for (auto& [id, card] : game->floatCards) {
-                if (!game->isCovered(card) && game->isDeckable(card)) {
+                if (game->getBoard().canPlay(game->refOf(card))) {
                     pick = card;
                     break;
                 }

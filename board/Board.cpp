@@ -77,6 +77,10 @@ Board Board::deal(const Deal& deal, const std::function<double()>& draw,
             }
         }
     }
+    for (const CardInfo* info : ordered) {
+        layout->coveredBy.emplace_back(info->coveredBy.begin(), info->coveredBy.end());
+        layout->dealt.push_back(*info);
+    }
     for (const auto& list : below) {
         layout->belowStart.push_back(int32_t(layout->below.size()));
         layout->below.insert(layout->below.end(), list.begin(), list.end());
@@ -256,18 +260,18 @@ void Board::afterLeaving(CardRef c, Events& ev) {
     }
     if (info.prop == PropIce && iceLeft_ == 0 && !released_.snow) {
         released_.snow = true;
-        ev.push_back({EventType::SnowReleased, c});
         releaseProp(PropSnow, ev);
+        ev.push_back({EventType::SnowReleased, c});
     }
     if (info.prop == PropRice && riceLeft_ == 0 && !released_.redSnow) {
         released_.redSnow = true;
-        ev.push_back({EventType::RedSnowReleased, c});
         releaseProp(PropRedSnow, ev);
+        ev.push_back({EventType::RedSnowReleased, c});
     }
     if (info.suit == SuitHammer) {
         released_.rocks = true;
-        ev.push_back({EventType::RocksReleased, c});
         releaseProp(PropRocks, ev);
+        ev.push_back({EventType::RocksReleased, c});
     }
     if (c >= tableSize_) {
         return;
@@ -307,6 +311,7 @@ void Board::afterLeaving(CardRef c, Events& ev) {
         }
         ev.push_back({EventType::HammerFound, h});
         afterLeaving(h, ev);
+        ev.push_back({EventType::HammerSmashed, h});
     }
 }
 
@@ -399,6 +404,7 @@ Board::Events Board::playTable(CardRef c) {
     Card& m = cards_[size_t(mover)];
     m.place = Place::Waste;
     m.faceUp = true;
+    ev.push_back({EventType::CardPlayed, mover});
 
     combo_ += 1;
     if (rules::comboNumber(combo_) > 0) {
@@ -418,7 +424,6 @@ Board::Events Board::playTable(CardRef c) {
         gold_ += 1;
         ev.push_back({EventType::GoldAdded, mover, 1});
     }
-    ev.push_back({EventType::CardPlayed, mover});
     waste_.push_back(mover);
     undoEntries_.push_back(entry);
     undoCards_.push_back(mover);
@@ -620,6 +625,51 @@ Board::Events Board::giveUp() {
     }
     endLevel(tableLeft_, ev);
     return ev;
+}
+
+void Board::setFace(CardRef c, CardSuit suit, int number) {
+    if (c >= 0 && c < CardRef(cards_.size())) {
+        cards_[size_t(c)].suit = suit;
+        cards_[size_t(c)].number = number;
+    }
+}
+
+std::vector<int> Board::coveredBy(CardRef c) const {
+    if (c < 0 || c >= tableSize_) {
+        return {};
+    }
+    return layout_->coveredBy[size_t(c)];
+}
+
+CardInfo Board::info(CardRef c) const {
+    CardInfo out;
+    if (c < 0 || c >= CardRef(cards_.size())) {
+        return out;
+    }
+    const Card& k = cards_[size_t(c)];
+    const CardRef table =
+        c < tableSize_ ? c : (k.prop == PropIvyCopy ? tableCard(k.levelId) : kNoCard);
+    if (table != kNoCard) {
+        out = layout_->dealt[size_t(table)];
+    }
+    out.suit = k.suit;
+    out.number = k.number;
+    out.prop = k.prop;
+    out.id = k.levelId;
+    out.fromDeck = k.fromDeck ? 1 : 0;
+    out.belowCount = k.belowCount;
+    out.faceUp = k.faceUp;
+    return out;
+}
+
+Board::Result Board::result() const {
+    Result r;
+    r.levelIndex = levelIndex_;
+    r.score = score_;
+    r.gold = gold_;
+    r.cardsLeft = ended_ ? cardsLeft_ : tableLeft_;
+    r.stars = rules::starsFor(r.cardsLeft);
+    return r;
 }
 
 // --- invariants -------------------------------------------------------------------------------

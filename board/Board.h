@@ -51,17 +51,18 @@ public:
     enum class EventType : uint8_t {
         RemoveUsed,       // the remove tool took `card`; remove mode ends and the log is cleared
         IvyCopied,        // `card` is the new copy of the ivy card `other`, which stays
+        CardPlayed,       // `card` left the table (or is the ivy copy) for the waste pile
         ComboShown,       // `value` is the combo number shown, `other` the sound level
         ComboEnded,       // a combo long enough for its end sound ended
         ScoreAdded,       // `value` points for the play of `card`
         GoldAdded,        // one coin for the play of `card`
-        CardPlayed,       // `card` left the table for the waste pile
-        SnowReleased,     // the last ice card left the table
-        RedSnowReleased,  // the last rice card left the table
-        RocksReleased,    // the hammer left the table
+        SnowReleased,     // the last ice card left the table (after the snow cards' turns)
+        RedSnowReleased,  // the last rice card left the table (after the red snow's turns)
+        RocksReleased,    // the hammer left the table (after the rocks' turns)
         CardTurned,       // `card` turned face up
         SwordFound,       // `card` left the table for slot `value` of the sword row
-        HammerFound,      // `card` left the table; the events after it are its smash
+        HammerFound,      // `card` left the table; what follows up to HammerSmashed is its smash
+        HammerSmashed,    // the end of the smash of the hammer `card`
         DeckBonus,        // `value` points for the deck card `card` left at the end
         LevelEnded,       // `value` cards left, `other` stars
         CardDrawn,        // `card` went from the deck to the waste pile
@@ -138,6 +139,8 @@ public:
     Events addBatCard(double suitDraw, double numberDraw);
     // Ends the level with the table as it is (the player declined more cards).
     Events giveUp();
+    // Gives a card another face, checking no rule (for staging a position in tests and tools).
+    void setFace(CardRef card, CardSuit suit, int number);
 
     // --- questions --------------------------------------------------------------------------
     bool canPlay(CardRef card) const;
@@ -148,6 +151,11 @@ public:
     std::vector<Move> legalMoves() const;
     // Whether a table card is covered: locked by its prop or lying under a table card.
     bool isCovered(CardRef card) const;
+    // The level ids of the table cards that lie on table card `card` at the deal.
+    std::vector<int> coveredBy(CardRef card) const;
+    // A card as a card record: its face, prop and face side now, with a table card's place,
+    // turn and covering from the deal (an ivy copy has the prop PropIvyCopy).
+    CardInfo info(CardRef card) const;
     // The first broken invariant as text (every card in exactly one place, piles and counts
     // agreeing with the cards, no counter below zero), or an empty string.
     std::string checkInvariants() const;
@@ -181,6 +189,17 @@ public:
     int cardsLeft() const { return cardsLeft_; }
     int stars() const { return stars_; }
 
+    // How a level ended, as the result screen shows and records it.
+    struct Result {
+        int levelIndex = 0;
+        int score = 0;
+        int gold = 0;
+        int stars = 0;
+        int cardsLeft = 0;
+    };
+    // The result of the level as it stands (the table as it is when the level has not ended).
+    Result result() const;
+
 private:
     struct Entry {
         int32_t start = 0;  // first card in undoCards_
@@ -191,6 +210,8 @@ private:
     struct Layout {
         std::vector<int32_t> belowStart;  // tableSize + 1 offsets into below
         std::vector<CardRef> below;
+        std::vector<std::vector<int>> coveredBy;  // level ids lying on each table card
+        std::vector<CardInfo> dealt;              // each table card's record at the deal
     };
 
     CardRef addCard(const Card& c);
