@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
+#include "engine/base/TraceLog.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/render/Label.h"
@@ -15,23 +16,22 @@
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
-#include "levelmap/LevelSelect.h"
 #include "model/CardGeometry.h"
 #include "model/GameCfg.h"
 #include "model/Level.h"
 #include "model/XpMath.h"
 #include "play/GameHeader.h"
-#include "play/TraceLog.h"
 #include "progress/UserData.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
+#include "ui/SceneFlow.h"
 #include "view/CardNode.h"
 #include "view/XpActions.h"
 #include "view/XpGameEffect.h"
 #include "view/XpParticles.h"
 
+#include "play/GameResultLayer.h"
 #include "play/MoreCard.h"
-#include "progress/GameResultLayer.h"
 #include "ui/Settings.h"
 
 namespace {
@@ -144,7 +144,7 @@ bool GameLayer::init(int index) {
     deal.winSize = win;
     board = Board::deal(
         deal, [] { return mf::random::fraction(); },
-        [](int lower, int upper) { mf::log("collision %d, %d", lower, upper); });
+        [](int lower, int upper) { mf::logDebug("collision %d, %d", lower, upper); });
     views.assign(board.cards().size(), nullptr);
 
     // The table: a view for every card, each lying on the earlier ones it overlaps.
@@ -268,7 +268,7 @@ void GameLayer::showMenus() {
     settingButton = SettingBtn::create();
     if (settingButton != nullptr) {
         settingButton->setHomeCallback(
-            [] { mf::Director::getInstance()->replaceScene(LevelSelect::scene()); });
+            [] { mf::Director::getInstance()->replaceScene(SceneFlow::map()); });
         settingButton->setPosition(50, 50);
         addChild(settingButton, 380);
     }
@@ -333,7 +333,7 @@ void GameLayer::flyInCard(CardNode* card, float x, float y, float rotation, int 
 }
 
 void GameLayer::gameStart() {
-    TraceLog trace("CMainGameLayer::gameStart");
+    mf::TraceLog trace("CMainGameLayer::gameStart");
     for (auto& [id, card] : floatCards) {
         card->ShowProp();
     }
@@ -351,7 +351,7 @@ void GameLayer::onKeyReleased(int keyCode) {
         return;
     }
     sound()->PlayButton();
-    mf::Director::getInstance()->replaceScene(LevelSelect::scene());
+    mf::Director::getInstance()->replaceScene(SceneFlow::map());
 }
 
 // --- touches ----------------------------------------------------------------------------------
@@ -460,7 +460,7 @@ bool GameLayer::isCovered(CardNode* card) const {
 // --- a tap on a free card ---------------------------------------------------------------------
 
 void GameLayer::clickCard(CardNode* card) {
-    TraceLog trace("GameLayer::clickCard");
+    mf::TraceLog trace("GameLayer::clickCard");
     sound()->PlayButton();
     const Board::CardRef ref = refOf(card);
     if (!board.canPlay(ref)) {
@@ -814,7 +814,7 @@ void GameLayer::update(float dt) {
         // would count an empty table as a win.
         unscheduleUpdate();
         mf::log("GameLayer: level %d has no cards, back to the map", levelIndex + 1);
-        mf::Director::getInstance()->replaceScene(LevelSelect::scene());
+        mf::Director::getInstance()->replaceScene(SceneFlow::map());
         return;
     }
     if (!board.hasEnded() || board.cardsLeft() != 0) {

@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
+#include "engine/base/TraceLog.h"
 #include "engine/input/EventListener.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/script/StateDump.h"
@@ -18,7 +19,6 @@
 #include "engine/ui/ImageView.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
-#include "play/TraceLog.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
 #include "ui/Settings.h"
@@ -89,7 +89,7 @@ bool GameLayer::isRemoveMode() const {
 }
 
 void GameLayer::DeleteCard() {
-    TraceLog trace("GameLayer::DeleteCard");
+    mf::TraceLog trace("GameLayer::DeleteCard");
     board.startRemove();
     // Entering twice must not stack a second dimming layer that no exit would remove.
     if (getChildByTag(kDimTag) == nullptr) {
@@ -125,7 +125,7 @@ void GameLayer::DeleteCard() {
 }
 
 void GameLayer::clearDelStatus() {
-    TraceLog trace("GameLayer::clearDelStatus");
+    mf::TraceLog trace("GameLayer::clearDelStatus");
     board.cancelRemove();
     removeChildByTag(kDimTag, true);
     if (toolHeader != nullptr) {
@@ -157,7 +157,7 @@ void GameLayer::clearDelStatus() {
 // --- the refresh tool -------------------------------------------------------------------------
 
 void GameLayer::RefreshCards() {
-    TraceLog trace("GameLayer::RefreshCards");
+    mf::TraceLog trace("GameLayer::RefreshCards");
     if (getActionByTag(kRefreshActionTag) != nullptr) {
         mf::log("GameLayer::RefreshCards: a refresh is already running");
         return;
@@ -202,7 +202,7 @@ void GameLayer::RefreshCards() {
 }
 
 void GameLayer::refreshCards() {
-    TraceLog trace("GameLayer::refreshCards");
+    mf::TraceLog trace("GameLayer::refreshCards");
     mf::random::seed(unsigned(mf::clock::nowSeconds()));
     const Board::Events events = board.refresh(SharedRandom{});
     for (const auto& [id, card] : floatCards) {
@@ -218,7 +218,7 @@ void GameLayer::refreshCards() {
 // --- five more cards --------------------------------------------------------------------------
 
 void GameLayer::Add5MoreCard() {
-    TraceLog trace("GameLayer::Add5MoreCard");
+    mf::TraceLog trace("GameLayer::Add5MoreCard");
     const Board::Events events = board.startFiveMore();
     if (events.empty()) {
         mf::log("GameLayer::Add5MoreCard: no more cards can come now");
@@ -240,7 +240,7 @@ void GameLayer::Add5MoreCard() {
 }
 
 void GameLayer::flyIn5MoreBatEnd() {
-    TraceLog trace("GameLayer::flyIn5MoreBatEnd");
+    mf::TraceLog trace("GameLayer::flyIn5MoreBatEnd");
     sound()->PlayBatToCard();
     flyingBats -= 1;
     const int pending = board.pendingBatCards();

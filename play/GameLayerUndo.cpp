@@ -5,10 +5,10 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
+#include "engine/base/TraceLog.h"
 #include "engine/render/Sprite.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
-#include "play/TraceLog.h"
 #include "ui/MusicManager.h"
 #include "view/CardNode.h"
 #include "view/XpGameEffect.h"
@@ -22,7 +22,7 @@ MusicManager* sound() {
 }  // namespace
 
 void GameLayer::undo() {
-    TraceLog trace("GameLayer::undo");
+    mf::TraceLog trace("GameLayer::undo");
     sound()->PlayButton();
     if (isBusy() || !board.canUndo()) {
         return;
