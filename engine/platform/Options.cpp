@@ -61,6 +61,7 @@ void OptionParser::addBuiltIns() {
     addOption(
         "--frame", true, "frame size in pixels, each 1..8192 (default 1136x640)",
         [target](const std::string& v) {
+            target().frameSet = true;
             return parseFrameSize(v, target().frameWidth, target().frameHeight);
         },
         "WxH");

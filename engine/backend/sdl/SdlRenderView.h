@@ -19,10 +19,13 @@ struct SdlViewConfig {
     // The render driver tried first; the software renderer is the fallback. An SDL_RENDER_DRIVER
     // in the environment wins over both.
     std::string driver = "opengl";
+    bool resizable = false;   // the desktop window; the design size follows its shape
+    bool fullscreen = false;  // starts fullscreen on the desktop's own resolution
 };
 
-// A window (not resizable) with an SDL_Renderer, the GL driver when it can be had, else the
-// software one. SDL's video subsystem must be up.
+// A window with an SDL_Renderer, the GL driver when it can be had, else the software one. The
+// drawable is asked for in full pixels on high-DPI screens, so the frame size may be larger
+// than the window's size in window units. SDL's video subsystem must be up.
 class SdlRenderView : public RenderView {
 public:
     // nullptr (and a log line) when no window or renderer can be made.
@@ -32,6 +35,10 @@ public:
     Size getFrameSize() const override;
     Renderer* getRenderer() override { return _renderer.get(); }
     const std::string& getTitle() const override { return _title; }
+    void setIcon(const std::string& asset) override;
+    bool setFrameSize(int width, int height) override;
+    void setFullscreen(bool on) override;
+    bool isFullscreen() const override;
 
     SdlRenderer* sdlRenderer() const { return _renderer.get(); }
     SDL_Window* window() const { return _window; }
