@@ -231,6 +231,9 @@ bool applyRuntimeOptions(const RuntimeOptions& o) {
         log("cannot open the log file %s", o.logPath.c_str());
         return false;
     }
+    if (!o.assets.empty()) {
+        log("asset pack: %s", o.assets.c_str());
+    }
     return true;
 }
 
