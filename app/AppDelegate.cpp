@@ -13,14 +13,22 @@
 #include "engine/scene/Scene.h"
 #include "levelmap/LevelSelect.h"
 #include "model/GameCfg.h"
+#include "play/GameLayer.h"
 #include "progress/UserData.h"
 #include "progress/WindowRecord.h"
 #include "ui/AdDelegate.h"
 #include "ui/AdPlugin.h"
+#include "ui/SceneFlow.h"
 
 #ifndef MOONFOLD_APP_ID
 #define MOONFOLD_APP_ID "MNFLD00001"
 #endif
+
+void installSceneFlow() {
+    SceneFlow::install({[] { return WelcomeScene::createScene(); },
+                        [] { return LevelSelect::scene(); },
+                        [](int levelIndex) { return GameLayer::scene(levelIndex); }});
+}
 
 AppDelegate::AppDelegate() = default;
 
@@ -70,6 +78,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     const mf::Size design = GameCfg::getInstance()->getDesignSize();
     mf::log("AppDelegate: design size %d x %d", int(design.width), int(design.height));
 
+    installSceneFlow();
     if (_firstScene) {
         _firstScene();
     } else {

@@ -37,3 +37,7 @@ private:
     FirstScene _firstScene;
     int _pendingDesign = -1;
 };
+
+// Tells the screens how to make the ones they lead to (the welcome scene, the map, a level's
+// play screen). Start-up calls it; tests that run whole flows call it too.
+void installSceneFlow();

@@ -8,8 +8,8 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Options.h"
-#include "levelmap/HostMethods.h"
 #include "ui/AdPlugin.h"
+#include "ui/HostMethods.h"
 #include "ui/UiState.h"
 
 // Where the asset pack may be, in the order they are tried. Relative places are taken from the

@@ -163,7 +163,12 @@ int UserData::GetScrollX() {
 }
 
 void UserData::storeLevels() {
-    _storage.set("lvls", _levelStorage->GetJsonString());
+    const std::optional<std::string> text = _levelStorage->GetJsonString();
+    if (!text) {
+        mf::log("UserData: the level records were not stored; the last stored ones are kept");
+        return;
+    }
+    _storage.set("lvls", *text);
 }
 
 void UserData::SetLevelData(int level, int star, int record) {

@@ -108,6 +108,11 @@ void OptionParser::addBuiltIns() {
             return !v.empty();
         },
         "PATH");
+    addOption("--debug-log", false, "also write the debug lines to the log",
+              [](const std::string&) {
+                  setDebugLog(true);
+                  return true;
+              });
     addOption(
         "--screenshot", true,
         "save a PNG of the frame (desktop: after about 1 s; headless: at the end)",

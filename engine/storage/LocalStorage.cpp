@@ -93,6 +93,101 @@ bool hasForeignHeader(const std::string& path) {
     return n != sizeof head || std::memcmp(head, kHeader, sizeof head) != 0;
 }
 
+const char* const kKeyNotUnique = "the key of the table \"data\" is not unique";
+
+// Why the `data` table found in the file is not one this store can use, or "" when it is (or
+// there is none yet). A store writes with INSERT OR REPLACE, which needs the key to be unique:
+// without that every write adds a row and a read finds the oldest. Values are texts.
+std::string shapeError(sqlite3* db) {
+    int rc = SQLITE_OK;
+    const std::string type =
+        singleText(db, "SELECT type FROM sqlite_master WHERE name = 'data' COLLATE NOCASE", rc);
+    if (rc != SQLITE_OK) {
+        return std::string("cannot read the schema: ") + sqlite3_errmsg(db);
+    }
+    if (type.empty()) {
+        return "";
+    }
+    if (type != "table") {
+        return "\"data\" is " + type.substr(0, 20) + ", not a table";
+    }
+    // One line per column: name, declared type, place in the primary key.
+    const std::string columns = singleText(
+        db, "SELECT lower(name) || ' ' || upper(type) || ' ' || pk FROM pragma_table_info('data')",
+        rc);
+    if (rc != SQLITE_OK) {
+        return std::string("cannot read the table: ") + sqlite3_errmsg(db);
+    }
+    const bool keyIsPrimary = columns == "key TEXT 1\nvalue TEXT 0";
+    if (!keyIsPrimary && columns != "key TEXT 0\nvalue TEXT 0") {
+        return "the table \"data\" does not have the columns key and value as texts";
+    }
+    if (!keyIsPrimary) {
+        // A unique index on the key alone serves as well as a primary key.
+        const std::string uniqueKey = singleText(
+            db,
+            "SELECT count(*) FROM pragma_index_list('data') AS l WHERE l.\"unique\" = 1 AND "
+            "(SELECT group_concat(name) FROM pragma_index_info(l.name)) = 'key'",
+            rc);
+        if (rc != SQLITE_OK || uniqueKey == "0") {
+            return kKeyNotUnique;
+        }
+    }
+    return "";
+}
+
+// Copies every value of a sound store whose key is not unique (kept aside at `from`) into the
+// fresh store `to`. Every write there added a row, so of the rows of one key the last one
+// added is the value that was written last. Returns the number of rows read, or -1.
+int carryOver(const std::string& from, sqlite3* to) {
+    sqlite3* old = nullptr;
+    int rc = sqlite3_open_v2(from.c_str(), &old, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_db_config(old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(old,
+                                "SELECT CAST(key AS TEXT), CAST(value AS TEXT) FROM data WHERE key "
+                                "IS NOT NULL ORDER BY rowid",
+                                -1, &read, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(to, "INSERT OR REPLACE INTO data(key, value) VALUES (?1, ?2)", -1,
+                                &write, nullptr);
+    }
+    int copied = 0;
+    if (rc == SQLITE_OK) {
+        sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr);
+        while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+            sqlite3_bind_text(write, 1, reinterpret_cast<const char*>(sqlite3_column_text(read, 0)),
+                              sqlite3_column_bytes(read, 0), SQLITE_TRANSIENT);
+            sqlite3_bind_text(write, 2, reinterpret_cast<const char*>(sqlite3_column_text(read, 1)),
+                              sqlite3_column_bytes(read, 1), SQLITE_TRANSIENT);
+            if (sqlite3_step(write) != SQLITE_DONE) {
+                rc = SQLITE_ERROR;
+                break;
+            }
+            sqlite3_reset(write);
+            ++copied;
+        }
+        if (rc == SQLITE_DONE) {
+            rc = sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(to, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        log("LocalStorage: cannot carry the values of %s over: %s", from.c_str(),
+            old != nullptr ? sqlite3_errmsg(old) : "out of memory");
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    sqlite3_close(old);
+    return rc == SQLITE_OK ? copied : -1;
+}
+
 }  // namespace
 
 // Runs passive checkpoints on its own connection when the main connection's WAL has grown.
@@ -198,6 +293,12 @@ LocalStorage::OpenResult LocalStorage::openFile(const std::string& path, std::st
         error = "file is not a database";
         return OpenResult::Unusable;
     }
+    std::error_code ec;
+    if (!memory && fs::is_symlink(path, ec) && !fs::exists(path, ec)) {
+        // Opening it would make a file wherever the link points.
+        error = "a link to nothing";
+        return OpenResult::Unusable;
+    }
     int rc =
         sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code) {
@@ -210,8 +311,33 @@ LocalStorage::OpenResult LocalStorage::openFile(const std::string& path, std::st
     }
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+    // Until the checks below have passed, nothing may change the file: one that fails them is
+    // kept aside exactly as it was found. Closing a connection would otherwise fold a log file
+    // found beside it back into it.
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // The first statement reads the header: a file that is not a database fails here.
+    const std::string check = singleText(_db, "PRAGMA quick_check", rc);
+    if (rc != SQLITE_OK) {
+        return fail(rc);
+    }
+    if (check != "ok") {
+        error = "consistency check failed: " + check.substr(0, 200);
+        closeHandles();
+        return OpenResult::Unusable;
+    }
+    if (!memory && sqlite3_db_readonly(_db, "main") == 1) {
+        error = "the file is read-only";
+        closeHandles();
+        return OpenResult::Unusable;
+    }
+    error = shapeError(_db);
+    if (!error.empty()) {
+        closeHandles();
+        return OpenResult::Unusable;
+    }
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
     const std::string mode = singleText(_db, "PRAGMA journal_mode=WAL", rc);
     if (rc != SQLITE_OK) {
         return fail(rc);
@@ -232,20 +358,6 @@ LocalStorage::OpenResult LocalStorage::openFile(const std::string& path, std::st
     singleText(_db, limit.c_str(), rc);
     if (rc != SQLITE_OK) {
         return fail(rc);
-    }
-    const std::string check = singleText(_db, "PRAGMA quick_check", rc);
-    if (rc != SQLITE_OK) {
-        return fail(rc);
-    }
-    if (check != "ok") {
-        error = "consistency check failed: " + check.substr(0, 200);
-        closeHandles();
-        return OpenResult::Unusable;
-    }
-    if (!memory && sqlite3_db_readonly(_db, "main") == 1) {
-        error = "the file is read-only";
-        closeHandles();
-        return OpenResult::Unusable;
     }
     rc = sqlite3_exec(_db, "CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY, value TEXT)",
                       nullptr, nullptr, nullptr);
@@ -322,7 +434,16 @@ bool LocalStorage::open(const std::string& path) {
             log("LocalStorage: %s is not a usable store (%s); kept it as %s and started a fresh "
                 "one",
                 path.c_str(), error.c_str(), _keptAside.c_str());
+            const bool salvage = error == kKeyNotUnique;
             result = openFile(path, error);
+            if (result == OpenResult::Ok && salvage) {
+                const int copied = carryOver(_keptAside, _db);
+                if (copied >= 0) {
+                    log("LocalStorage: carried the values of %s over (%d rows read, the last of "
+                        "each key kept)",
+                        _keptAside.c_str(), copied);
+                }
+            }
         }
     }
     if (result == OpenResult::Ok) {

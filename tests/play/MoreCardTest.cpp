@@ -108,12 +108,26 @@ TEST_F(MoreCardTest, BelowFiftyGoldContinueDoesNothingAndCancelEndsTheLevel) {
     EXPECT_EQ(store->_gold, 49);
 }
 
+// A double tap on END: the second tap lands outside the dialog while it drops in and must
+// not close it, which would end the level.
+TEST_F(MoreCardTest, TwoQuickTapsOnEndLeaveTheDialogOpen) {
+    openEmptyDeck();
+    const mf::Vec2 end = centreOf(game->getEndButton());
+    tap(end);
+    frames(9);  // 0.15 s
+    ASSERT_NE(find<MoreCard>(), nullptr);
+    tap(end);
+    frames(80);
+    EXPECT_NE(find<MoreCard>(), nullptr);
+    EXPECT_FALSE(game->isResultShown());
+}
+
 TEST_F(MoreCardTest, LeavingThePlayScreenWithTheDialogOpenNeitherDealsNorEndsTheLevel) {
     openEmptyDeck();
     store->SetGold(50);
     openDialog();
     ASSERT_NE(dialog, nullptr);
-    const std::string records = store->_levelStorage->GetJsonString();
+    const std::string records = store->_levelStorage->GetJsonString().value();
     mf::Director::getInstance()->replaceScene(mf::Scene::create());
     frames(2);
     EXPECT_FALSE(game->isResultShown());
