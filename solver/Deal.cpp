@@ -11,7 +11,7 @@
 #include "engine/base/Random.h"
 #include "model/CardInfoManager.h"
 #include "model/Level.h"
-#include "play/Rules.h"
+#include "board/Rules.h"
 
 namespace solver {
 

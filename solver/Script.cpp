@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "play/Rules.h"
+#include "board/Rules.h"
 
 namespace solver {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "play/Rules.h"
+#include "board/Rules.h"
 
 namespace solver {
 

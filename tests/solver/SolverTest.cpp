@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "play/Rules.h"
+#include "board/Rules.h"
 #include "solver/Deal.h"
 #include "solver/Solver.h"
 

@@ -17,7 +17,7 @@
 #include "engine/platform/FileUtils.h"
 #include "model/CardInfoManager.h"
 #include "model/Level.h"
-#include "play/Rules.h"
+#include "board/Rules.h"
 #include "solver/Deal.h"
 #include "solver/Script.h"
 #include "solver/Solver.h"
