@@ -506,12 +506,16 @@ Replay replayOn(const Board<W>& board, const std::vector<int>& moves) {
     out.play.moves = moves;
     out.play.score += board.clearBonus(s);
     out.play.cardsLeft = s.table.count();
-    bool canPlay = false;
     const rules::Releases r = board.releases(s);
     for (int k = 0; s.table.any() && k < board.cardCount(); ++k) {
-        canPlay = canPlay || board.playable(s, k, r);
+        if (board.playable(s, k, r)) {
+            out.allowed.push_back(board.card(k).id);
+        }
     }
-    out.ended = !s.table.any() || (!canPlay && !board.canDraw(s));
+    if (board.canDraw(s)) {
+        out.allowed.push_back(kDraw);
+    }
+    out.ended = out.allowed.empty();
     return out;
 }
 
