@@ -13,15 +13,9 @@
 #include "model/Level.h"
 #include "solver/Deal.h"
 #include "solver/Solver.h"
+#include "tests/solver/LevelText.h"
 
 namespace {
-
-std::string levelText(int index) {
-    std::ifstream in(std::filesystem::path(MOONFOLD_TEST_ASSETS) / "level" /
-                         ("level_a_" + std::to_string(index + 1) + ".json"),
-                     std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The board model dealt as the play screen deals it at `clock`, with no sword held.
 Board boardAt(int level, const std::string& text, long long clock) {
