@@ -800,8 +800,16 @@ void GameLayer::gameSucess() {
 
 void GameLayer::update(float dt) {
     lightningTimer += dt;
-    if (lightningTimer > 20) {
+    // The strike's pictures are decoded in the background a few seconds ahead, and it waits
+    // for them, so that no frame of play stalls on a decode.
+    mf::TextureCache* cache = mf::Director::getInstance()->getTextureCache();
+    if (lightningTimer > 17 && !lightningFetched) {
+        lightningFetched = true;
+        cache->prefetch(XpGameEffect::LightningPictures());
+    }
+    if (lightningTimer > 20 && cache->hasAll(XpGameEffect::LightningPictures())) {
         lightningTimer = 0;
+        lightningFetched = false;
         if (background != nullptr) {
             mf::Sprite* flash = XpGameEffect::GetLightning();
             flash->setAnchorPoint(mf::Vec2(0, 1));

@@ -176,6 +176,7 @@ public:
     mf::Sprite* background = nullptr;
     mf::Node* undoHint = nullptr;
     float lightningTimer = 0;
+    bool lightningFetched = false;  // the strike's pictures are asked for
     mf::Size deckPictureSize;
     mf::Vec2 deckPos;
     mf::Vec2 wastePos;
