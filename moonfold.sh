@@ -110,6 +110,14 @@ case "$cmd" in
         deb=$(ls -t build/moonfold_*.deb | head -n 1)
         echo "== lintian $deb"
         lintian --fail-on error --tag-display-limit 0 "$deb"
+        # The metainfo's screenshots, made by the headless back-end, for the project's site.
+        mkdir -p build/screenshots
+        tmp=$(mktemp -d)
+        (cd build && ./moonfold --headless --data-dir "$tmp" --script ../packaging/screenshots.txt &&
+            ./moonfold --headless --data-dir "$tmp" --level 0 --screenshot screenshots/play.png \
+            ) >/dev/null 2>&1
+        rm -rf "$tmp"
+        echo "== $deb and build/screenshots/ (welcome, map, play)"
         ;;
     *)
         echo "usage: ./moonfold.sh play|test|sanitize|bench|package [options]" >&2
