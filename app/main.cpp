@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameOptions.h"
+#include "app/MonkeyChecks.h"
 #include "engine/backend/headless/RunMain.h"
 #include "engine/platform/Options.h"
 #include "ui/AdPlugin.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     installDesktopAdPlugin(AdMode::On);
     registerDesktopHostMethods();
     registerUiStateDump();
+    registerMonkeyChecks();
     mf::OptionParser parser("moonfold");
     addGameOptions(parser, app);
     mf::RuntimeOptions defaults;
