@@ -75,6 +75,10 @@ void Monkey::setFocus(std::function<const Node*()> focus) {
     registry().focus = std::move(focus);
 }
 
+void Monkey::clearRegistrations() {
+    registry() = Registry{};
+}
+
 void Monkey::gameEnded() {
     if (_finished || !registry().restart) {
         return;

@@ -36,6 +36,8 @@ public:
     static void setRestart(std::function<void()> restart);
     // The part of the screen that takes touches now (the dialog on top), or nullptr for all.
     static void setFocus(std::function<const Node*()> focus);
+    // Forgets every registration (tests).
+    static void clearRegistrations();
 
     Monkey(long events, unsigned seed);
 
