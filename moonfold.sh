@@ -6,6 +6,7 @@
 #   ./moonfold.sh test             build and run every test headless
 #   ./moonfold.sh sanitize         build and run every test under ASan and UBSan
 #   ./moonfold.sh bench            build and run the benchmarks
+#   ./moonfold.sh package          build build/moonfold_VERSION_ARCH.deb and check it
 #   ./moonfold.sh fuzz [T] [S]     build the fuzz targets and run target T (default all) S seconds
 set -euo pipefail
 
@@ -19,6 +20,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lame fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei
     clang-14 libclang-rt-14-dev
+    dpkg-dev file desktop-file-utils appstream lintian
 )
 
 install_missing() {
@@ -106,6 +108,23 @@ case "$cmd" in
             SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$b"
         done
         ;;
+    package)
+        install_missing
+        configure build
+        cmake --build build -j "$jobs"
+        (cd build && cpack -G DEB)
+        deb=$(ls -t build/moonfold_*.deb | head -n 1)
+        echo "== lintian $deb"
+        lintian --fail-on error --tag-display-limit 0 "$deb"
+        # The metainfo's screenshots, made by the headless back-end, for the project's site.
+        mkdir -p build/screenshots
+        tmp=$(mktemp -d)
+        (cd build && ./moonfold --headless --data-dir "$tmp" --script ../packaging/screenshots.txt &&
+            ./moonfold --headless --data-dir "$tmp" --level 0 --screenshot screenshots/play.png \
+            ) >/dev/null 2>&1
+        rm -rf "$tmp"
+        echo "== $deb and build/screenshots/ (welcome, map, play)"
+        ;;
     fuzz)
         install_missing
         configure build
@@ -115,7 +134,7 @@ case "$cmd" in
         exec fuzz/run.sh build-asan build/assets "${1:-all}" "${2:-60}"
         ;;
     *)
-        echo "usage: ./moonfold.sh play|test|sanitize|bench|fuzz [options]" >&2
+        echo "usage: ./moonfold.sh play|test|sanitize|bench|package|fuzz [options]" >&2
         exit 2
         ;;
 esac

@@ -52,37 +52,44 @@ bool busy(const GameLayer& g) {
            g.hammers > 0;
 }
 
-// No card is in two places at once (the table, the deck, the waste pile, the sword row), nor
-// twice in one.
+// Every card of the level in exactly one place, as the board keeps them, and no card view
+// shown in two places on the screen.
 std::string cardsInOnePlace() {
     const GameLayer* g = playScreen();
     if (g == nullptr) {
         return "";
     }
+    const std::string board = g->getBoard().checkInvariants();
+    if (!board.empty()) {
+        return board;
+    }
     std::map<const CardNode*, std::string> place;
-    auto put = [&place](const CardNode* c, const char* where) -> std::string {
+    std::string broken;
+    auto put = [&](const CardNode* c, const char* where) {
+        if (!broken.empty()) {
+            return;
+        }
         if (c == nullptr) {
-            return std::string("an empty card in the ") + where;
+            broken = std::string("an empty card view in the ") + where;
+            return;
         }
         const auto [it, fresh] = place.emplace(c, where);
         if (!fresh) {
-            return "card " + std::to_string(c->getCardInfo().id) + " is in the " + it->second +
-                   " and the " + where;
+            broken = "card view " + std::to_string(c->getCardInfo().id) + " is in the " +
+                     it->second + " and the " + where;
         }
-        return "";
     };
-    std::string broken;
     for (const auto& [id, c] : g->getFloatCards()) {
-        broken = broken.empty() ? put(c, "table") : broken;
+        put(c, "table");
     }
     for (const CardNode* c : g->getDeckCards()) {
-        broken = broken.empty() ? put(c, "deck") : broken;
+        put(c, "deck");
     }
     for (const CardNode* c : g->getWasteCards()) {
-        broken = broken.empty() ? put(c, "waste pile") : broken;
+        put(c, "waste pile");
     }
     for (const CardNode* c : g->getSwordRow()) {
-        broken = broken.empty() ? put(c, "sword row") : broken;
+        put(c, "sword row");
     }
     return broken;
 }
@@ -100,7 +107,8 @@ std::string countersNotNegative() {
         const std::pair<const char*, int> board[] = {
             {"score", g->GetScore()},           {"moving cards", g->movingCards},
             {"moving swords", g->movingSwords}, {"popping cards", g->poppingCards},
-            {"flying bats", g->flyingBats},     {"hammers", g->hammers}};
+            {"flying bats", g->flyingBats},     {"hammers", g->hammers},
+            {"flying scores", g->flyingScores}, {"flying gold", g->flyingGold}};
         for (const auto& [name, v] : board) {
             if (v < 0) {
                 return std::string(name) + " is " + std::to_string(v);

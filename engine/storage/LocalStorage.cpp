@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -33,6 +34,11 @@
 // The WAL is folded back into the database (a checkpoint, which syncs twice) by a background
 // thread with its own connection, woken once the WAL has grown past kCheckpointPages; the
 // game's own writes never wait for it. A passive checkpoint takes no lock a writer needs.
+//
+// Values written with setSoon (the map's scroll position, every frame it moves) go to the same
+// thread, which writes the latest of each key in one transaction on its connection: a write
+// can wait on the disk when other programs fill it (tens of milliseconds), and the frame must
+// not.
 //
 // A busy timeout covers the moments when the checkpointer or another program holds a lock.
 
@@ -190,7 +196,8 @@ int carryOver(const std::string& from, sqlite3* to) {
 
 }  // namespace
 
-// Runs passive checkpoints on its own connection when the main connection's WAL has grown.
+// Runs passive checkpoints on its own connection when the main connection's WAL has grown, and
+// writes the values handed to it by setSoon.
 class LocalStorage::Checkpointer {
 public:
     explicit Checkpointer(std::string path) : _path(std::move(path)) {
@@ -218,10 +225,39 @@ public:
         return SQLITE_OK;
     }
 
-    // Blocks until no checkpoint is asked for or running.
+    void defer(const std::string& key, const std::string& value) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _pending[key] = value;
+        }
+        _wake.notify_one();
+    }
+
+    // The value waiting to be written (or being written) under `key`, if any.
+    std::optional<std::string> waiting(const std::string& key) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto it = _pending.find(key);
+        if (it != _pending.end()) {
+            return it->second;
+        }
+        it = _writing.find(key);
+        if (it != _writing.end()) {
+            return it->second;
+        }
+        return std::nullopt;
+    }
+
+    void forget(const std::string& key) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _pending.erase(key);
+    }
+
+    // Blocks until no checkpoint is asked for or running and no value waits to be written.
     void waitIdle() {
         std::unique_lock<std::mutex> lock(_mutex);
-        _idle.wait(lock, [this] { return _stop || !_requested; });
+        _idle.wait(lock, [this] {
+            return _stop || (!_requested && _pending.empty() && _writing.empty());
+        });
     }
 
 private:
@@ -230,10 +266,26 @@ private:
         if (sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             log("LocalStorage: checkpoint connection to %s failed: %s", _path.c_str(),
                 db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        if (db != nullptr) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            // As on the main connection: a commit does not wait for a disk sync.
+            sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         }
         std::unique_lock<std::mutex> lock(_mutex);
         for (;;) {
-            _wake.wait(lock, [this] { return _stop || _requested; });
+            _wake.wait(lock, [this] { return _stop || _requested || !_pending.empty(); });
+            if (!_pending.empty()) {
+                _writing.swap(_pending);
+                lock.unlock();
+                writeAll(db, _writing);
+                lock.lock();
+                _writing.clear();
+                _idle.notify_all();
+                continue;  // values given meanwhile, a checkpoint, or the stop
+            }
             if (_stop) {
                 break;
             }
@@ -253,10 +305,50 @@ private:
         sqlite3_close(db);
     }
 
+    // The values in one transaction; a failure is logged once per key.
+    void writeAll(sqlite3* db, const std::map<std::string, std::string>& values) {
+        if (db == nullptr) {
+            for (const auto& [key, value] : values) {
+                if (_failedKeys.insert(key).second) {
+                    log("LocalStorage: cannot store %s: no background connection", key.c_str());
+                }
+            }
+            return;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO data(key, value) VALUES (?1, ?2)",
+                                    -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        }
+        for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) {
+            sqlite3_bind_text(stmt, 1, it->first.data(), int(it->first.size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 2, it->second.data(), int(it->second.size()), SQLITE_STATIC);
+            rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+            sqlite3_reset(stmt);
+        }
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            const std::string why = sqlite3_errmsg(db);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            for (const auto& [key, value] : values) {
+                if (_failedKeys.insert(key).second) {
+                    log("LocalStorage: cannot store %s: %s", key.c_str(), why.c_str());
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+
     std::string _path;
     std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _idle;
+    std::map<std::string, std::string> _pending;  // given, not yet taken up
+    std::map<std::string, std::string> _writing;  // being written now
+    std::set<std::string> _failedKeys;            // background thread only
     // Read without the lock on the main thread only to skip a redundant wake-up; written under
     // the lock.
     std::atomic<bool> _requested{false};
@@ -462,6 +554,11 @@ std::optional<std::string> LocalStorage::get(const std::string& key) const {
     if (_get == nullptr) {
         return std::nullopt;
     }
+    if (_checkpointer) {
+        if (std::optional<std::string> soon = _checkpointer->waiting(key)) {
+            return soon;
+        }
+    }
     sqlite3_bind_text(_get, 1, key.data(), int(key.size()), SQLITE_STATIC);
     std::optional<std::string> out;
     const int rc = sqlite3_step(_get);
@@ -491,6 +588,9 @@ bool LocalStorage::set(const std::string& key, const std::string& value) {
         log("LocalStorage: cannot store %s: no store is open", key.c_str());
         return false;
     }
+    if (_checkpointer) {
+        _checkpointer->forget(key);
+    }
     sqlite3_bind_text(_set, 1, key.data(), int(key.size()), SQLITE_STATIC);
     sqlite3_bind_text(_set, 2, value.data(), int(value.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(_set);
@@ -506,9 +606,20 @@ bool LocalStorage::set(const std::string& key, const std::string& value) {
     return true;
 }
 
+void LocalStorage::setSoon(const std::string& key, const std::string& value) {
+    if (!_checkpointer) {
+        set(key, value);
+        return;
+    }
+    _checkpointer->defer(key, value);
+}
+
 bool LocalStorage::remove(const std::string& key) {
     if (_remove == nullptr) {
         return false;
+    }
+    if (_checkpointer) {
+        _checkpointer->forget(key);
     }
     sqlite3_bind_text(_remove, 1, key.data(), int(key.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(_remove);

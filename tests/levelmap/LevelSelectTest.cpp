@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <vector>
@@ -73,6 +75,44 @@ TEST_F(LevelSelectTest, TheTallScreenEnlargesTheMap) {
     EXPECT_FLOAT_EQ(map->getScrollView()->getScale(), 1.2f);
     // Slice 2 starts at 1136 - 200 = 936, inside the design width of 1024.
     EXPECT_EQ(live(map), (std::vector<int>{0, 1, 2}));
+}
+
+// Whatever the screen's width and however the map is scrolled (small steps either way, jumps,
+// both ends), the live slices cover every point of the view.
+TEST_F(LevelSelectTest, TheLiveSlicesCoverTheWholeViewAtEveryWidthAndPosition) {
+    struct Restore {
+        ~Restore() { GameCfg::getInstance()->setScreenKind(1); }
+    } restore;
+    std::vector<float> path;
+    for (float x = 0; x >= -6000; x -= 53) {
+        path.push_back(x);
+    }
+    for (float x = -6000; x <= 0; x += 61) {
+        path.push_back(x);
+    }
+    for (float x : {-300.0f, -1135.0f, -1136.0f, -50000.7f, -127232.0f, -126000.0f, -2.0f}) {
+        path.push_back(x);
+    }
+    for (int kind : {0, 1, 2, 3}) {  // 960, 1136 and 1386 x 640, 1024 x 768
+        GameCfg::getInstance()->setScreenKind(kind);
+        SCOPED_TRACE(kind);
+        store()->SetScrollX(0);
+        LevelSelect* map = openMap();
+        ASSERT_NE(map, nullptr);
+        // The view's width in the map's own units (the 4:3 map is enlarged).
+        const float view = map->getScrollView()->getContentSize().width;
+        for (float x : path) {
+            map->getScrollView()->setInnerContainerPosition(mf::Vec2(x, 0));
+            frames(1);
+            const int from = int(std::floor(-x / MapSlice::kWidth));
+            const int to = std::min(LevelSelect::kSlices - 1,
+                                    int(std::ceil((view - x) / MapSlice::kWidth)) - 1);
+            for (int i = from; i <= to; ++i) {
+                ASSERT_EQ(map->getSlices().count(i), 1u) << "x " << x << ", slice " << i;
+            }
+        }
+        EXPECT_LE(madeSlices(map), 5);
+    }
 }
 
 // A page kind without button positions (a broken position file) still shows its 8 buttons

@@ -329,4 +329,37 @@ TEST_F(LocalStorageTest, TheLogIsFoldedBackWhileTheStoreIsWritten) {
     EXPECT_EQ(store.integrityCheck(), "ok");
 }
 
+TEST_F(LocalStorageTest, ValuesWrittenSoonAreReadBackAtOnceAndLandInTheFile) {
+    mf::LocalStorage store;
+    ASSERT_TRUE(store.open(file));
+    for (int i = 0; i < 500; ++i) {
+        store.setSoon("scrollx", std::to_string(-i));
+        ASSERT_EQ(store.get("scrollx"), std::to_string(-i));
+    }
+    store.waitForCheckpoint();
+    {
+        mf::LocalStorage other;  // a second connection sees what the background wrote
+        ASSERT_TRUE(other.open(file));
+        EXPECT_EQ(other.get("scrollx"), "-499");
+    }
+    // A plain write of the same key afterwards is not undone by one still waiting.
+    store.setSoon("k", "soon");
+    ASSERT_TRUE(store.set("k", "now"));
+    store.waitForCheckpoint();
+    EXPECT_EQ(store.get("k"), "now");
+    // What still waits when the store closes is written, not lost.
+    store.setSoon("scrollx", "-7");
+    store.close();
+    ASSERT_TRUE(store.open(file));
+    EXPECT_EQ(store.get("scrollx"), "-7");
+    EXPECT_EQ(store.integrityCheck(), "ok");
+}
+
+TEST_F(LocalStorageTest, ValuesWrittenSoonInAStoreInMemoryAreWrittenAtOnce) {
+    mf::LocalStorage store;
+    ASSERT_TRUE(store.open(":memory:"));
+    store.setSoon("scrollx", "-3");
+    EXPECT_EQ(store.get("scrollx"), "-3");
+}
+
 }  // namespace
