@@ -16,6 +16,20 @@ SDL_BlendMode toSdl(BlendMode b) {
     return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
+// Whether every pixel of 4-byte pixels with alpha in the fourth byte (RGBA32, and ARGB8888 on
+// a little-endian machine) is fully opaque.
+bool allOpaque(const uint8_t* pixels, int width, int height, int pitch) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + size_t(y) * size_t(pitch);
+        for (int x = 0; x < width; ++x) {
+            if (row[size_t(x) * 4 + 3] != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 uint64_t g_nextTextureSerial = 1;  // 0 stands for "no texture"
 size_t g_liveTextures = 0;
 size_t g_liveTextureBytes = 0;
@@ -129,6 +143,7 @@ RefPtr<Texture> SdlRenderer::createTexture(const std::vector<uint8_t>& encoded,
         return {};
     }
     SDL_Texture* t = nullptr;
+    bool opaque = false;
     if (_software) {
         // The window's own pixel layout with alpha: SDL's software blitters have fast paths for
         // it, and convert every other layout pixel by pixel on every draw.
@@ -138,6 +153,11 @@ RefPtr<Texture> SdlRenderer::createTexture(const std::vector<uint8_t>& encoded,
                                    : nullptr;
         SDL_FreeSurface(loaded);
         if (surface != nullptr) {
+            SDL_LockSurface(surface);
+            opaque = SDL_BYTEORDER == SDL_LIL_ENDIAN &&
+                     allOpaque(static_cast<const uint8_t*>(surface->pixels), surface->w, surface->h,
+                               surface->pitch);
+            SDL_UnlockSurface(surface);
             t = SDL_CreateTextureFromSurface(_renderer, surface);
             SDL_FreeSurface(surface);
         }
@@ -152,7 +172,9 @@ RefPtr<Texture> SdlRenderer::createTexture(const std::vector<uint8_t>& encoded,
     SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    RefPtr<Texture> texture = adoptRef<Texture>(new SdlTexture(t, w, h, _alive));
+    auto* made = new SdlTexture(t, w, h, _alive);
+    made->setOpaque(opaque);
+    RefPtr<Texture> texture = adoptRef<Texture>(made);
     texture->setPath(name);
     return texture;
 }
@@ -180,7 +202,9 @@ RefPtr<Texture> SdlRenderer::createTexture(int width, int height, const uint8_t*
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    RefPtr<Texture> texture = adoptRef<Texture>(new SdlTexture(t, width, height, _alive));
+    auto* made = new SdlTexture(t, width, height, _alive);
+    made->setOpaque(_software && allOpaque(rgba, width, height, width * 4));
+    RefPtr<Texture> texture = adoptRef<Texture>(made);
     texture->setPath(name);
     return texture;
 }
@@ -242,10 +266,12 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     }
     SDL_Texture* handle = nullptr;
     uint64_t serial = 0;
+    bool opaque = false;
     if (texture != nullptr) {
         if (auto* t = dynamic_cast<SdlTexture*>(texture)) {
             handle = t->handle();
             serial = handle != nullptr ? t->serial() : 0;
+            opaque = t->opaque();
         }
     }
     std::vector<SDL_Vertex>& out = _frame.vertices;
@@ -256,6 +282,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     }
     _batchTexture = handle;
     _batchSerial = serial;
+    _batchOpaque = opaque;
     _batchBlend = blend;
 
     const float sx = _designSize.width > 0 ? float(_frameW) / _designSize.width : 1.0f;
@@ -373,9 +400,10 @@ void SdlRenderer::flush() {
         return;
     }
     if (indices.size() > _batchIndex) {
-        _frame.batches.push_back(Batch{_batchTexture, _batchSerial, _batchBlend, _batchClipped,
-                                       _batchClip, _batchVertex, vertices.size() - _batchVertex,
-                                       _batchIndex, indices.size() - _batchIndex});
+        _frame.batches.push_back(Batch{_batchTexture, _batchSerial, _batchOpaque, _batchBlend,
+                                       _batchClipped, _batchClip, _batchVertex,
+                                       vertices.size() - _batchVertex, _batchIndex,
+                                       indices.size() - _batchIndex});
         ++_stats.drawCalls;
         _stats.triangles += unsigned((indices.size() - _batchIndex) / 3);
     } else {
@@ -412,17 +440,32 @@ void SdlRenderer::submit() {
             clipped = b.clipped;
             clip = b.clip;
         }
-        const SDL_BlendMode mode = toSdl(b.blend);
-        if (b.texture != nullptr) {
-            SDL_SetTextureBlendMode(b.texture, mode);
-        } else {
-            SDL_SetRenderDrawBlendMode(_renderer, mode);
-        }
-        SDL_RenderGeometry(_renderer, b.texture, _frame.vertices.data() + b.firstVertex,
-                           int(b.vertexCount), _frame.indices.data() + b.firstIndex,
-                           int(b.indexCount));
+        drawBatch(b);
     }
     _presentPending = true;
+}
+
+void SdlRenderer::drawBatch(const Batch& b) {
+    SDL_BlendMode mode = toSdl(b.blend);
+    if (b.opaque && b.blend == BlendMode::Alpha) {
+        // An opaque picture drawn fully opaque is copied, not blended: in software that is
+        // several times cheaper, and the pixels are the same.
+        const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
+        bool solid = true;
+        for (size_t i = 0; i < b.vertexCount && solid; ++i) {
+            solid = v[i].color.a == 255;
+        }
+        if (solid) {
+            mode = SDL_BLENDMODE_NONE;
+        }
+    }
+    if (b.texture != nullptr) {
+        SDL_SetTextureBlendMode(b.texture, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(_renderer, mode);
+    }
+    SDL_RenderGeometry(_renderer, b.texture, _frame.vertices.data() + b.firstVertex,
+                       int(b.vertexCount), _frame.indices.data() + b.firstIndex, int(b.indexCount));
 }
 
 bool SdlRenderer::Batch::operator==(const Batch& o) const {
@@ -495,7 +538,7 @@ namespace {
 
 // The pixel rectangle that holds a triangle, one pixel wider on each side for the filtering
 // of its edges.
-SDL_Rect triangleBounds(const SDL_Vertex* v, const int* idx, size_t first) {
+SDL_Rect triangleBounds(const SDL_Vertex* v, const int* idx) {
     float x0 = v[idx[0]].position.x, x1 = x0, y0 = v[idx[0]].position.y, y1 = y0;
     for (int k = 1; k < 3; ++k) {
         const SDL_FPoint& p = v[idx[k]].position;
@@ -504,7 +547,6 @@ SDL_Rect triangleBounds(const SDL_Vertex* v, const int* idx, size_t first) {
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
     }
-    (void)first;
     const int left = int(std::floor(x0)) - 1, top = int(std::floor(y0)) - 1;
     return SDL_Rect{left, top, int(std::ceil(x1)) + 1 - left, int(std::ceil(y1)) + 1 - top};
 }
@@ -557,7 +599,7 @@ bool SdlRenderer::findDirty() {
             if (same) {
                 continue;
             }
-            SDL_Rect old = triangleBounds(va, tri, 0), now = triangleBounds(vb, tri, 0);
+            SDL_Rect old = triangleBounds(va, tri), now = triangleBounds(vb, tri);
             if (batch.clipped) {
                 // Nothing outside the batch's clip was drawn, nor will be.
                 SDL_IntersectRect(&old, &batch.clip, &old);
@@ -599,15 +641,7 @@ void SdlRenderer::submitDirty() {
                 continue;
             }
             SDL_RenderSetClipRect(_renderer, &clip);
-            const SDL_BlendMode mode = toSdl(b.blend);
-            if (b.texture != nullptr) {
-                SDL_SetTextureBlendMode(b.texture, mode);
-            } else {
-                SDL_SetRenderDrawBlendMode(_renderer, mode);
-            }
-            SDL_RenderGeometry(_renderer, b.texture, _frame.vertices.data() + b.firstVertex,
-                               int(b.vertexCount), _frame.indices.data() + b.firstIndex,
-                               int(b.indexCount));
+            drawBatch(b);
         }
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
@@ -625,7 +659,14 @@ void SdlRenderer::present() {
     if (!_presentPending) {
         return;
     }
-    SDL_RenderPresent(_renderer);
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    if (!_dirty.empty() && window != nullptr && SDL_RenderFlush(_renderer) == 0) {
+        // The software renderer draws into the window's surface: only the regions drawn again
+        // need to reach the screen.
+        SDL_UpdateWindowSurfaceRects(window, _dirty.data(), int(_dirty.size()));
+    } else {
+        SDL_RenderPresent(_renderer);
+    }
     throttle();
     _presentPending = false;
     _state = FrameState::Presented;

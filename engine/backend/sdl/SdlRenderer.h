@@ -19,6 +19,9 @@ public:
     SDL_Texture* handle() const { return *_alive ? _texture : nullptr; }
     // Unique for the process: tells a new texture from a freed one that had the same address.
     uint64_t serial() const { return _serial; }
+    // True when every pixel is fully opaque (known for textures made in software only).
+    bool opaque() const { return _opaque; }
+    void setOpaque(bool opaque) { _opaque = opaque; }
     // The textures alive now and their pixel bytes (4 a pixel), for memory reports.
     static size_t liveCount();
     static size_t liveBytes();
@@ -26,6 +29,7 @@ public:
 private:
     SDL_Texture* _texture;
     uint64_t _serial;
+    bool _opaque = false;
     std::shared_ptr<bool> _alive;
 };
 
@@ -81,6 +85,7 @@ private:
     struct Batch {
         SDL_Texture* texture;
         uint64_t textureSerial;
+        bool opaque;  // the texture has no pixel that is not fully opaque
         BlendMode blend;
         bool clipped;
         SDL_Rect clip;
@@ -103,6 +108,8 @@ private:
     // `vertices` are the call's vertices in pixels; the texture size is 0 without a texture.
     static bool ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const uint16_t* six,
                          int textureW, int textureH, uint16_t out[6]);
+    // Sets the batch's blend mode and sends SDL its triangles.
+    void drawBatch(const Batch& b);
     // Closes the open batch into the frame's record.
     void flush();
     void applyClip();
@@ -141,6 +148,7 @@ private:
     size_t _batchIndex = 0;
     SDL_Texture* _batchTexture = nullptr;
     uint64_t _batchSerial = 0;
+    bool _batchOpaque = false;
     BlendMode _batchBlend = BlendMode::Alpha;
     bool _batchClipped = false;
     SDL_Rect _batchClip{};

@@ -419,8 +419,10 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
         }
     }
     const SdlRenderer* r = view->sdlRenderer();
-    log("desktop: %llu frames drawn, %llu repeats not drawn; %zu textures of %.1f MiB",
+    log("desktop: %llu frames drawn (%llu only where they changed), %llu repeats not drawn; "
+        "%zu textures of %.1f MiB",
         static_cast<unsigned long long>(r->submittedFrames()),
+        static_cast<unsigned long long>(r->partialFrames()),
         static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
         double(SdlTexture::liveBytes()) / double(1 << 20));
     runtime::shutdown();
