@@ -79,6 +79,10 @@ public:
     // The SDL render driver in use ("opengl", "software", ...).
     std::string driverName() const;
     SDL_Renderer* sdlRenderer() const { return _renderer; }
+    // Waits until the GL driver has drawn the frame before the one just presented, where
+    // presents do not block (see _gl); present() calls it. Public for a loop that presents
+    // through SDL itself.
+    void throttle();
 
 private:
     // One SDL_RenderGeometry call: a run of triangles with one texture, blend and clip.
@@ -120,8 +124,6 @@ private:
     bool findDirty();
     // Draws the frame again inside the dirty regions only.
     void submitDirty();
-    // Waits until the GL driver has drawn the frame before the one just presented.
-    void throttle();
 
     SDL_Renderer* _renderer;
     bool _software = false;  // SDL's software renderer
