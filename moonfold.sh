@@ -103,10 +103,9 @@ case "$cmd" in
         install_missing
         configure build
         cmake --build build -j "$jobs"
-        for b in build/bench/bench_*; do
-            echo "== $b"
-            SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$b"
-        done
+        # Every benchmark and measurement, ending with the table of figures and targets
+        # (also written to build/bench-report.txt).
+        SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench/report.sh build
         ;;
     package)
         install_missing
