@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "levelmap/MapBtnUnit.h"

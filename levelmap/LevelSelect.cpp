@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/FuncRunTimeTracker.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -13,6 +12,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/script/StateDump.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ScrollView.h"

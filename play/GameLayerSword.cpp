@@ -2,11 +2,11 @@
 #include <algorithm>
 
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/base/TraceLog.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
 #include "model/CardGeometry.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"

@@ -1,9 +1,9 @@
 // Undo: the log of moves and taking the newest one back.
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/base/TraceLog.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "play/Rules.h"

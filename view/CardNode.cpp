@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "ui/MusicManager.h"
 #include "view/SpriteFrameCreator.h"
 #include "view/XpParticles.h"

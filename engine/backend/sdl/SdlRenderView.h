@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/backend/sdl/SdlRenderer.h"
-#include "engine/base/RenderView.h"
+#include "engine/render/RenderView.h"
 
 namespace mf {
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <tuple>
 
+#include "engine/backend/sdl/SdlPng.h"
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/backend/sdl/SdlRuntime.h"
 #include "engine/base/Random.h"
@@ -17,8 +18,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScrollView.h"
-#include "tests/engine/render/OffscreenView.h"
-#include "tests/engine/render/PngTestUtil.h"
+#include "tests/engine/backend/OffscreenView.h"
+#include "tests/engine/backend/PngTestUtil.h"
 
 namespace mf {
 namespace {
