@@ -30,14 +30,16 @@ constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kGreen{0, 255, 0, 255};
 constexpr Color4B kBlack{0, 0, 0, 255};
 
-// An offscreen 320x200 frame with the renderer SDL gives first (GL when it can).
+// An offscreen 320x200 frame with the renderer SDL gives first (GL when it can). SDL's
+// offscreen driver needs no display, so a view that cannot be opened is a fault: skipping would
+// let the stored-image comparisons pass unseen.
 class SdlRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         _view = test::openOffscreenView("render test", 320, 200);
-        if (!_view) {
-            GTEST_SKIP() << "SDL video cannot start here";
-        }
+        ASSERT_TRUE(_view) << "SDL video cannot start (SDL_VIDEODRIVER="
+                           << (getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "unset")
+                           << ")";
         _r = _view->sdlRenderer();
         AutoreleasePool::current().clear();
         _liveAtStart = Ref::liveObjects();
