@@ -14,12 +14,9 @@
 #include "ui/DialogParts.h"
 #include "ui/MusicManager.h"
 #include "ui/SceneFlow.h"
+#include "ui/Services.h"
 
 namespace {
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
 
 void outline(mf::Node* root, const char* name, const mf::Color4B& color, int width) {
     if (auto* t = dynamic_cast<mf::ui::Text*>(root->getChildByName(name))) {

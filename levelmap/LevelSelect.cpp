@@ -24,15 +24,12 @@
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
 #include "ui/SceneFlow.h"
+#include "ui/Services.h"
 #include "ui/Settings.h"
 
 namespace {
 
 LevelSelect* g_running = nullptr;
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
 
 std::string backgroundName(int index) {
     return "map/bk" + std::to_string(index % 3 + 1) + ".png";

@@ -15,16 +15,13 @@
 #include "progress/UserData.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 #include "ui/Toast.h"
 
 namespace {
 
 constexpr const char* kNumbers[] = {"level_lock", "level_unlock", "level_action"};
 constexpr const char* kStars[] = {"star_0", "star_1", "star_2", "star_3"};
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
 
 // The scale every button returns to after a press: taken from the first button
 // ever touched.

@@ -32,17 +32,10 @@
 
 #include "play/GameResultLayer.h"
 #include "play/MoreCard.h"
+#include "ui/Services.h"
 #include "ui/Settings.h"
 
 namespace {
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
-
-mf::Size winSize() {
-    return mf::Director::getInstance()->getWinSize();
-}
 
 mf::Vec2 screenCentre() {
     const mf::Size s = winSize();

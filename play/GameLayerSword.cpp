@@ -13,22 +13,11 @@
 #include "play/Rules.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 #include "view/CardNode.h"
 #include "view/XpActions.h"
 
 namespace {
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
-
-mf::Size winSize() {
-    return mf::Director::getInstance()->getWinSize();
-}
 
 // Moves a sword into slot `i` over 0.1 s (optionally rescaling it).
 void toSlot(CardNode* sword, int i, bool rescale) {

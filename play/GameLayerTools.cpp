@@ -21,6 +21,7 @@
 #include "play/Rules.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 #include "ui/Settings.h"
 #include "view/CardNode.h"
 #include "view/XpGameEffect.h"
@@ -34,18 +35,6 @@ constexpr int kLiftedZ = 412;
 // The refresh sequence, so that a second refresh cannot start while one runs.
 constexpr int kRefreshActionTag = 413;
 constexpr int kBats = 5;
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
-
-mf::Size winSize() {
-    return mf::Director::getInstance()->getWinSize();
-}
 
 // The shared random generator as a standard uniform random bit generator.
 struct SharedRandom {

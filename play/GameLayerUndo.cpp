@@ -8,16 +8,9 @@
 #include "play/GameLayer.h"
 #include "play/Rules.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 #include "view/CardNode.h"
 #include "view/XpGameEffect.h"
-
-namespace {
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
-
-}  // namespace
 
 void GameLayer::undo() {
     mf::TraceLog trace("GameLayer::undo");

@@ -21,20 +21,9 @@
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
 #include "ui/SceneFlow.h"
+#include "ui/Services.h"
 
 namespace {
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
-
-mf::Size winSize() {
-    return mf::Director::getInstance()->getWinSize();
-}
 
 // The localized text of `key`, or `english` when the key has no text.
 std::string localized(const char* key, const char* english) {

@@ -11,6 +11,7 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 #include "view/SpriteFrameCreator.h"
 #include "view/XpParticles.h"
 
@@ -27,10 +28,6 @@ struct Strip {
 constexpr int kStripFrames = 9;
 constexpr float kStripDelay = 0.05f;
 const mf::Vec2 kOverlayPos(43, 67);
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
 
 }  // namespace
 
