@@ -235,17 +235,36 @@ void LevelSelect::restoreScroll() {
     updatePos(currentX);
 }
 
+float LevelSelect::saneOffset(float x) {
+    const float range = std::max(kInnerWidth - scrollView->getContentSize().width, 0.0f);
+    if (std::isfinite(x) && x >= -range && x <= 0) {
+        return x;
+    }
+    const float sane = std::isfinite(x) ? std::clamp(x, -range, 0.0f) : (x < 0 ? -range : 0.0f);
+    mf::log("LevelSelect: scroll offset %f lies off the map; moved to %f", double(x), double(sane));
+    currentX = sane;
+    scrollView->setInnerContainerPosition(mf::Vec2(sane, 0));
+    return sane;
+}
+
 void LevelSelect::updatePos(float x) {
+    x = saneOffset(x);
     store()->SetScrollX(int(x));
+    const float designWidth = GameCfg::getInstance()->getDesignSize().width;
     const float indexFloor = std::floor(x / -MapSlice::kWidth);
-    if (std::fabs(lastFloor - indexFloor) < 0.00001f) {
+    // The last slice with a pixel in view. A view wider than a slice can need a new slice on
+    // the right while the left one stays the same, so both ends decide whether to rebuild.
+    const int lastInView = int(std::ceil((designWidth - x) / MapSlice::kWidth)) - 1;
+    const bool lastIsLive =
+        lastInView >= kSlices || lastInView < 0 || slices.count(lastInView) != 0;
+    if (std::fabs(lastFloor - indexFloor) < 0.00001f && lastIsLive) {
         return;
     }
     float indexCeil = std::ceil(x / -MapSlice::kWidth);
-    const float designWidth = GameCfg::getInstance()->getDesignSize().width;
     if (indexCeil * MapSlice::kWidth + x < designWidth) {
         indexCeil += 1;
     }
+    indexCeil = std::max(indexCeil, float(lastInView));
     lastFloor = indexFloor;
     mf::log("LevelSelect::updatePos indexFloor %f, indexCeil %f", double(indexFloor),
             double(indexCeil));

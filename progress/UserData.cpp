@@ -71,11 +71,7 @@ void UserData::load(const std::string& path) {
 
     std::string swords;
     if (_storage.get("sword", swords)) {
-        std::istringstream in(swords);
-        int number = 0;
-        while (in >> number) {
-            _swords.insert(number);
-        }
+        _swords = parseSwords(swords);
     }
 }
 
@@ -151,11 +147,14 @@ void UserData::SetRate(int value) {
 void UserData::SetScrollX(int x) {
     // The map calls this every frame, mostly with the position it stored the frame before;
     // skipping those writes keeps the store's log small enough to be folded back between frames.
+    // The write itself goes to the store's background connection: under a busy disk it can
+    // take tens of milliseconds, which no frame can spare, and a scroll position lost in a
+    // crash costs the player nothing.
     if (_storedScrollX == x) {
         return;
     }
-    _storedScrollX =
-        _storage.set("scrollx", std::to_string(x)) ? std::optional<int>(x) : std::nullopt;
+    _storage.setSoon("scrollx", std::to_string(x));
+    _storedScrollX = x;
 }
 
 int UserData::GetScrollX() {
@@ -163,7 +162,12 @@ int UserData::GetScrollX() {
 }
 
 void UserData::storeLevels() {
-    _storage.set("lvls", _levelStorage->GetJsonString());
+    const std::optional<std::string> text = _levelStorage->GetJsonString();
+    if (!text) {
+        mf::log("UserData: the level records were not stored; the last stored ones are kept");
+        return;
+    }
+    _storage.set("lvls", *text);
 }
 
 void UserData::SetLevelData(int level, int star, int record) {
@@ -203,13 +207,27 @@ void UserData::DelSword(int number) {
     flushSword();
 }
 
-void UserData::flushSword() {
+std::set<int32_t> UserData::parseSwords(const std::string& text) {
+    std::set<int32_t> out;
+    std::istringstream in(text);
+    int32_t number = 0;
+    while (in >> number) {
+        out.insert(number);
+    }
+    return out;
+}
+
+std::string UserData::swordsText(const std::set<int32_t>& swords) {
     std::string text;
-    for (int32_t n : _swords) {
+    for (int32_t n : swords) {
         if (!text.empty()) {
             text += ' ';
         }
         text += std::to_string(n);
     }
-    _storage.set("sword", text);
+    return text;
+}
+
+void UserData::flushSword() {
+    _storage.set("sword", swordsText(_swords));
 }

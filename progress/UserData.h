@@ -63,7 +63,8 @@ public:
     // Records the rating; the first rating pays 500 gold, later ones do nothing.
     void SetRate(int value);
 
-    // The map's scroll position, kept in the store only (written every frame the map shows).
+    // The map's scroll position, kept in the store only (written every frame the map shows,
+    // from the store's background connection a moment later).
     void SetScrollX(int x);
     int GetScrollX();
 
@@ -79,6 +80,10 @@ public:
     void DelSword(int number);
     const std::set<int32_t>& GetSwords() const { return _swords; }
     void flushSword();
+    // The swords of a stored "sword" text: its leading run of numbers, up to the first word that
+    // is not one; and the text that stores a set of them.
+    static std::set<int32_t> parseSwords(const std::string& text);
+    static std::string swordsText(const std::set<int32_t>& swords);
 
     // The store itself (tests and tools).
     mf::LocalStorage& storage() { return _storage; }

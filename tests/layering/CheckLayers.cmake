@@ -6,7 +6,8 @@
 # Layers are listed lowest first, separated by "|"; folders joined by "," share one layer. The
 # engine lies below every game folder and may include nothing of the game; engine/backend lies
 # above the rest of the engine. A test folder tests/<name> stands where <name> stands (tests of
-# the engine with the engine's top), tests/support with the engine's top, tools with the model.
+# the engine with the engine's top), tests/support with the engine's top, tools/assetgen with
+# the model.
 cmake_minimum_required(VERSION 3.20)
 
 string(REPLACE "|" ";" game_layers "${GAME_LAYERS}")
@@ -45,7 +46,7 @@ function(rank_of path out)
         if(DEFINED rank_game_${CMAKE_MATCH_1})
             set(result ${rank_game_${CMAKE_MATCH_1}})
         endif()
-    elseif(path MATCHES "^tools/" AND DEFINED rank_game_model)
+    elseif(path MATCHES "^tools/assetgen/" AND DEFINED rank_game_model)
         set(result ${rank_game_model})
     elseif(path MATCHES "^([^/]+)/")
         if(DEFINED rank_game_${CMAKE_MATCH_1})

@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/Options.h"
 #include "engine/scene/Director.h"
+#include "engine/script/Monkey.h"
 #include "engine/script/ScriptPlayer.h"
 
 namespace mf {
@@ -18,7 +19,14 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
     if (!runtime::loadScript(o, script)) {
         return 2;
     }
-    if (!script) {
+    std::unique_ptr<Monkey> monkey;
+    if (o.monkey > 0) {
+        if (script) {
+            std::fprintf(stderr, "moonfold: --monkey and --script cannot be played together\n");
+            return 2;
+        }
+        monkey = std::make_unique<Monkey>(o.monkey, o.seed.value_or(0));
+    } else if (!script) {
         ScriptCommand wait;
         wait.kind = ScriptCommand::Kind::Wait;
         wait.seconds = 1.0;
@@ -31,8 +39,14 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
 
     const bool haveSdl = sdl::start(true, false);
     const Size frame(float(o.frameWidth), float(o.frameHeight));
-    if (haveSdl) {
-        const SdlViewConfig config{o.frameWidth, o.frameHeight, true, false, "opengl"};
+    if (haveSdl && !monkey) {
+        SdlViewConfig config{o.frameWidth, o.frameHeight, true, false, "opengl"};
+        if (script->uses(ScriptCommand::Kind::Resize)) {
+            // An offscreen GL surface keeps the size it was made with; the software
+            // renderer's surface follows the window.
+            log("headless: the script resizes the frame; drawing in software");
+            config.driver = "software";
+        }
         RenderView::setFactory([config, frame](const std::string& title) -> RenderView* {
             if (SdlRenderView* v = SdlRenderView::create(title, config)) {
                 return v;
@@ -40,13 +54,17 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
             log("headless: no offscreen surface; drawing nothing");
             return new NullRenderView(title, frame);
         });
+    } else if (monkey) {
+        // Random play is about the game's logic, run as fast as it goes: nothing is drawn.
+        RenderView::setFactory(
+            [frame](const std::string& title) { return new NullRenderView(title, frame); });
     } else {
         log("headless: SDL cannot start; drawing nothing and taking no screenshots");
         RenderView::setFactory(
             [frame](const std::string& title) { return new NullRenderView(title, frame); });
     }
     if (!runtime::launch(app)) {
-        runtime::shutdown();
+        runtime::shutdown(app);
         return 1;
     }
     Director* director = Director::getInstance();
@@ -54,18 +72,36 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
     log("headless: %dx%d, renderer %s", o.frameWidth, o.frameHeight,
         view != nullptr ? view->sdlRenderer()->driverName().c_str() : "none");
 
+    runtime::FrameWatch frames(app);
+    if (script) {
+        frames.attach(*script);
+    }
     while (!director->isEnding()) {
         if (haveSdl) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) {  // Ctrl-C
                     director->end();
+                } else if (e.type == SDL_WINDOWEVENT &&
+                           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    frames.check();
                 }
             }
         }
-        script->beforeFrame();
+        if (monkey) {
+            monkey->beforeFrame();
+        } else {
+            script->beforeFrame();
+        }
         director->mainLoop(kHeadlessFrame);
-        script->afterFrame();
+        if (monkey) {
+            monkey->afterFrame();
+            if (director->isEnding()) {
+                monkey->gameEnded();
+            }
+        } else {
+            script->afterFrame();
+        }
         if (director->isEnding() && !o.screenshot.empty()) {
             saveScreenshot(o.screenshot);
         }
@@ -73,7 +109,15 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
             view->present();
         }
     }
-    runtime::shutdown();
+    runtime::shutdown(app);
+    if (monkey) {
+        if (!monkey->failure().empty()) {
+            std::fprintf(stderr, "%s\n", monkey->failure().c_str());
+            return 3;
+        }
+        std::printf("monkey: seed %u, %ld events, every invariant held\n", o.seed.value_or(0),
+                    monkey->eventsSent());
+    }
     return 0;
 }
 
