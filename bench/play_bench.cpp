@@ -15,18 +15,18 @@
 
 #include <rapidjson/document.h>
 
+#include "board/Rules.h"
 #include "engine/backend/sdl/SdlInstall.h"
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/backend/sdl/SdlRuntime.h"
 #include "engine/base/Clock.h"
-#include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
-#include "board/Rules.h"
 #include "view/CardNode.h"
 
 namespace {
