@@ -40,7 +40,7 @@ public:
     void prefetch(const std::vector<std::string>& names);
     // Makes the textures of at most `budget` decoded pictures; the director calls it every
     // frame.
-    void pump(size_t budget = 2);
+    void pump(size_t budget = 1);
     // True when every one of `names` is in the cache (loaded, prefetched, or a placeholder).
     bool hasAll(const std::vector<std::string>& names) const;
     size_t size() const { return _textures.size(); }
