@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include <rapidjson/document.h>
 
+#include "board/Rules.h"
 #include "engine/backend/sdl/SdlInstall.h"
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/backend/sdl/SdlRuntime.h"
@@ -26,7 +28,6 @@
 #include "engine/scene/Scene.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
-#include "board/Rules.h"
 #include "view/CardNode.h"
 
 namespace {
@@ -219,5 +220,16 @@ int main(int argc, char** argv) {
     g_ready = startStage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_view != nullptr) {
+        // How the frames reached the screen: drawn whole, drawn only where they changed (the
+        // software renderer), or not drawn at all as repeats.
+        const SdlRenderer* r = g_view->sdlRenderer();
+        std::printf(
+            "renderer %s: %llu frames drawn, %llu of them only where they changed, %llu "
+            "repeats not drawn\n",
+            r->driverName().c_str(), static_cast<unsigned long long>(r->submittedFrames()),
+            static_cast<unsigned long long>(r->partialFrames()),
+            static_cast<unsigned long long>(r->skippedFrames()));
+    }
     return 0;
 }
