@@ -66,9 +66,9 @@ pss_of() { awk '/^Pss:/ {printf "%.1f", $2 / 1024}' "/proc/$1/smaps_rollup" 2>/d
 ticks_of() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 
 run_bench start_bench start_bench
-idle play --level 899 --seconds 10 --settle 2
-idle map --map --seconds 10 --settle 2
-idle welcome --welcome --seconds 10 --settle 2
+idle play --level 899 --seconds 10 --settle 4
+idle map --map --seconds 10 --settle 3
+idle welcome --welcome --seconds 10 --settle 3
 idle play60 --level 899 --seconds 60 --settle 0
 run_bench render_bench render_bench
 run_bench play_bench play_bench
@@ -142,6 +142,8 @@ renderer="$(sed -n 's/.*desktop: [0-9x]*, renderer //p;s/^moonfold.*renderer \([
 # row NAME VALUE BARE TARGET_OP TARGET UNIT
 row() {
     awk -v n="$1" -v v="$2" -v b="$3" -v op="$4" -v t="$5" -v u="$6" 'BEGIN {
+        if (v ~ /^[-+0-9.eE]+$/) v = sprintf("%.2f", v)
+        if (b ~ /^[-+0-9.eE]+$/) b = sprintf("%.2f", b)
         ratio = (v != "?" && b != "" && b != "?" && b + 0 > 0) ? sprintf("%.2f", v / b) : "-"
         verdict = "?"
         if (op == "-") verdict = "-"

@@ -191,6 +191,9 @@ void GameLayer::onEnter() {
 }
 
 void GameLayer::onExit() {
+    // A strike asked for or under way when the screen leaves would keep its pictures.
+    XpGameEffect::ReleaseLightning();
+    lightningFetched = false;
     mf::StateDump::removeProvider("game");
     mf::Layer::onExit();
 }

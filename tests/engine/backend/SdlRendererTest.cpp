@@ -552,6 +552,15 @@ TEST_F(SdlRenderTest, PrefetchedPicturesBecomeTexturesAndDroppedOnesAreFreed) {
     cache.removeTexture("p.png");
     EXPECT_EQ(SdlTexture::liveCount(), live - 1);
     EXPECT_FALSE(cache.hasAll(names));
+    // Dropped while still being decoded: never made.
+    cache.prefetch({"p.png"});
+    cache.removeTexture("p.png");
+    for (int i = 0; i < 10000 && cache.prefetching(); ++i) {
+        cache.pump();
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(cache.prefetching());
+    EXPECT_EQ(cache.getTextureForKey("p.png"), nullptr);
     cache.removeAllTextures();
     FileUtils::getInstance()->setSearchPaths(paths);
     std::filesystem::remove_all(dir);
