@@ -741,7 +741,8 @@ Plan planFor(int number, double d, Rng& rng, int cards) {
         if (open.size() >= 3 && rng.chance(0.4 * o)) {
             want = 3;
         }
-        kinds.assign(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(want));
+        open.resize(want);
+        kinds = std::move(open);
     }
     for (Obstacle o : kinds) {
         switch (o) {
