@@ -10,6 +10,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "levelmap/MapBtnUnit.h"
+#include "model/GameCfg.h"
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
@@ -83,8 +84,8 @@ bool LevelPrepare::init(int levelIndex) {
 void LevelPrepare::setLevel(int levelIndex) {
     level = levelIndex;
     if (auto* title = dynamic_cast<mf::ui::Text*>(root->getChildByName("txt_title"))) {
-        // Fixed text, like the number on the map button: no text file can break it.
-        title->setString("Lv." + std::to_string(levelIndex + 1));
+        title->setString(GameCfg::getInstance()->getText("level_prefix", "Lv.") +
+                         std::to_string(levelIndex + 1));
     }
     const LevelProgress data = store()->GetLevelData(levelIndex);
     mf::log("lvl = %d, state = %d, score = %d", levelIndex, int(data.state), int(data.score));

@@ -49,10 +49,10 @@ void presentDialog(mf::Node* dialog, float time) {
     scene->addChild(layer, 1);
 }
 
-// The notice keeps its own words: a missing or broken text file must not turn it into a
-// lookup key.
+// A missing or broken text file gives the English words, never a lookup key.
 void showPassPreLevel() {
-    ToastNode::ShowToast("PASS PRE LEVEL PLEASE");
+    ToastNode::ShowToast(
+        GameCfg::getInstance()->getText("pass_pre_level", "PASS PRE LEVEL PLEASE"));
 }
 
 }  // namespace

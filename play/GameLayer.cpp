@@ -284,7 +284,7 @@ void GameLayer::showMenus() {
     }
 
     endButton = mf::ui::Button::create("game/btn_end.png", "game/btn_end_p.png");
-    endButton->setTitleText("END");
+    endButton->setTitleText(GameCfg::getInstance()->getText("end", "END"));
     endButton->setTitleFontName("fonts/Borghs_Normal.ttf");
     endButton->setTitleFontSize(24);
     endButton->setTitleColor(mf::Color3B{184, 187, 218});
