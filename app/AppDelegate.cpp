@@ -1,19 +1,29 @@
 #include "app/AppDelegate.h"
 
 #include "app/LoadingLayer.h"
+#include "app/WelcomeScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/RenderView.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/FileUtils.h"
+#include "levelmap/LevelSelect.h"
 #include "model/GameCfg.h"
+#include "play/GameLayer.h"
 #include "ui/AdDelegate.h"
 #include "ui/AdPlugin.h"
+#include "ui/SceneFlow.h"
 
 #ifndef MOONFOLD_APP_ID
 #define MOONFOLD_APP_ID "MNFLD00001"
 #endif
+
+void installSceneFlow() {
+    SceneFlow::install({[] { return WelcomeScene::createScene(); },
+                        [] { return LevelSelect::scene(); },
+                        [](int levelIndex) { return GameLayer::scene(levelIndex); }});
+}
 
 AppDelegate::AppDelegate() = default;
 
@@ -66,6 +76,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->setProjection2D();
     mf::log("AppDelegate: design size %d x %d", int(design.width), int(design.height));
 
+    installSceneFlow();
     if (_firstScene) {
         _firstScene();
     } else {

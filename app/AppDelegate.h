@@ -22,3 +22,7 @@ public:
 private:
     FirstScene _firstScene;
 };
+
+// Tells the screens how to make the ones they lead to (the welcome scene, the map, a level's
+// play screen). Start-up calls it; tests that run whole flows call it too.
+void installSceneFlow();

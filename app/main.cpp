@@ -5,8 +5,8 @@
 #include "app/GameOptions.h"
 #include "engine/backend/headless/RunMain.h"
 #include "engine/platform/Options.h"
-#include "levelmap/HostMethods.h"
 #include "ui/AdPlugin.h"
+#include "ui/HostMethods.h"
 #include "ui/UiState.h"
 
 #ifndef MOONFOLD_DEFAULT_ASSETS

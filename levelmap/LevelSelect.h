@@ -99,5 +99,8 @@ public:
 private:
     void addCornerWidgets();
     void restoreScroll();
+    // `x` taken onto the map: an offset that is not finite or lies off the map is moved to the
+    // nearest edge (logged), and the view is put there too.
+    float saneOffset(float x);
     void showRatePrompt();
 };

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/platform/FileUtils.h"
@@ -55,6 +56,13 @@ bool readEntry(const rapidjson::Value& v, Entry& e, std::string& why) {
         }
         *m.out = value.GetInt();
     }
+    for (const int c : {e.x, e.y}) {
+        if (c < -CLevel::kMaxCoordinate || c > CLevel::kMaxCoordinate) {
+            why = "the position " + std::to_string(e.x) + ", " + std::to_string(e.y) +
+                  " is beyond " + std::to_string(CLevel::kMaxCoordinate) + " either way";
+            return false;
+        }
+    }
     if (e.id <= 0) {
         why = "\"id\" " + std::to_string(e.id) + " is not 1 or more";
         return false;
@@ -82,11 +90,9 @@ int CLevel::ParseLevelData() {
     const std::string file = fileName(levelNumber);
     const std::string text = mf::FileUtils::getInstance()->getStringFromFile(file);
     rapidjson::Document doc;
-    // Iterative parsing gives the same document as the recursive parser, but a file nested
-    // too deep ends in a parse error instead of exhausting the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        mf::log("read json file %s failed because of %d", file.c_str(), int(doc.GetParseError()));
+    const mf::json::ParseResult parsed = mf::json::parse(text, doc);
+    if (!parsed) {
+        mf::log("read json file %s failed because of %d", file.c_str(), int(parsed.code));
         return 1;
     }
     if (!doc.IsObject()) {
@@ -104,6 +110,11 @@ int CLevel::ParseLevelData() {
         int previousNumber = 1;  // what a special card first in the list repeats
         const auto& list = cards->GetArray();
         for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+            if (floatList.size() >= size_t(kMaxTableCards)) {
+                mf::log("CLevel: %s has more than %d table cards; cards[%u] and after left out",
+                        file.c_str(), kMaxTableCards, unsigned(i));
+                break;
+            }
             Entry e;
             std::string why;
             if (!readEntry(list[i], e, why)) {

@@ -17,6 +17,14 @@ public:
     int ParseLevelData();
     void addFloatCard(CardInfo& card);
 
+    // The most table cards a level deals; the entries after them are left out (logged). Real
+    // levels have at most a few dozen, and covering is worked out for every pair of cards, so a
+    // file with thousands would stall the deal.
+    static constexpr int kMaxTableCards = 200;
+    // Table coordinates beyond this distance from the origin, either way, are refused: they
+    // lie far off the screen, and near the integer limits the table position overflows.
+    static constexpr int kMaxCoordinate = 100000;
+
     // The asset name of a level's file.
     static std::string fileName(int levelNumber);
 

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
+#include "engine/base/TraceLog.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/render/Label.h"
@@ -14,24 +15,23 @@
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
-#include "levelmap/LevelSelect.h"
 #include "model/CardGeometry.h"
 #include "model/GameCfg.h"
 #include "model/Level.h"
 #include "model/XpMath.h"
 #include "play/GameHeader.h"
 #include "play/Rules.h"
-#include "play/TraceLog.h"
 #include "progress/UserData.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
+#include "ui/SceneFlow.h"
 #include "view/CardNode.h"
 #include "view/XpActions.h"
 #include "view/XpGameEffect.h"
 #include "view/XpParticles.h"
 
+#include "play/GameResultLayer.h"
 #include "play/MoreCard.h"
-#include "progress/GameResultLayer.h"
 #include "ui/Settings.h"
 
 namespace {
@@ -138,8 +138,9 @@ bool GameLayer::init(int index) {
     for (const CardInfo& info : infos) {
         positions.push_back(rules::tablePosition(info.x, info.y, win));
     }
-    rules::computeCovering(infos, positions,
-                           [](int lower, int upper) { mf::log("collision %d, %d", lower, upper); });
+    rules::computeCovering(infos, positions, [](int lower, int upper) {
+        mf::logDebug("collision %d, %d", lower, upper);
+    });
     for (size_t i = 0; i < infos.size(); ++i) {
         if (floatCards.count(infos[i].id) != 0) {
             mf::log("GameLayer: level %d card id %d repeated; skipped", levelIndex + 1,
@@ -278,7 +279,7 @@ void GameLayer::showMenus() {
     settingButton = SettingBtn::create();
     if (settingButton != nullptr) {
         settingButton->setHomeCallback(
-            [] { mf::Director::getInstance()->replaceScene(LevelSelect::scene()); });
+            [] { mf::Director::getInstance()->replaceScene(SceneFlow::map()); });
         settingButton->setPosition(50, 50);
         addChild(settingButton, 380);
     }
@@ -343,7 +344,7 @@ void GameLayer::flyInCard(CardNode* card, float x, float y, float rotation, int 
 }
 
 void GameLayer::gameStart() {
-    TraceLog trace("CMainGameLayer::gameStart");
+    mf::TraceLog trace("CMainGameLayer::gameStart");
     for (auto& [id, card] : floatCards) {
         card->ShowProp();
     }
@@ -361,7 +362,7 @@ void GameLayer::onKeyReleased(int keyCode) {
         return;
     }
     sound()->PlayButton();
-    mf::Director::getInstance()->replaceScene(LevelSelect::scene());
+    mf::Director::getInstance()->replaceScene(SceneFlow::map());
 }
 
 // --- touches ----------------------------------------------------------------------------------
@@ -462,7 +463,7 @@ bool GameLayer::checkPropCardClear(PropCardType type) const {
 // --- a tap on a free card ---------------------------------------------------------------------
 
 void GameLayer::clickCard(CardNode* card) {
-    TraceLog trace("GameLayer::clickCard");
+    mf::TraceLog trace("GameLayer::clickCard");
     sound()->PlayButton();
     const bool removing = toolHeader != nullptr && toolHeader->getRemoveFlag();
     if (!isDeckable(card) && !removing) {
@@ -530,7 +531,7 @@ void GameLayer::clickCard(CardNode* card) {
 }
 
 void GameLayer::afterEraseFloatCard(CardNode* card) {
-    TraceLog trace("GameLayer::afterEraseFloatCard");
+    mf::TraceLog trace("GameLayer::afterEraseFloatCard");
     if (card == nullptr) {
         mf::log("GameLayer::afterEraseFloatCard no card");
         return;
@@ -761,8 +762,16 @@ void GameLayer::gameSucess() {
 
 void GameLayer::update(float dt) {
     lightningTimer += dt;
-    if (lightningTimer > 20) {
+    // The strike's pictures are decoded in the background a few seconds ahead, and it waits
+    // for them, so that no frame of play stalls on a decode.
+    mf::TextureCache* cache = mf::Director::getInstance()->getTextureCache();
+    if (lightningTimer > 17 && !lightningFetched) {
+        lightningFetched = true;
+        cache->prefetch(XpGameEffect::LightningPictures());
+    }
+    if (lightningTimer > 20 && cache->hasAll(XpGameEffect::LightningPictures())) {
         lightningTimer = 0;
+        lightningFetched = false;
         if (background != nullptr) {
             mf::Sprite* flash = XpGameEffect::GetLightning();
             flash->setAnchorPoint(mf::Vec2(0, 1));
@@ -778,7 +787,7 @@ void GameLayer::update(float dt) {
         // an empty table as a win.
         unscheduleUpdate();
         mf::log("GameLayer: level %d has no cards, back to the map", levelIndex + 1);
-        mf::Director::getInstance()->replaceScene(LevelSelect::scene());
+        mf::Director::getInstance()->replaceScene(SceneFlow::map());
         return;
     }
     mf::log("GameEndCheck: score %d, coin %d", flyingScores, flyingGold);

@@ -158,6 +158,7 @@ public:
     mf::Sprite* background = nullptr;
     mf::Node* undoHint = nullptr;
     float lightningTimer = 0;
+    bool lightningFetched = false;  // the strike's pictures are asked for
     bool rocksReleased = false;
     bool snowReleased = false;
     bool redSnowReleased = false;

@@ -1,11 +1,13 @@
 // The play screen's board state as JSON (the "game" member of the state dump; docs/state.md).
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/base/Json.h"
 #include "engine/base/Singleton.h"
 #include "engine/ui/Button.h"
 #include "play/GameLayer.h"
@@ -164,9 +166,8 @@ void GameLayer::writeState(Writer& w) const {
     w.EndArray();
     key(w, "lvls");
     rapidjson::Document records;
-    const std::string text = store->_levelStorage->GetJsonString();
-    records.Parse(text.c_str(), text.size());
-    if (records.HasParseError()) {
+    const std::optional<std::string> text = store->_levelStorage->GetJsonString();
+    if (!text || !mf::json::parse(*text, records)) {
         w.Null();
     } else {
         records.Accept(w);

@@ -5,12 +5,12 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
+#include "engine/base/TraceLog.h"
 #include "engine/render/Sprite.h"
 #include "model/CardGeometry.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
 #include "play/Rules.h"
-#include "play/TraceLog.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
 #include "view/CardNode.h"
@@ -95,7 +95,7 @@ int GameLayer::getSwordIdx(int number) const {
 }
 
 void GameLayer::findSword(CardNode* card) {
-    TraceLog trace("GameLayer::findSword");
+    mf::TraceLog trace("GameLayer::findSword");
     const int number = card->getCardInfo().number;
     floatCards.erase(card->getCardInfo().id);
     reorderChild(card, number + 100);
@@ -113,7 +113,7 @@ void GameLayer::findSword(CardNode* card) {
 }
 
 void GameLayer::flySwordOver(mf::Node* node) {
-    TraceLog trace("GameLayer::flySwordOver");
+    mf::TraceLog trace("GameLayer::flySwordOver");
     CardNode* card = dynamic_cast<CardNode*>(node);
     if (card == nullptr) {
         mf::log("CMainGameLayer::flyawaySword card is not a CCardSprite.");
@@ -144,7 +144,7 @@ void GameLayer::flySwordOver(mf::Node* node) {
 }
 
 void GameLayer::removeSwordCard(CardNode* card) {
-    TraceLog trace("GameLayer::removeSwordCard");
+    mf::TraceLog trace("GameLayer::removeSwordCard");
     store()->DelSword(card->getCardInfo().number);
     auto it = std::find(swordRow.begin(), swordRow.end(), card);
     if (it == swordRow.end()) {
@@ -211,7 +211,7 @@ void GameLayer::useSelectedSword() {
 }
 
 void GameLayer::moveSwordCard(mf::Node* node) {
-    TraceLog trace("GameLayer::moveSwordCard");
+    mf::TraceLog trace("GameLayer::moveSwordCard");
     CardNode* card = dynamic_cast<CardNode*>(node);
     if (card == nullptr) {
         mf::log("GameLayer::moveSwordCard card is not a CCardSprite");
@@ -243,7 +243,7 @@ void GameLayer::moveSwordCardOver(mf::Node* node) {
 }
 
 void GameLayer::findHammer(CardNode* card) {
-    TraceLog trace("GameLayer::findHammer");
+    mf::TraceLog trace("GameLayer::findHammer");
     rocksReleased = true;
     floatCards.erase(card->getCardInfo().id);
     reorderChild(card, 400);
@@ -263,7 +263,7 @@ void GameLayer::findHammer(CardNode* card) {
 }
 
 void GameLayer::smashRock(mf::Node* node) {
-    TraceLog trace("GameLayer::smashRock");
+    mf::TraceLog trace("GameLayer::smashRock");
     hammers = std::max(0, hammers - 1);
     afterEraseFloatCard(dynamic_cast<CardNode*>(node));
 }

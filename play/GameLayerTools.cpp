@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
+#include "engine/base/TraceLog.h"
 #include "engine/input/EventListener.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/script/StateDump.h"
@@ -18,7 +19,6 @@
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "play/Rules.h"
-#include "play/TraceLog.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
 #include "ui/Settings.h"
@@ -89,7 +89,7 @@ bool GameLayer::isRemoveMode() const {
 }
 
 void GameLayer::DeleteCard() {
-    TraceLog trace("GameLayer::DeleteCard");
+    mf::TraceLog trace("GameLayer::DeleteCard");
     // Entering twice must not stack a second dimming layer that no exit would remove.
     if (getChildByTag(kDimTag) == nullptr) {
         const mf::Size win = winSize();
@@ -124,7 +124,7 @@ void GameLayer::DeleteCard() {
 }
 
 void GameLayer::clearDelStatus() {
-    TraceLog trace("GameLayer::clearDelStatus");
+    mf::TraceLog trace("GameLayer::clearDelStatus");
     removeChildByTag(kDimTag, true);
     if (toolHeader != nullptr) {
         toolHeader->setRemoveFlag(false);
@@ -155,7 +155,7 @@ void GameLayer::clearDelStatus() {
 // --- the refresh tool -------------------------------------------------------------------------
 
 void GameLayer::RefreshCards() {
-    TraceLog trace("GameLayer::RefreshCards");
+    mf::TraceLog trace("GameLayer::RefreshCards");
     if (getActionByTag(kRefreshActionTag) != nullptr) {
         mf::log("GameLayer::RefreshCards: a refresh is already running");
         return;
@@ -200,7 +200,7 @@ void GameLayer::RefreshCards() {
 }
 
 void GameLayer::refreshCards() {
-    TraceLog trace("GameLayer::refreshCards");
+    mf::TraceLog trace("GameLayer::refreshCards");
     std::vector<CardNode*> shuffled;
     std::vector<std::pair<CardSuit, int>> faces;
     for (const auto& [id, card] : floatCards) {
@@ -222,7 +222,7 @@ void GameLayer::refreshCards() {
 // --- five more cards --------------------------------------------------------------------------
 
 void GameLayer::Add5MoreCard() {
-    TraceLog trace("GameLayer::Add5MoreCard");
+    mf::TraceLog trace("GameLayer::Add5MoreCard");
     clearLog();
     sound()->PlayBatFly();
     pendingBatCards = kBats;
@@ -240,7 +240,7 @@ void GameLayer::Add5MoreCard() {
 }
 
 void GameLayer::flyIn5MoreBatEnd() {
-    TraceLog trace("GameLayer::flyIn5MoreBatEnd");
+    mf::TraceLog trace("GameLayer::flyIn5MoreBatEnd");
     sound()->PlayBatToCard();
     flyingBats -= 1;
     if (pendingBatCards < 1 || pendingBatCards > kBats) {

@@ -2,11 +2,11 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
+#include "engine/base/TraceLog.h"
 #include "engine/render/Sprite.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "play/Rules.h"
-#include "play/TraceLog.h"
 #include "ui/MusicManager.h"
 #include "view/CardNode.h"
 #include "view/XpGameEffect.h"
@@ -20,7 +20,7 @@ MusicManager* sound() {
 }  // namespace
 
 void GameLayer::undo() {
-    TraceLog trace("GameLayer::undo");
+    mf::TraceLog trace("GameLayer::undo");
     sound()->PlayButton();
     if (isBusy() || undoLog.empty()) {
         return;
@@ -54,7 +54,7 @@ void GameLayer::undo() {
 }
 
 void GameLayer::undoCard(CardNode* card) {
-    TraceLog trace("GameLayer::undoCard");
+    mf::TraceLog trace("GameLayer::undoCard");
     CardInfo& info = card->getCardInfo();
     if (info.fromDeck == 1) {
         const mf::Vec2 target = getDeckCardPosi(int(deckCards.size()));

@@ -10,8 +10,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
-#include "model/SpriteFrameCreator.h"
 #include "ui/MusicManager.h"
+#include "view/SpriteFrameCreator.h"
 #include "view/XpParticles.h"
 
 namespace {

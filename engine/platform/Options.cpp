@@ -107,6 +107,11 @@ void OptionParser::addBuiltIns() {
             return !v.empty();
         },
         "PATH");
+    addOption("--debug-log", false, "also write the debug lines to the log",
+              [](const std::string&) {
+                  setDebugLog(true);
+                  return true;
+              });
     addOption(
         "--screenshot", true,
         "save a PNG of the frame (desktop: after about 1 s; headless: at the end)",
@@ -115,6 +120,20 @@ void OptionParser::addBuiltIns() {
             return !v.empty();
         },
         "PATH");
+    addOption(
+        "--renderer", true,
+        "auto (default: GL, unless its driver is a software rasteriser), gl or software",
+        [target](const std::string& v) {
+            if (v == "auto" || v == "software") {
+                target().renderer = v;
+            } else if (v == "gl") {
+                target().renderer = "opengl";
+            } else {
+                return false;
+            }
+            return true;
+        },
+        "auto|gl|software");
     addOption("--help", false, "show this list and exit", [target](const std::string&) {
         target().help = true;
         return true;

@@ -19,6 +19,8 @@ struct RuntimeOptions {
     std::optional<unsigned> seed;
     std::optional<int64_t> clock;  // pins the wall clock to this many seconds
     std::string logPath;
+    // The desktop window's render driver: "auto", "opengl" or "software" (see SdlViewConfig).
+    std::string renderer = "auto";
     std::string screenshot;  // a PNG of the frame: after ~1 s on the desktop, at the end headless
     bool help = false;
 };

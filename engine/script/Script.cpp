@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "engine/platform/FileUtils.h"
@@ -49,6 +50,11 @@ std::string parseLine(const std::string& text, ScriptCommand& c) {
         for (size_t i = 0; i < count; ++i) {
             if (!toNumber(args[i], v[i])) {
                 return "'" + args[i] + "' is not a number";
+            }
+            // Points are kept as floats: a larger coordinate would become infinite.
+            const bool point = count == 2 || (count == 5 && i < 4);
+            if (point && std::fabs(v[i]) > double(std::numeric_limits<float>::max())) {
+                return "'" + args[i] + "' is beyond the range of a point";
             }
         }
         if (count == 2) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppDelegate.h"
 #include "app/ExitNode.h"
 #include "app/LoadingLayer.h"
 #include "app/WelcomeScene.h"
@@ -19,6 +20,16 @@ using maptest::GameFixture;
 
 class FlowTest : public GameFixture {
 protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        installSceneFlow();
+    }
+    void warmUpMore(mf::Director* d) override {
+        d->replaceScene(WelcomeScene::createScene());
+        d->mainLoop(1.0f / 60);
+        d->getRunningScene()->addChild(ExitNode::create());
+        d->mainLoop(1.0f / 60);
+    }
     WelcomeScene* welcome() const { return find<WelcomeScene>(); }
     // The welcome scene, its entrance animations finished.
     WelcomeScene* openWelcome() {

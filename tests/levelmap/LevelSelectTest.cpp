@@ -1,12 +1,13 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
-#include "app/ExitNode.h"
 #include "engine/render/Sprite.h"
 #include "engine/script/StateDump.h"
 #include "engine/ui/ScrollView.h"
+#include "levelmap/RateNode.h"
 #include "tests/levelmap/MapTestSupport.h"
 
 namespace {
@@ -149,6 +150,41 @@ TEST_F(LevelSelectTest, ScrollingInsideASliceRebuildsNothingButStoresEveryFrame)
     EXPECT_EQ(map->getSlices(), before);
     EXPECT_EQ(loggedStarting("LevelSelect::updatePos"), 0);
     EXPECT_EQ(loggedStarting("MapSlice::updateIndex"), 0);
+}
+
+// An offset no scroll can give (set on the view by hand here, as bad input could) is taken
+// back onto the map: the view, the live slices and the stored position all stay sane, and the
+// map keeps working afterwards.
+TEST_F(LevelSelectTest, AnOffsetOffTheMapOrNotFiniteIsTakenBackToTheNearestEdge) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float x;
+        float sane;
+        std::vector<int> slices;
+    } cases[] = {
+        {-inf, -127232, {112}},
+        {inf, 0, {0, 1}},
+        {std::numeric_limits<float>::quiet_NaN(), 0, {0, 1}},
+        {-3e38f, -127232, {112}},
+        {2147483648.0f, 0, {0, 1}},
+    };
+    LevelSelect* map = openMap();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        map->getScrollView()->setInnerContainerPosition(mf::Vec2(-5000, 0));
+        frames(1);
+        lines.clear();
+        map->getScrollView()->setInnerContainerPosition(mf::Vec2(c.x, 0));
+        frames(1);
+        EXPECT_FLOAT_EQ(map->getScrollView()->getInnerContainerPosition().x, c.sane);
+        EXPECT_FLOAT_EQ(map->getCurrentX(), c.sane);
+        EXPECT_EQ(live(map), c.slices);
+        EXPECT_EQ(store()->GetScrollX(), int(c.sane));
+        EXPECT_EQ(loggedStarting("LevelSelect: scroll offset"), 1);
+    }
+    map->getScrollView()->setInnerContainerPosition(mf::Vec2(-1500, 0));
+    frames(1);
+    EXPECT_EQ(live(map), (std::vector<int>{1, 2, 3}));
 }
 
 // Scrolling the whole map one way and back re-targets the same few slices, each showing its

@@ -152,6 +152,10 @@ TEST_F(LevelTest, InvalidEntriesAreSkippedWithALineNamingFileAndEntry) {
         {R"({"id":7,"r":"90"})", "\"r\" is not an integer"},
         {R"({"id":7,"prop":true})", "\"prop\" is not an integer"},
         {R"({"id":7,"x":4294967296})", "\"x\" is not an integer"},
+        // Far off the table; near the integer limits the table position would overflow.
+        {R"({"id":7,"x":2147483647,"y":5})",
+         "cards[1] skipped: the position 2147483647, 5 is beyond 100000"},
+        {R"({"id":7,"x":0,"y":-100001})", "the position 0, -100001 is beyond 100000 either way"},
         {R"([7])", "not an object"},
     };
     for (const auto& c : cases) {

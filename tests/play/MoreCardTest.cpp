@@ -127,7 +127,7 @@ TEST_F(MoreCardTest, LeavingThePlayScreenWithTheDialogOpenNeitherDealsNorEndsThe
     store->SetGold(50);
     openDialog();
     ASSERT_NE(dialog, nullptr);
-    const std::string records = store->_levelStorage->GetJsonString();
+    const std::string records = store->_levelStorage->GetJsonString().value();
     mf::Director::getInstance()->replaceScene(mf::Scene::create());
     frames(2);
     EXPECT_FALSE(game->isResultShown());

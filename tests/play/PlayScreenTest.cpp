@@ -23,6 +23,7 @@
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
+#include "tests/play/SceneFlowStandIn.h"
 #include "tests/support/EngineFixture.h"
 #include "view/CardNode.h"
 
@@ -52,6 +53,7 @@ protected:
         EngineFixture::SetUp();
         // The store, the sound manager and the texture cache outlive a test on purpose.
         skipLeakCheck();
+        mf::test::installPlaySceneFlow();
         GameCfg::getInstance()->initSwordPos();
         UserData* store = mf::Singleton<UserData>::getInstance();
         const std::set<int32_t> held = store->GetSwords();

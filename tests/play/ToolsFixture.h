@@ -22,6 +22,7 @@
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
+#include "tests/play/SceneFlowStandIn.h"
 #include "tests/support/EngineFixture.h"
 #include "ui/AdDelegate.h"
 #include "ui/AdPlugin.h"
@@ -54,6 +55,7 @@ protected:
         sounds = dynamic_cast<NullAudioBackend*>(AudioEngine::getBackend());
         EngineFixture::SetUp();
         skipLeakCheck();
+        installPlaySceneFlow();
         GameCfg::getInstance()->initSwordPos();
         store = Singleton<UserData>::getInstance();
         for (int n : std::set<int32_t>(store->GetSwords())) {

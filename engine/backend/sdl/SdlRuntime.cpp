@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/backend/sdl/GlProbe.h"
 #include "engine/backend/sdl/SdlInstall.h"
 #include "engine/base/Application.h"
 #include "engine/base/Clock.h"
@@ -28,18 +29,18 @@ namespace {
 bool g_started = false;
 }  // namespace
 
-bool start(bool audio, bool gameControllers) {
+bool start(bool audio, bool gameControllers, bool gl) {
     if (!g_started) {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             log("SDL: cannot start video: %s", SDL_GetError());
             return false;
         }
         // Loaded once for the process, so that closing the last window does not unload the GL
-        // driver. Not when the environment asks for the software renderer: the GL driver would
-        // cost its memory for nothing.
+        // driver. Not when the caller or the environment asks for the software renderer: the GL
+        // driver would cost its memory for nothing.
         const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
         const bool softwareOnly = driver != nullptr && SDL_strcasecmp(driver, "software") == 0;
-        if (!softwareOnly && SDL_GL_LoadLibrary(nullptr) != 0) {
+        if (gl && !softwareOnly && SDL_GL_LoadLibrary(nullptr) != 0) {
             log("SDL: no GL library (%s); drawing in software", SDL_GetError());
         }
         if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
@@ -336,11 +337,26 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
     if (!runtime::loadScript(o, script)) {
         return 2;
     }
-    if (!sdl::start(true, true)) {
+    // The render driver is settled before SDL starts: drawing in software, the GL library is
+    // never loaded.
+    GlProbe probe;
+    const char* driverFromEnv = SDL_getenv("SDL_RENDER_DRIVER");
+    if (o.renderer == "auto" && (driverFromEnv == nullptr || *driverFromEnv == '\0')) {
+        std::string dir = FileUtils::getInstance()->getWritablePath();
+        if (!dir.empty() && dir.back() != '/') {
+            dir += '/';
+        }
+        probe.start(dir + "renderer-probe.txt");
+    }
+    std::string why;
+    const std::string driver = chooseRenderDriver(
+        o.renderer, driverFromEnv, [&probe] { return probe.renderer(); }, why);
+    log("%s%s", why.c_str(), probe.fromCache() ? " (as the last run found)" : "");
+    if (!sdl::start(true, true, driver.rfind("opengl", 0) == 0)) {
         std::fprintf(stderr, "moonfold: no window can be opened: %s\n", SDL_GetError());
         return 1;
     }
-    const SdlViewConfig config{o.frameWidth, o.frameHeight, false, true, "opengl"};
+    const SdlViewConfig config{o.frameWidth, o.frameHeight, false, true, driver};
     RenderView::setFactory(
         [config](const std::string& title) { return SdlRenderView::create(title, config); });
     if (!runtime::launch(app)) {

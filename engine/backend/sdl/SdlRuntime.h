@@ -19,7 +19,8 @@ namespace sdl {
 // up until the process ends: cached fonts and sounds must be freed against live libraries, and
 // unloading the GL driver would lose its memory (and cost the next window its loading time).
 // Calling it again does nothing.
-bool start(bool audio, bool gameControllers);
+// `gl` false: the process will draw in software, and the GL library is not loaded.
+bool start(bool audio, bool gameControllers, bool gl = true);
 bool started();
 
 }  // namespace sdl

@@ -66,6 +66,10 @@ TEST(ScriptParse, BadLineNamesItsNumberAndGivesNothing) {
         {"release", "expected 'release X Y'"},
         {"drag 1 2 3 4", "expected 'drag X1 Y1 X2 Y2 SECONDS'"},
         {"drag 1 2 3 4 -2", "between 0 and 86400"},
+        // Finite as a double, infinite as the float a point is kept in.
+        {"tap 1e39 2", "'1e39' is beyond the range of a point"},
+        {"move 0 -3.5e38", "'-3.5e38' is beyond the range of a point"},
+        {"drag 0 0 1e300 0 1", "'1e300' is beyond the range of a point"},
         {"key home", "expected 'key back'"},
         {"key", "expected 'key back'"},
         {"screenshot", "expected 'screenshot PATH'"},

@@ -1,4 +1,4 @@
-#include "progress/GameResultLayer.h"
+#include "play/GameResultLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
-#include "levelmap/LevelSelect.h"
 #include "play/GameHeader.h"
 #include "tests/play/ToolsFixture.h"
 
 namespace {
 
+using mf::test::onMap;
 using mf::test::ToolsFixture;
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -206,7 +206,7 @@ TEST_F(GameResultLayerTest, LeavingDuringTheCountUpAddsNoMoreGold) {
     EXPECT_LT(gold, 112);
     frames(120);
     EXPECT_EQ(store->_gold, gold);
-    EXPECT_NE(find<LevelSelect>(), nullptr);
+    EXPECT_TRUE(onMap());
 }
 
 TEST_F(GameResultLayerTest, TheEndButtonLeadsOn) {
@@ -229,7 +229,7 @@ TEST_F(GameResultLayerTest, TheEndButtonLeadsOn) {
         tapNode(result->getEndButton());
         frames(2);
         if (c.nextLevel < 0) {
-            EXPECT_NE(find<LevelSelect>(), nullptr);
+            EXPECT_TRUE(onMap());
         } else {
             auto* next = find<GameLayer>();
             ASSERT_NE(next, nullptr);

@@ -1,4 +1,4 @@
-#include "progress/GameResultLayer.h"
+#include "play/GameResultLayer.h"
 
 #include <string>
 
@@ -15,12 +15,12 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
-#include "levelmap/LevelSelect.h"
 #include "model/GameCfg.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
+#include "ui/SceneFlow.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ bool GameResultLayer::init(GameLayer* gameLayer) {
             if (type == mf::ui::TouchEventType::BEGAN) {
                 sound()->PlayButton();
             } else if (type == mf::ui::TouchEventType::ENDED) {
-                leaveTo([] { return LevelSelect::scene(); });
+                leaveTo([] { return SceneFlow::map(); });
             }
         });
     }
@@ -266,14 +266,14 @@ void GameResultLayer::update(float dt) {
 void GameResultLayer::menuNext() {
     const int level = levelIndex;
     if (stars < 1) {
-        leaveTo([level] { return GameLayer::scene(level); });
+        leaveTo([level] { return SceneFlow::level(level); });
         return;
     }
     if (level >= kLastLevel || store()->GetLevelState(level + 1) == GoldLocked) {
-        leaveTo([] { return LevelSelect::scene(); });
+        leaveTo([] { return SceneFlow::map(); });
         return;
     }
-    leaveTo([level] { return GameLayer::scene(level + 1); });
+    leaveTo([level] { return SceneFlow::level(level + 1); });
 }
 
 void GameResultLayer::leaveTo(const std::function<mf::Scene*()>& makeScene) {
