@@ -125,8 +125,8 @@ void WelcomeScene::addPlayButton() {
     play->setName("btn_play");
     auto* title = mf::ui::Text::create(GameCfg::getInstance()->getText("play", "PLAY"),
                                        "fonts/PhattPhreddy.ttf", 28);
-    title->setTextColor(mf::Color4B{184, 187, 218, 255});
-    title->enableOutline(mf::Color4B{235, 97, 102, 255}, 1);
+    title->setTextColor(mf::Color4B{255, 255, 255, 255});
+    title->enableOutline(mf::Color4B{40, 24, 72, 255}, 2);
     title->setPosition(play->getContentSize().width / 2, 43);
     play->addChild(title);
 

@@ -106,7 +106,7 @@ bool UnlockNode::init() {
     setAnchorPoint(mf::Vec2(0.5f, 0.5f));
     outline(root, "title", mf::Color4B{77, 77, 77, 255}, 2);
     outline(root, "coin_num", mf::Color4B{26, 26, 26, 255}, 3);
-    outline(root, "txt_start", mf::Color4B{255, 0, 0, 255}, 2);
+    outline(root, "txt_start", mf::Color4B{40, 24, 72, 255}, 2);
     onTap(root, "btn_cancel", [this] { closeDialog(this); });
     onTap(root, "btn_continue", [this] {
         if (tryUnlock()) {

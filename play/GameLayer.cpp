@@ -288,9 +288,9 @@ void GameLayer::showMenus() {
     endButton->setTitleText(GameCfg::getInstance()->getText("end", "END"));
     endButton->setTitleFontName("fonts/Borghs_Normal.ttf");
     endButton->setTitleFontSize(24);
-    endButton->setTitleColor(mf::Color3B{184, 187, 218});
+    endButton->setTitleColor(mf::Color3B{255, 255, 255});
     if (mf::Label* title = endButton->getTitleRenderer()) {
-        title->enableOutline(mf::Color4B{235, 97, 102, 255}, 1);
+        title->enableOutline(mf::Color4B{40, 24, 72, 255}, 2);
     }
     endButton->setPosition(deckPos);
     endButton->setVisible(false);
