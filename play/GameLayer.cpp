@@ -310,12 +310,7 @@ void GameLayer::openMoreCard() {
     if (modal == nullptr) {
         return;
     }
-    GoldLabel* gold = GoldLabel::create();
-    if (gold != nullptr) {
-        gold->setScale(1.1f);
-        gold->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
-        const mf::Size s = gold->getContentSize();
-        gold->setPosition(s.width / 2 + 20, win.height - 20 - s.height / 2);
+    if (GoldLabel* gold = makeTotalGoldOverHeader(win)) {
         modal->addChild(gold);
     }
     if (MoreCard* dialog = MoreCard::create(int(floatCards.size()))) {

@@ -4,6 +4,7 @@
 #include "engine/base/Singleton.h"
 #include "engine/base/TraceLog.h"
 #include "engine/render/Sprite.h"
+#include "model/CardGeometry.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "play/Rules.h"
@@ -132,7 +133,9 @@ void GameLayer::showUndoHint() {
     if (undoHint == nullptr) {
         return;
     }
-    undoHint->setPosition(wastePos - mf::Vec2(0, 30));
+    // Beside the waste pile, so the hint never hides the suit of its top card.
+    undoHint->setScale(0.8f);
+    undoHint->setPosition(wastePos + mf::Vec2(kCardWidth / 2 + 40, 0));
     addChild(undoHint, 370);
 }
 
