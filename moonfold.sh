@@ -6,6 +6,7 @@
 #   ./moonfold.sh test             build and run every test headless
 #   ./moonfold.sh sanitize         build and run every test under ASan and UBSan
 #   ./moonfold.sh bench            build and run the benchmarks
+#   ./moonfold.sh package          build build/moonfold_VERSION_ARCH.deb and check it
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -18,6 +19,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lame fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei
     clang-14 libclang-rt-14-dev
+    dpkg-dev file desktop-file-utils appstream lintian
 )
 
 install_missing() {
@@ -100,8 +102,25 @@ case "$cmd" in
             SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$b"
         done
         ;;
+    package)
+        install_missing
+        configure build
+        cmake --build build -j "$jobs"
+        (cd build && cpack -G DEB)
+        deb=$(ls -t build/moonfold_*.deb | head -n 1)
+        echo "== lintian $deb"
+        lintian --fail-on error --tag-display-limit 0 "$deb"
+        # The metainfo's screenshots, made by the headless back-end, for the project's site.
+        mkdir -p build/screenshots
+        tmp=$(mktemp -d)
+        (cd build && ./moonfold --headless --data-dir "$tmp" --script ../packaging/screenshots.txt &&
+            ./moonfold --headless --data-dir "$tmp" --level 0 --screenshot screenshots/play.png \
+            ) >/dev/null 2>&1
+        rm -rf "$tmp"
+        echo "== $deb and build/screenshots/ (welcome, map, play)"
+        ;;
     *)
-        echo "usage: ./moonfold.sh play|test|sanitize|bench [options]" >&2
+        echo "usage: ./moonfold.sh play|test|sanitize|bench|package [options]" >&2
         exit 2
         ;;
 esac

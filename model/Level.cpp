@@ -10,27 +10,6 @@
 
 namespace {
 
-PropCardType propFromCode(int code) {
-    switch (code) {
-        case 22:
-            return PropIvy;
-        case 31:
-            return PropSnow;
-        case 32:
-            return PropRocks;
-        case 33:
-            return PropRice;
-        case 41:
-            return PropIce;
-        case 42:
-            return PropHammer;
-        case 43:
-            return PropRedSnow;
-        default:
-            return PropNone;
-    }
-}
-
 // The integer members of one "cards" entry, 0 when missing. False (with the reason in `why`)
 // when the entry is not an object or a member is there but is not a 32-bit integer.
 struct Entry {
@@ -72,6 +51,36 @@ bool readEntry(const rapidjson::Value& v, Entry& e, std::string& why) {
 
 }  // namespace
 
+PropCardType propFromCode(int code) {
+    switch (code) {
+        case 22:
+            return PropIvy;
+        case 31:
+            return PropSnow;
+        case 32:
+            return PropRocks;
+        case 33:
+            return PropRice;
+        case 41:
+            return PropIce;
+        case 42:
+            return PropHammer;
+        case 43:
+            return PropRedSnow;
+        default:
+            return PropNone;
+    }
+}
+
+int propCode(PropCardType prop) {
+    for (const int code : {22, 31, 32, 33, 41, 42, 43}) {
+        if (propFromCode(code) == prop) {
+            return code;
+        }
+    }
+    return 0;
+}
+
 std::string CLevel::fileName(int number) {
     return "level/level_a_" + std::to_string(number) + ".json";
 }
@@ -79,6 +88,11 @@ std::string CLevel::fileName(int number) {
 CLevel::CLevel(int number) : levelNumber(number) {
     mf::Singleton<CCardInfoManager>::getInstance()->Shuffle();
     ParseLevelData();
+}
+
+CLevel::CLevel(int number, const std::string& text, const CCardInfoManager& pool)
+    : levelNumber(number) {
+    ParseLevelText(fileName(number), text, pool);
 }
 
 void CLevel::addFloatCard(CardInfo& card) {
@@ -89,6 +103,12 @@ int CLevel::ParseLevelData() {
     mf::log("CLevel::ParseLevelData() enter");
     const std::string file = fileName(levelNumber);
     const std::string text = mf::FileUtils::getInstance()->getStringFromFile(file);
+    return ParseLevelText(file, text, *mf::Singleton<CCardInfoManager>::getInstance());
+}
+
+int CLevel::ParseLevelText(const std::string& file, const std::string& text,
+                           const CCardInfoManager& poolCards) {
+    const CCardInfoManager* pool = &poolCards;
     rapidjson::Document doc;
     const mf::json::ParseResult parsed = mf::json::parse(text, doc);
     if (!parsed) {
@@ -99,8 +119,6 @@ int CLevel::ParseLevelData() {
         mf::log("CLevel: %s is not a level (its root is not an object)", file.c_str());
         return 1;
     }
-    CCardInfoManager* pool = mf::Singleton<CCardInfoManager>::getInstance();
-
     // (Members are looked up with HasMember and [] rather than by comparing iterators, which
     // this RapidJSON's iterators make ambiguous under C++20 for some compilers.)
     const rapidjson::Value* cards = doc.HasMember("cards") ? &doc["cards"] : nullptr;

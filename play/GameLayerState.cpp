@@ -10,6 +10,7 @@
 #include "engine/base/Json.h"
 #include "engine/base/Singleton.h"
 #include "engine/ui/Button.h"
+#include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
 #include "view/CardNode.h"
@@ -89,22 +90,24 @@ void GameLayer::writeState(Writer& w) const {
     w.StartObject();
     key(w, "levelIndex");
     w.Int(levelIndex);
+    const rules::Releases released = board.releases();
     key(w, "comboCount");
-    w.Int(comboCount);
+    w.Int(board.comboCount());
     key(w, "rocksReleased");
-    w.Bool(rocksReleased);
+    w.Bool(released.rocks);
     key(w, "snowReleased");
-    w.Bool(snowReleased);
+    w.Bool(released.snow);
     key(w, "redSnowReleased");
-    w.Bool(redSnowReleased);
+    w.Bool(released.redSnow);
     key(w, "pendingBatCards");
-    w.Int(pendingBatCards);
+    w.Int(board.pendingBatCards());
     key(w, "endButtonVisible");
     w.Bool(endButton != nullptr && endButton->isVisible());
+    // What the header shows: the points and coins that have landed there.
     key(w, "score");
-    w.Int(GetScore());
+    w.Int(scoreHeader != nullptr ? scoreHeader->getScore() : 0);
     key(w, "gold");
-    w.Int(GetGold());
+    w.Int(goldHeader != nullptr ? goldHeader->getGold() : 0);
     const struct {
         const char* name;
         int value;

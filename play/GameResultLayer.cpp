@@ -53,25 +53,17 @@ T* child(mf::Node* root, const char* name) {
 
 }  // namespace
 
-GameResultLayer* GameResultLayer::create(GameLayer* game) {
-    return mf::createRef<GameResultLayer>(game);
+GameResultLayer* GameResultLayer::create(const Result& result) {
+    return mf::createRef<GameResultLayer>(result);
 }
 
-bool GameResultLayer::init(GameLayer* gameLayer) {
-    if (gameLayer == nullptr) {
-        mf::log("GameResultLayer: no play screen");
-        return false;
-    }
+bool GameResultLayer::init(const Result& levelResult) {
     if (!mf::Layer::init()) {
         return false;
     }
-    game = gameLayer;
-    levelIndex = game->getLevelIndex();
-    const int cardsLeft = game->getFloatCardCount();
-    // A level that ends while the remove tool is armed gives the tool back untouched.
-    if (game->isRemoveMode()) {
-        game->clearDelStatus();
-    }
+    result = levelResult;
+    levelIndex = result.levelIndex;
+    const int cardsLeft = result.cardsLeft;
     sound()->PlayBackGroundMusic(0);
 
     auto* listener = mf::EventListenerTouchOneByOne::create();
@@ -126,7 +118,7 @@ bool GameResultLayer::init(GameLayer* gameLayer) {
     } else if (cardsLeft > 0) {
         sound()->PlayEndRegular();
     }
-    showScore(cardsLeft);
+    showScore();
     return true;
 }
 
@@ -137,7 +129,8 @@ mf::Sprite* GameResultLayer::GetCardLeftSprite(int cardsLeft) {
     return mf::Sprite::create("effect/" + std::to_string(cardsLeft) + "-cards.png");
 }
 
-void GameResultLayer::showScore(int cardsLeft) {
+void GameResultLayer::showScore() {
+    const int cardsLeft = result.cardsLeft;
     const mf::Size win = winSize();
     if (mf::Sprite* flourish = GetCardLeftSprite(cardsLeft)) {
         flourish->setPosition(win.width * 0.5f, win.height * 0.5f - 100);
@@ -162,16 +155,16 @@ void GameResultLayer::showScore(int cardsLeft) {
     if (fail != nullptr) {
         fail->setVisible(false);
     }
-    const int score = game->GetScore();
+    const int score = result.score;
     const std::string scoreText = std::to_string(score);
 
-    won = cardsLeft < 3;
+    won = rules::isWin(cardsLeft);
     if (won) {
-        goldLeft = game->GetGold();
+        goldLeft = result.gold;
         if (GoldLabel* gold = makeTotalGoldOverHeader(win)) {
             addChild(gold, 20);
         }
-        stars = 3 - cardsLeft;
+        stars = result.stars;
         for (int i = 0; i < 3; ++i) {
             if (starViews[i] != nullptr) {
                 starViews[i]->loadTexture(i < stars ? "map/star.png" : "map/star_null.png");

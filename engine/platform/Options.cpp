@@ -61,6 +61,7 @@ void OptionParser::addBuiltIns() {
     addOption(
         "--frame", true, "frame size in pixels, each 1..8192 (default 1136x640)",
         [target](const std::string& v) {
+            target().frameSet = true;
             return parseFrameSize(v, target().frameWidth, target().frameHeight);
         },
         "WxH");
@@ -248,6 +249,9 @@ bool applyRuntimeOptions(const RuntimeOptions& o) {
     if (!o.logPath.empty() && !setLogFile(o.logPath)) {
         log("cannot open the log file %s", o.logPath.c_str());
         return false;
+    }
+    if (!o.assets.empty()) {
+        log("asset pack: %s", o.assets.c_str());
     }
     return true;
 }

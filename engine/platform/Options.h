@@ -14,8 +14,9 @@ struct RuntimeOptions {
     std::string script;  // a script of input and checks to play (see ScriptPlayer)
     int frameWidth = 1136;
     int frameHeight = 640;
-    std::string assets;   // the asset pack directory
-    std::string dataDir;  // where data.db, logs and crash logs go ("" = the default)
+    bool frameSet = false;  // --frame was given (it wins over the size kept from the last run)
+    std::string assets;     // the asset pack directory
+    std::string dataDir;    // where data.db, logs and crash logs go ("" = the default)
     std::optional<unsigned> seed;
     std::optional<int64_t> clock;  // pins the wall clock to this many seconds
     std::string logPath;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Options.h"
 
 namespace mf {
 
@@ -99,6 +100,13 @@ std::string parseLine(const std::string& text, ScriptCommand& c) {
         c.kind = K::KeyBack;
         if (args.size() != 1 || args[0] != "back") {
             return "expected 'key back'";
+        }
+        return "";
+    }
+    if (word == "resize") {
+        c.kind = K::Resize;
+        if (args.size() != 1 || !OptionParser::parseFrameSize(args[0], c.width, c.height)) {
+            return "expected 'resize WxH' with both sizes from 1 to 8192";
         }
         return "";
     }

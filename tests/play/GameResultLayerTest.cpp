@@ -33,7 +33,8 @@ protected:
 
     // Ends level `level` with `cardsLeft` cards on the table, `gold` collected and `score`
     // scored. With no card left the table is cleared by a real tap and the play screen opens
-    // the result itself; otherwise the level is given up, as from the five-more dialog.
+    // the result itself; otherwise the result screen is shown over the play screen with that
+    // result, as when the level is given up.
     GameResultLayer* finish(int level, int cardsLeft, int gold, int score) {
         // Records are kept for a run of levels from the first: every level before is passed.
         for (int i = 0; i < level; ++i) {
@@ -51,10 +52,10 @@ protected:
             }
             EXPECT_TRUE(game->isResultShown());
         } else {
-            game->goldHeader->addGold(gold);
-            game->scoreHeader->addScore(score);
             sounds->clearRecord();
-            game->ShowGameScore();
+            const GameResultLayer::Result given{level, score, gold, rules::starsFor(cardsLeft),
+                                                cardsLeft};
+            game->addChild(GameResultLayer::create(given), 500);
         }
         result = find<GameResultLayer>();
         EXPECT_NE(result, nullptr);
@@ -110,7 +111,8 @@ TEST_F(GameResultLayerTest, StarsSoundsAndRecordsByCardsLeft) {
                   c.endText);
         EXPECT_FALSE(result->getEndButton()->isVisible());
 
-        const int score = game->GetScore();
+        // A cleared table scores by its real plays; the others were given their score.
+        const int score = c.cardsLeft == 0 ? game->GetScore() : 1234;
         auto* numSuccess = part<mf::ui::TextAtlas>("num_success");
         auto* numFail = part<mf::ui::TextAtlas>("num_fail");
         EXPECT_EQ(numSuccess->isVisible(), won);

@@ -48,7 +48,7 @@ protected:
         EXPECT_EQ(find<MoreCard>(), nullptr);
         EXPECT_FALSE(game->isResultShown());
         EXPECT_FALSE(game->getEndButton()->isVisible());
-        EXPECT_EQ(game->pendingBatCards, 0);
+        EXPECT_EQ(game->getBoard().pendingBatCards(), 0);
         EXPECT_EQ(game->flyingBats, 0);
         ASSERT_EQ(game->deckCards.size(), 5u);
         for (int i = 0; i < 5; ++i) {
@@ -131,7 +131,7 @@ TEST_F(MoreCardTest, LeavingThePlayScreenWithTheDialogOpenNeitherDealsNorEndsThe
     mf::Director::getInstance()->replaceScene(mf::Scene::create());
     frames(2);
     EXPECT_FALSE(game->isResultShown());
-    EXPECT_EQ(game->pendingBatCards, 0);
+    EXPECT_EQ(game->getBoard().pendingBatCards(), 0);
     EXPECT_EQ(store->_gold, 50);
     EXPECT_EQ(store->_levelStorage->GetJsonString(), records);
     EXPECT_FALSE(AdDelegate::getInstance()->hasRewardCallback());
@@ -191,7 +191,7 @@ TEST_F(MoreCardTest, AWatchedVideoGivesFiveCardsAndAClosedOneNothing) {
     frames(240);
     EXPECT_EQ(AdDelegate::getInstance()->getTotalReward(), total + 2);
     EXPECT_EQ(game->deckCards.size(), 5u);
-    EXPECT_EQ(game->pendingBatCards, 0);
+    EXPECT_EQ(game->getBoard().pendingBatCards(), 0);
     EXPECT_EQ(store->_gold, 0);
 }
 

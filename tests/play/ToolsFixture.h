@@ -127,8 +127,9 @@ protected:
         return it == game->floatCards.end() ? nullptr : it->second;
     }
     CardNode* top() const { return game->wasteCards.empty() ? nullptr : game->wasteCards.back(); }
-    static void setNumber(CardNode* card, int number) {
-        card->UpdateSuitNumber(card->getCardInfo().suit, number);
+    // Stages a card's number on the board and on the screen.
+    void setNumber(CardNode* card, int number) const {
+        game->stageFace(card, card->getCardInfo().suit, number);
     }
 
     // How many times `file` ("sound/cash.mp3") was played since the record was cleared.

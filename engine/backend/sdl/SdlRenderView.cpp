@@ -1,9 +1,12 @@
 #include "engine/backend/sdl/SdlRenderView.h"
 
+#include <SDL2/SDL_image.h>
+
 #include <algorithm>
 #include <cctype>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace mf {
 
@@ -87,7 +90,14 @@ SdlRenderView* SdlRenderView::create(const std::string& title, const SdlViewConf
         log("SdlRenderView: bad frame size %dx%d", config.width, config.height);
         return nullptr;
     }
-    const Uint32 shown = config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    Uint32 shown =
+        (config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN) | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.resizable) {
+        shown |= SDL_WINDOW_RESIZABLE;
+    }
+    if (config.fullscreen) {
+        shown |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
     auto makeWindow = [&](Uint32 extra) {
         return SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 config.width, config.height, shown | extra);
@@ -139,6 +149,41 @@ SdlRenderView::~SdlRenderView() {
     _renderer.reset();
     SDL_DestroyRenderer(_sdlRenderer);
     SDL_DestroyWindow(_window);
+}
+
+void SdlRenderView::setIcon(const std::string& asset) {
+    const std::string path = FileUtils::getInstance()->fullPathForFilename(asset);
+    SDL_Surface* icon = path.empty() ? nullptr : IMG_Load(path.c_str());
+    if (icon == nullptr) {
+        log("SdlRenderView: no window icon %s: %s", asset.c_str(),
+            path.empty() ? "not in the asset pack" : IMG_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(_window, icon);
+    SDL_FreeSurface(icon);
+}
+
+bool SdlRenderView::setFrameSize(int width, int height) {
+    if (width < 1 || height < 1) {
+        return false;
+    }
+    if (isFullscreen()) {
+        setFullscreen(false);
+    }
+    SDL_SetWindowSize(_window, width, height);
+    _renderer->forceRedraw();
+    return true;
+}
+
+void SdlRenderView::setFullscreen(bool on) {
+    if (SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log("SdlRenderView: cannot %s fullscreen: %s", on ? "enter" : "leave", SDL_GetError());
+    }
+    _renderer->forceRedraw();
+}
+
+bool SdlRenderView::isFullscreen() const {
+    return (SDL_GetWindowFlags(_window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 Size SdlRenderView::getFrameSize() const {

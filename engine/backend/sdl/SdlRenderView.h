@@ -22,6 +22,8 @@ struct SdlViewConfig {
     // in the environment wins over both. "auto" is GL unless the GL driver is a software
     // rasteriser (see chooseRenderDriver).
     std::string driver = "opengl";
+    bool resizable = false;   // the desktop window; the design size follows its shape
+    bool fullscreen = false;  // starts fullscreen on the desktop's own resolution
 };
 
 // True when a GL renderer string (GL_RENDERER) names a software rasteriser: llvmpipe,
@@ -40,8 +42,9 @@ std::string chooseRenderDriver(const std::string& configured, const char* fromEn
 // made. SDL's video subsystem must be up.
 std::string probeGlRenderer();
 
-// A window (not resizable) with an SDL_Renderer, the GL driver when it can be had, else the
-// software one. SDL's video subsystem must be up.
+// A window with an SDL_Renderer, the GL driver when it can be had, else the software one. The
+// drawable is asked for in full pixels on high-DPI screens, so the frame size may be larger
+// than the window's size in window units. SDL's video subsystem must be up.
 class SdlRenderView : public RenderView {
 public:
     // nullptr (and a log line) when no window or renderer can be made.
@@ -51,6 +54,10 @@ public:
     Size getFrameSize() const override;
     Renderer* getRenderer() override { return _renderer.get(); }
     const std::string& getTitle() const override { return _title; }
+    void setIcon(const std::string& asset) override;
+    bool setFrameSize(int width, int height) override;
+    void setFullscreen(bool on) override;
+    bool isFullscreen() const override;
 
     SdlRenderer* sdlRenderer() const { return _renderer.get(); }
     SDL_Window* window() const { return _window; }

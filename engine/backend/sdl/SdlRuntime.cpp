@@ -135,12 +135,49 @@ bool launch(Application& app) {
     return true;
 }
 
-void shutdown() {
+void shutdown(Application& app) {
     Director* director = Director::getInstance();
     director->reset();
     director->getTextureCache()->removeAllTextures();
     director->setRenderView(nullptr);
     RenderView::setFactory(nullptr);
+    // After the scenes ended: their last writes (the map's scroll position) are in by now.
+    app.applicationWillTerminate();
+}
+
+FrameWatch::FrameWatch(Application& app) : _app(app) {
+    if (RenderView* view = Director::getInstance()->getRenderView()) {
+        const Size f = view->getFrameSize();
+        _width = int(f.width);
+        _height = int(f.height);
+    }
+}
+
+void FrameWatch::check() {
+    RenderView* view = Director::getInstance()->getRenderView();
+    if (view == nullptr) {
+        return;
+    }
+    const Size f = view->getFrameSize();
+    const int w = int(f.width), h = int(f.height);
+    if (w < 1 || h < 1 || (w == _width && h == _height)) {
+        return;
+    }
+    _width = w;
+    _height = h;
+    log("frame: %dx%d", w, h);
+    _app.applicationDidChangeFrameSize(w, h);
+}
+
+void FrameWatch::attach(ScriptPlayer& script) {
+    script.setResizeHandler([this](int width, int height) {
+        RenderView* view = Director::getInstance()->getRenderView();
+        if (view == nullptr || !view->setFrameSize(width, height)) {
+            return false;
+        }
+        check();
+        return true;
+    });
 }
 
 }  // namespace runtime
@@ -148,10 +185,15 @@ void shutdown() {
 namespace {
 
 // Turns SDL's events into the engine's: touches in design coordinates, the back key, the
-// window going to the background and back.
+// window going to the background and back, its size and fullscreen state.
 class DesktopInput {
 public:
-    DesktopInput(Application& app, SdlRenderView& view) : _app(app), _view(view) {}
+    DesktopInput(Application& app, SdlRenderView& view) : _app(app), _view(view), _frames(app) {
+        SDL_GetWindowSize(_view.window(), &_windowed.width, &_windowed.height);
+    }
+
+    // The game is in the background (minimised or without focus): no frames run.
+    bool inBackground() const { return _minimised || _unfocused; }
 
     // Handles every pending event; gives true when a screenshot was asked for (F12).
     bool poll() {
@@ -208,6 +250,68 @@ private:
         }
     }
 
+    void toggleFullscreen() {
+        const bool on = !_view.isFullscreen();
+        _view.setFullscreen(on);
+        _app.windowStateChanged(WindowState{_windowed.width, _windowed.height, on});
+    }
+
+    void window(Uint8 event) {
+        switch (event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+                // The window's content may be gone: draw the next frame even if it repeats
+                // the last one.
+                _view.sdlRenderer()->forceRedraw();
+                _exposed = true;
+                break;
+            default:
+                break;
+        }
+        if (event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            _frames.check();
+            const bool fullscreen = _view.isFullscreen();
+            const Uint32 flags = SDL_GetWindowFlags(_view.window());
+            // The size to come back to: neither the fullscreen nor the maximised one.
+            if (!fullscreen && (flags & SDL_WINDOW_MAXIMIZED) == 0) {
+                SDL_GetWindowSize(_view.window(), &_windowed.width, &_windowed.height);
+            }
+            _app.windowStateChanged(WindowState{_windowed.width, _windowed.height, fullscreen});
+        }
+        const bool wasBackground = inBackground();
+        if (event == SDL_WINDOWEVENT_MINIMIZED) {
+            _minimised = true;
+        } else if (event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_MAXIMIZED) {
+            _minimised = false;
+        } else if (event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            _unfocused = true;
+        } else if (event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            _unfocused = false;
+        }
+        if (!wasBackground && inBackground()) {
+            _mouseDown = false;
+            _fingers.clear();
+            dispatcher()->cancelAllTouches();
+            _app.applicationDidEnterBackground();
+        } else if (wasBackground && !inBackground()) {
+            _app.applicationWillEnterForeground();
+        }
+    }
+
+public:
+    // True once after the window was uncovered or changed: a stopped game draws its last
+    // picture again then.
+    bool takeExposed() {
+        const bool e = _exposed;
+        _exposed = false;
+        return e;
+    }
+
+private:
     bool handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT:
@@ -257,7 +361,10 @@ private:
                 }
                 const SDL_Keycode k = e.key.keysym.sym;
                 const bool down = e.type == SDL_KEYDOWN;
-                if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
+                const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                if (down && (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))) {
+                    toggleFullscreen();
+                } else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
                     back(down);
                 } else if (k == SDLK_F12 && down) {
                     return true;
@@ -289,30 +396,7 @@ private:
                 _view.sdlRenderer()->forceRedraw();
                 break;
             case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_RESIZED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                        // The window's content may be gone: draw the next frame even if it
-                        // repeats the last one.
-                        _view.sdlRenderer()->forceRedraw();
-                        break;
-                    default:
-                        break;
-                }
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !_background) {
-                    _background = true;
-                    _mouseDown = false;
-                    _fingers.clear();
-                    dispatcher()->cancelAllTouches();
-                    _app.applicationDidEnterBackground();
-                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && _background) {
-                    _background = false;
-                    _app.applicationWillEnterForeground();
-                }
+                window(e.window.event);
                 break;
             default:
                 break;
@@ -322,12 +406,35 @@ private:
 
     Application& _app;
     SdlRenderView& _view;
+    runtime::FrameWatch _frames;
+    WindowState _windowed;  // width and height only
     bool _mouseDown = false;
-    bool _background = false;
+    bool _minimised = false;
+    bool _unfocused = false;
+    bool _exposed = false;
     std::map<SDL_FingerID, int> _fingers;
     int _nextFinger = 1;  // 0 is the mouse
     std::map<SDL_JoystickID, SDL_GameController*> _controllers;
 };
+
+// Opens the window as the player left it last time, within the desktop's usable area.
+void restoreWindow(Application& app, SdlViewConfig& config) {
+    const std::optional<WindowState> saved = app.savedWindowState();
+    if (!saved) {
+        return;
+    }
+    int w = saved->width, h = saved->height;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        w = std::min(w, usable.w);
+        h = std::min(h, usable.h);
+    }
+    if (w >= 1 && h >= 1) {
+        config.width = w;
+        config.height = h;
+    }
+    config.fullscreen = saved->fullscreen;
+}
 
 }  // namespace
 
@@ -356,24 +463,32 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
         std::fprintf(stderr, "moonfold: no window can be opened: %s\n", SDL_GetError());
         return 1;
     }
-    const SdlViewConfig config{o.frameWidth, o.frameHeight, false, true, driver};
+    SdlViewConfig config{o.frameWidth, o.frameHeight, false, true, driver};
+    config.resizable = true;
+    if (!o.frameSet) {
+        restoreWindow(app, config);
+    }
     RenderView::setFactory(
         [config](const std::string& title) { return SdlRenderView::create(title, config); });
     if (!runtime::launch(app)) {
-        runtime::shutdown();
+        runtime::shutdown(app);
         return 1;
     }
     Director* director = Director::getInstance();
     auto* view = dynamic_cast<SdlRenderView*>(director->getRenderView());
     if (view == nullptr) {
         log("the render view is not a window; nothing to show");
-        runtime::shutdown();
+        runtime::shutdown(app);
         return 1;
     }
     log("desktop: %dx%d, renderer %s", o.frameWidth, o.frameHeight,
         view->sdlRenderer()->driverName().c_str());
 
     DesktopInput input(app, *view);
+    runtime::FrameWatch scriptFrames(app);
+    if (script) {
+        scriptFrames.attach(*script);
+    }
     bool screenshotDone = o.screenshot.empty();
     bool firstShown = false;
     double last = clock::monotonic();
@@ -384,11 +499,18 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
             break;
         }
         if (!director->isAnimating()) {
-            // In the background: wait for the window to come back without spinning.
+            // In the background: wait for the window to come back without spinning. A window
+            // still in sight (it only lost the focus) shows its last picture again when it is
+            // uncovered; no time passes for the game.
+            if (input.takeExposed()) {
+                director->drawScene();
+                view->present();
+            }
             SDL_WaitEventTimeout(nullptr, 100);
             last = clock::monotonic();
             continue;
         }
+        input.takeExposed();
         const double now = clock::monotonic();
         const float dt = float(std::clamp(now - last, 0.0, 0.1));
         last = now;
@@ -423,7 +545,7 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
         static_cast<unsigned long long>(r->submittedFrames()),
         static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
         double(SdlTexture::liveBytes()) / double(1 << 20));
-    runtime::shutdown();
+    runtime::shutdown(app);
     return 0;
 }
 

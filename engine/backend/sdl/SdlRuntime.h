@@ -46,8 +46,24 @@ bool loadScript(const RuntimeOptions& options, std::unique_ptr<ScriptPlayer>& pl
 // factory if the game did not. False when the game could not start.
 bool launch(Application& app);
 // Ends the running scene, drops every texture and the render view, and removes the factory,
-// so that another run can start in the same process.
-void shutdown();
+// so that another run can start in the same process; then tells the game the run is over.
+void shutdown(Application& app);
+
+// Tells the game when the frame has changed size, once for each new size, and lets a script's
+// `resize` line change it.
+class FrameWatch {
+public:
+    explicit FrameWatch(Application& app);
+    // Compares the render view's frame with the last size told and tells a new one.
+    void check();
+    // Script `resize` lines go to the render view, then to the game at once.
+    void attach(ScriptPlayer& script);
+
+private:
+    Application& _app;
+    int _width = 0;
+    int _height = 0;
+};
 
 }  // namespace runtime
 
