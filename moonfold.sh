@@ -7,6 +7,7 @@
 #   ./moonfold.sh sanitize         build and run every test under ASan and UBSan
 #   ./moonfold.sh bench            build and run the benchmarks
 #   ./moonfold.sh package          build build/moonfold_VERSION_ARCH.deb and check it
+#   ./moonfold.sh fuzz [T] [S]     build the fuzz targets and run target T (default all) S seconds
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -60,6 +61,14 @@ configure() {  # configure DIR [extra cmake args]
     fi
 }
 
+configure_asan() {
+    # This build makes its own pack: the generator tests compare the pack with what the
+    # generator of the same build writes. Its code carries the fuzzer's coverage too, so that
+    # the fuzz targets are built here without compiling everything again.
+    configure build-asan -DMOONFOLD_SANITIZE=ON -DMOONFOLD_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMOONFOLD_BENCH=OFF
+}
+
 run_tests() {  # run_tests DIR
     # Every test runs headless: no window, no sound card.
     SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
@@ -84,10 +93,7 @@ case "$cmd" in
         ;;
     sanitize)
         install_missing
-        # This build makes its own pack: the generator tests compare the pack with what the
-        # generator of the same build writes.
-        configure build-asan -DMOONFOLD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-            -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMOONFOLD_BENCH=OFF
+        configure_asan
         # The generator itself runs without leak checks: it is a build step, not a test.
         ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs"
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -97,10 +103,9 @@ case "$cmd" in
         install_missing
         configure build
         cmake --build build -j "$jobs"
-        for b in build/bench/bench_*; do
-            echo "== $b"
-            SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$b"
-        done
+        # Every benchmark and measurement, ending with the table of figures and targets
+        # (also written to build/bench-report.txt).
+        SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench/report.sh build
         ;;
     package)
         install_missing
@@ -119,8 +124,16 @@ case "$cmd" in
         rm -rf "$tmp"
         echo "== $deb and build/screenshots/ (welcome, map, play)"
         ;;
+    fuzz)
+        install_missing
+        configure build
+        cmake --build build -j "$jobs" --target assets
+        configure_asan
+        ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs" --target fuzz
+        exec fuzz/run.sh build-asan build/assets "${1:-all}" "${2:-60}"
+        ;;
     *)
-        echo "usage: ./moonfold.sh play|test|sanitize|bench|package [options]" >&2
+        echo "usage: ./moonfold.sh play|test|sanitize|bench|package|fuzz [options]" >&2
         exit 2
         ;;
 esac

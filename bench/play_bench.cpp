@@ -1,7 +1,8 @@
 // The play screen on the largest level of the pack (the most table cards), drawn offscreen
 // through the SDL renderer: the time to build the screen (textures already loaded), and the
 // main thread's CPU time per frame (update and draw) during the deal and during play (taps on
-// free matching cards, draws when none matches). Reports medians and 99th percentiles in ms.
+// free matching cards, draws when none matches, for long enough that a lightning strike falls
+// in it). Reports medians, 99th percentiles and the worst frame in ms.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -93,7 +94,7 @@ bool startStage() {
 }
 
 struct Stats {
-    double median = 0, p99 = 0;
+    double median = 0, p99 = 0, max = 0;
 };
 Stats stats(std::vector<double> v) {
     Stats s;
@@ -103,6 +104,7 @@ Stats stats(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     s.median = v[v.size() / 2] * 1000;
     s.p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))] * 1000;
+    s.max = v.back() * 1000;
     return s;
 }
 
@@ -147,6 +149,7 @@ void BM_BuildPlayScreen(benchmark::State& state) {
     const Stats s = stats(times);
     state.counters["median_ms"] = s.median;
     state.counters["p99_ms"] = s.p99;
+    state.counters["max_ms"] = s.max;
 }
 
 void BM_FrameDuringDeal(benchmark::State& state) {
@@ -165,6 +168,7 @@ void BM_FrameDuringDeal(benchmark::State& state) {
     const Stats s = stats(times);
     state.counters["median_ms"] = s.median;
     state.counters["p99_ms"] = s.p99;
+    state.counters["max_ms"] = s.max;
 }
 
 // Plays the level: every half second a tap on the first free matching card, else a draw.
@@ -200,6 +204,7 @@ void BM_FrameDuringPlay(benchmark::State& state) {
     const Stats s = stats(times);
     state.counters["median_ms"] = s.median;
     state.counters["p99_ms"] = s.p99;
+    state.counters["max_ms"] = s.max;
     state.counters["frames"] = double(times.size());
 }
 

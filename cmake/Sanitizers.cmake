@@ -9,3 +9,12 @@ if(MOONFOLD_SANITIZE)
                         -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+option(MOONFOLD_FUZZ "Build the fuzz targets too (clang, with MOONFOLD_SANITIZE)" OFF)
+# The fuzz build also gives libFuzzer its coverage of every file; the fuzz programs link the
+# fuzzer itself.
+if(MOONFOLD_FUZZ)
+    if(NOT MOONFOLD_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "MOONFOLD_FUZZ needs clang and MOONFOLD_SANITIZE=ON")
+    endif()
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -531,8 +532,12 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
         view->present();
         if (!firstShown) {
             firstShown = true;
-            log("desktop: first frame shown after %.0f ms",
-                (clock::monotonic() - startTime) * 1000.0);
+            // The monotonic clock's own reading lets a program that started this one measure
+            // from its exec (this run's clock starts only in main).
+            log("desktop: first frame shown after %.0f ms (monotonic clock %.6f s)",
+                (clock::monotonic() - startTime) * 1000.0,
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
         }
         // With vsync the present waited already; otherwise sleep out the frame interval.
         const double left = director->getAnimationInterval() - (clock::monotonic() - frameStart);
@@ -541,8 +546,10 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
         }
     }
     const SdlRenderer* r = view->sdlRenderer();
-    log("desktop: %llu frames drawn, %llu repeats not drawn; %zu textures of %.1f MiB",
+    log("desktop: %llu frames drawn (%llu only where they changed), %llu repeats not drawn; "
+        "%zu textures of %.1f MiB",
         static_cast<unsigned long long>(r->submittedFrames()),
+        static_cast<unsigned long long>(r->partialFrames()),
         static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
         double(SdlTexture::liveBytes()) / double(1 << 20));
     runtime::shutdown(app);
