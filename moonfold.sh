@@ -5,6 +5,8 @@
 #   ./moonfold.sh play [OPTIONS]   build, make the asset pack and open the game
 #   ./moonfold.sh test             build and run every test headless
 #   ./moonfold.sh sanitize         build and run every test under ASan and UBSan
+#   ./moonfold.sh tsan             build and run the storage tests under ThreadSanitizer
+#   ./moonfold.sh release [clang]  build every target optimised (g++, or clang), tests not run
 #   ./moonfold.sh bench            build and run the benchmarks
 #   ./moonfold.sh package          build build/moonfold_VERSION_ARCH.deb and check it
 #   ./moonfold.sh fuzz [T] [S]     build the fuzz targets and run target T (default all) S seconds
@@ -45,7 +47,7 @@ install_missing() {
     fi
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${MOONFOLD_JOBS:-$(nproc 2>/dev/null || echo 2)}
 werror=OFF
 if [ "${CI:-}" = "true" ]; then
     werror=ON
@@ -99,6 +101,33 @@ case "$cmd" in
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
             LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" run_tests build-asan
         ;;
+    tsan)
+        install_missing
+        # The store checkpoints its log on a thread of its own: its tests, and only they (the
+        # killed-writer test forks, which the thread checker cannot follow).
+        configure build-tsan -DMOONFOLD_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMOONFOLD_BENCH=OFF \
+            -DMOONFOLD_TEST_DEPS=OFF
+        cmake --build build-tsan -j "$jobs" --target test_engine test_progress
+        TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+            SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+            ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
+            -R '^(LocalStorageTest|UserDataTest|LevelStorage)\.'
+        ;;
+    release)
+        install_missing
+        # g++ warns from its optimiser (flow-based warnings change with the level), so warnings
+        # are checked in an optimised build too; clang's come from its front end alone. The
+        # pack of the default build stands in, the tests run in the other builds.
+        dir=build-release compilers=()
+        if [ "${1:-}" = "clang" ]; then
+            dir=build-release-clang
+            compilers=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)
+        fi
+        configure "$dir" -DCMAKE_BUILD_TYPE=Release -DMOONFOLD_TEST_DEPS=OFF \
+            -DMOONFOLD_PREBUILT_ASSETS="$here/build/assets" "${compilers[@]}"
+        cmake --build "$dir" -j "$jobs"
+        ;;
     bench)
         install_missing
         configure build
@@ -133,7 +162,7 @@ case "$cmd" in
         exec fuzz/run.sh build-asan build/assets "${1:-all}" "${2:-60}"
         ;;
     *)
-        echo "usage: ./moonfold.sh play|test|sanitize|bench|package|fuzz [options]" >&2
+        echo "usage: ./moonfold.sh play|test|sanitize|tsan|release|bench|package|fuzz [options]" >&2
         exit 2
         ;;
 esac

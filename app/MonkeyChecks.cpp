@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Director.h"
 #include "engine/base/Singleton.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/Monkey.h"
 #include "levelmap/LevelSelect.h"

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "engine/backend/headless/NullRenderer.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/ScrollView.h"
 #include "levelmap/LevelSelect.h"
 #include "model/GameCfg.h"

@@ -7,6 +7,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -15,18 +16,18 @@
 
 #include <rapidjson/document.h>
 
+#include "board/Rules.h"
 #include "engine/backend/sdl/SdlInstall.h"
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/backend/sdl/SdlRuntime.h"
 #include "engine/base/Clock.h"
-#include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
-#include "board/Rules.h"
 #include "view/CardNode.h"
 
 namespace {
@@ -219,5 +220,16 @@ int main(int argc, char** argv) {
     g_ready = startStage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_view != nullptr) {
+        // How the frames reached the screen: drawn whole, drawn only where they changed (the
+        // software renderer), or not drawn at all as repeats.
+        const SdlRenderer* r = g_view->sdlRenderer();
+        std::printf(
+            "renderer %s: %llu frames drawn, %llu of them only where they changed, %llu "
+            "repeats not drawn\n",
+            r->driverName().c_str(), static_cast<unsigned long long>(r->submittedFrames()),
+            static_cast<unsigned long long>(r->partialFrames()),
+            static_cast<unsigned long long>(r->skippedFrames()));
+    }
     return 0;
 }

@@ -37,13 +37,22 @@ counter() {
         inside && index($0, c) { sub(/.*: /, ""); sub(/,$/, ""); print; exit }
         inside && /^    }/ { inside = 0 }' "$3" | grep . || echo "?"
 }
-run_bench() {  # run_bench NAME [ARGS]: its output in $work/NAME.txt and $work/NAME.json
-    local name=$1
-    shift
-    echo "== $name"
-    "$build/bench/bench_$name" --benchmark_out="$work/$name.json" --benchmark_out_format=json \
-        "$@" 2>/dev/null | tee "$work/$name.txt" || echo "($name failed)"
-    touch "$work/$name.json"
+# counter_max PREFIX NAME FILE: the largest value of a counter over the benchmarks whose name
+# starts with PREFIX, or "?".
+counter_max() {
+    awk -v b="\"name\": \"$1" -v c="\"$2\":" '
+        index($0, b) { inside = 1 }
+        inside && index($0, c) { v = $0; sub(/.*: /, "", v); sub(/,$/, "", v); if (!seen || v + 0 > m) m = v + 0; seen = 1 }
+        inside && /^    }/ { inside = 0 }
+        END { print (seen ? m : "?") }' "$3"
+}
+run_bench() {  # run_bench TAG NAME [ARGS]: its output in $work/TAG.txt and $work/TAG.json
+    local tag=$1 name=$2
+    shift 2
+    echo "== $tag"
+    "$build/bench/bench_$name" --benchmark_out="$work/$tag.json" --benchmark_out_format=json \
+        "$@" 2>/dev/null | tee "$work/$tag.txt" || echo "($tag failed)"
+    touch "$work/$tag.json"
 }
 idle() {  # idle NAME ARGS...: bench/idle_measure.sh's output in $work/idle-NAME.txt
     local name=$1
@@ -56,16 +65,23 @@ idle() {  # idle NAME ARGS...: bench/idle_measure.sh's output in $work/idle-NAME
 pss_of() { awk '/^Pss:/ {printf "%.1f", $2 / 1024}' "/proc/$1/smaps_rollup" 2>/dev/null || echo "?"; }
 ticks_of() { sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
 
-run_bench start_bench
-run_bench render_bench
-run_bench play_bench
-run_bench dialog_bench
-run_bench map_bench
-run_bench store_bench --store_calls=20000
-idle play --level 899 --seconds 10 --settle 2
-idle map --map --seconds 10 --settle 2
-idle welcome --welcome --seconds 10 --settle 2
+run_bench start_bench start_bench
+idle play --level 899 --seconds 10 --settle 4
+idle map --map --seconds 10 --settle 3
+idle welcome --welcome --seconds 10 --settle 3
 idle play60 --level 899 --seconds 60 --settle 0
+run_bench render_bench render_bench
+run_bench play_bench play_bench
+# The renderer the game picks on a machine without a GPU must meet the frame target too.
+SDL_RENDER_DRIVER=software run_bench play_bench_software play_bench
+# As in the game, whose loading screen decodes the dialogs' pictures before any dialog opens,
+# and with the renderer the game picks here (tens of thousands of frames: on a software GL driver
+# the GL run alone takes a quarter of an hour).
+dialog_driver="$(sed -n 's/^moonfold.*: renderer \([a-z]*\),.*/\1/p' "$work/idle-play.txt" | head -1)"
+MOONFOLD_BENCH_PRELOAD=1 SDL_RENDER_DRIVER="${SDL_RENDER_DRIVER:-$dialog_driver}" \
+    run_bench dialog_bench dialog_bench
+run_bench map_bench map_bench
+run_bench store_bench store_bench --store_calls=20000
 
 # The bare SDL program of the start benchmark, left running: its idle CPU and PSS.
 echo "== bare SDL loop"
@@ -110,10 +126,14 @@ start="$(figure start_median_ms "$work/start_bench.txt")"
 bare_start="$(figure bare_start_median_ms "$work/start_bench.txt")"
 play_max="$(counter BM_FrameDuringPlay max_ms "$work/play_bench.json")"
 deal_max="$(counter BM_FrameDuringDeal max_ms "$work/play_bench.json")"
+play_max_sw="$(counter BM_FrameDuringPlay max_ms "$work/play_bench_software.json")"
+deal_max_sw="$(counter BM_FrameDuringDeal max_ms "$work/play_bench_software.json")"
 dialog_max="$(counter BM_SettingsPanelOpenClose cpu_max_ms "$work/dialog_bench.json")"
 dialog_cold="$(counter BM_SettingsPanelOpenClose cpu_cold_max_ms "$work/dialog_bench.json")"
 more_open="$(counter BM_MoreCardOpenClose cpu_open_max_ms "$work/dialog_bench.json")"
 result_open="$(counter BM_MoreCardOpenClose cpu_result_max_ms "$work/dialog_bench.json")"
+layout_cold="$(counter_max BM_ModalDialogFromLayout cpu_cold_max_ms "$work/dialog_bench.json")"
+layout_max="$(counter_max BM_ModalDialogFromLayout cpu_max_ms "$work/dialog_bench.json")"
 map_max="$(figure map_frame_max_ms "$work/map_bench.txt")"
 store="$(figure store_loaded_p999_us "$work/store_bench.txt")"
 render_rss="$(figure render_peak_rss_mib "$work/render_bench.txt")"
@@ -122,6 +142,8 @@ renderer="$(sed -n 's/.*desktop: [0-9x]*, renderer //p;s/^moonfold.*renderer \([
 # row NAME VALUE BARE TARGET_OP TARGET UNIT
 row() {
     awk -v n="$1" -v v="$2" -v b="$3" -v op="$4" -v t="$5" -v u="$6" 'BEGIN {
+        if (v ~ /^[-+0-9.eE]+$/) v = sprintf("%.2f", v)
+        if (b ~ /^[-+0-9.eE]+$/) b = sprintf("%.2f", b)
         ratio = (v != "?" && b != "" && b != "?" && b + 0 > 0) ? sprintf("%.2f", v / b) : "-"
         verdict = "?"
         if (op == "-") verdict = "-"
@@ -134,12 +156,16 @@ row() {
     echo "Moonfold performance ($(date -u +%FT%TZ), $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg))"
     echo "renderer chosen on this machine: ${renderer:-?}; video driver $SDL_VIDEODRIVER"
     printf "%-50s %10s %10s %7s %10s  %s\n" "figure" "moonfold" "bare SDL" "ratio" "target" "verdict"
-    row "worst frame, play (main-thread CPU)" "$play_max" "" "<=" 4 ms
-    row "worst frame, deal (main-thread CPU)" "$deal_max" "" "<=" 4 ms
+    row "worst frame, play (main-thread CPU), GL" "$play_max" "" "<=" 4 ms
+    row "worst frame, deal (main-thread CPU), GL" "$deal_max" "" "<=" 4 ms
+    row "worst frame, play, software renderer" "$play_max_sw" "" "<=" 4 ms
+    row "worst frame, deal, software renderer" "$deal_max_sw" "" "<=" 4 ms
     row "worst frame, settings panel open/close" "$dialog_max" "" "<=" 4 ms
-    row "worst frame, first (cold) settings open" "$dialog_cold" "" "<=" 4 ms
+    row "worst frame, first settings open (warmed)" "$dialog_cold" "" "<=" 4 ms
     row "worst frame, five-more-cards dialog open" "$more_open" "" "<=" 4 ms
     row "worst frame, result screen open" "$result_open" "" "<=" 4 ms
+    row "worst frame, layout dialogs, first open (warmed)" "$layout_cold" "" "<=" 4 ms
+    row "worst frame, layout dialogs, later opens" "$layout_max" "" "<=" 4 ms
     row "worst frame, map flung 1 -> 900 -> 1" "$map_max" "" "<=" 4 ms
     row "idle CPU, play screen (whole process, % core)" "$(figure idle_cpu_percent "$work/idle-play.txt")" "$bare_cpu" "<=" 2 "%"
     row "idle CPU, map (whole process, % core)" "$(figure idle_cpu_percent "$work/idle-map.txt")" "$bare_cpu" "<=" 5 "%"

@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "engine/backend/headless/NullRenderer.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 namespace mf::fuzz {

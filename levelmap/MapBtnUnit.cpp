@@ -4,11 +4,11 @@
 #include <optional>
 
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "levelmap/LevelPrepare.h"
@@ -16,6 +16,7 @@
 #include "progress/UserData.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 #include "ui/Toast.h"
 
 namespace {
@@ -24,10 +25,6 @@ constexpr const char* kNumbers[] = {"level_lock", "level_unlock", "level_action"
 // The widest a level number may be drawn: what fits inside the ring of the 96-unit button.
 constexpr float kNumberWidth = 60;
 constexpr const char* kStars[] = {"star_0", "star_1", "star_2", "star_3"};
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
 
 // The scale every button returns to after a press: taken from the first button
 // ever touched.

@@ -73,7 +73,8 @@ void OptionParser::addBuiltIns() {
         },
         "N");
     addOption(
-        "--frame", true, "frame size in pixels, each 1..8192 (default 1136x640)",
+        "--frame", true,
+        "frame size in pixels, each 1..8192 (default: the window as last left, else 1136x640)",
         [target](const std::string& v) {
             target().frameSet = true;
             return parseFrameSize(v, target().frameWidth, target().frameHeight);

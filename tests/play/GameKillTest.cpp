@@ -106,7 +106,8 @@ TEST(GameKill, NothingShownIsLostAndTheStoreStaysSound) {
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended by itself, status " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the game ended by itself, status " << status;
         // The child ran ahead of the reading: its last report is the last one in the pipe.
         for (Report r; read(fds[0], &r, sizeof r) == sizeof r; ++seen) {
             last = r;

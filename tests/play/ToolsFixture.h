@@ -14,11 +14,11 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
-#include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/script/StateDump.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"

@@ -6,9 +6,9 @@
 #include "engine/backend/headless/NullRenderer.h"
 #include "engine/backend/sdl/SdlRuntime.h"
 #include "engine/base/Application.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Options.h"
+#include "engine/scene/Director.h"
 #include "engine/script/Monkey.h"
 #include "engine/script/ScriptPlayer.h"
 

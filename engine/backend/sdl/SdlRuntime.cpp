@@ -1,4 +1,5 @@
 #include "engine/backend/sdl/SdlRuntime.h"
+#include "engine/backend/sdl/SdlPng.h"
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
@@ -13,12 +14,12 @@
 #include "engine/backend/sdl/SdlInstall.h"
 #include "engine/base/Application.h"
 #include "engine/base/Clock.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Options.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/script/ScriptPlayer.h"
 #include "engine/script/StateDump.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/backend/sdl/SdlRenderView.h"
-#include "tests/engine/render/OffscreenView.h"
+#include "tests/engine/backend/OffscreenView.h"
 
 namespace mf {
 namespace {
