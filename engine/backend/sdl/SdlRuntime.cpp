@@ -20,7 +20,20 @@
 #include "engine/script/ScriptPlayer.h"
 #include "engine/script/StateDump.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace mf {
+
+namespace {
+// WebGL is OpenGL ES 2 underneath; the desktop has full OpenGL.
+#ifdef __EMSCRIPTEN__
+constexpr const char* kRenderDriver = "opengles2";
+#else
+constexpr const char* kRenderDriver = "opengl";
+#endif
+}  // namespace
 
 namespace sdl {
 
@@ -328,6 +341,109 @@ private:
     std::map<SDL_JoystickID, SDL_GameController*> _controllers;
 };
 
+// One frame at a time of the desktop loop, so that a host that owns the loop (the browser
+// calls back once per display frame) can run the same frames as the blocking loop below.
+class DesktopLoop {
+public:
+    DesktopLoop(Application& app, SdlRenderView& view, const RuntimeOptions& o, double startTime)
+        : _input(app, view),
+          _view(view),
+          _screenshot(o.screenshot),
+          _startTime(startTime),
+          _screenshotDone(o.screenshot.empty()),
+          _last(clock::monotonic()) {}
+
+    void setScript(std::unique_ptr<ScriptPlayer> script) { _script = std::move(script); }
+
+    // Runs one frame; false once the director has ended.
+    bool step() {
+        Director* director = Director::getInstance();
+        const double frameStart = clock::monotonic();
+        const bool f12 = _input.poll();
+        if (director->isEnding()) {
+            return false;
+        }
+        if (!director->isAnimating()) {
+            // In the background: wait for the window to come back without spinning.
+            waitInBackground();
+            _last = clock::monotonic();
+            return true;
+        }
+        const double now = clock::monotonic();
+        const float dt = float(std::clamp(now - _last, 0.0, 0.1));
+        _last = now;
+        if (_script) {
+            _script->beforeFrame();
+        }
+        director->mainLoop(dt);
+        if (_script) {
+            _script->afterFrame();
+        }
+        if (f12) {
+            saveScreenshot(nextScreenshotPath(FileUtils::getInstance()->getWritablePath()));
+        }
+        if (!_screenshotDone && now - _startTime >= 1.0 && director->getTotalFrames() > 1) {
+            saveScreenshot(_screenshot);
+            _screenshotDone = true;
+        }
+        _view.present();
+        if (!_firstShown) {
+            _firstShown = true;
+            log("desktop: first frame shown after %.0f ms",
+                (clock::monotonic() - _startTime) * 1000.0);
+        }
+        sleepOutFrame(director->getAnimationInterval() - (clock::monotonic() - frameStart));
+        return !director->isEnding();
+    }
+
+    void finish() {
+        const SdlRenderer* r = _view.sdlRenderer();
+        log("desktop: %llu frames drawn, %llu repeats not drawn; %zu textures of %.1f MiB",
+            static_cast<unsigned long long>(r->submittedFrames()),
+            static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
+            double(SdlTexture::liveBytes()) / double(1 << 20));
+        runtime::shutdown();
+    }
+
+private:
+#ifdef __EMSCRIPTEN__
+    // The browser calls the next frame when the display wants one, and stops calling while
+    // the page is hidden: nothing to wait for here.
+    static void waitInBackground() {}
+    static void sleepOutFrame(double) {}
+#else
+    static void waitInBackground() {
+        SDL_WaitEventTimeout(nullptr, 100);
+    }
+    // With vsync the present waited already; otherwise sleep out the frame interval.
+    static void sleepOutFrame(double left) {
+        if (left > 0.001) {
+            SDL_Delay(Uint32(left * 1000.0));
+        }
+    }
+#endif
+
+    DesktopInput _input;
+    SdlRenderView& _view;
+    std::unique_ptr<ScriptPlayer> _script;
+    std::string _screenshot;
+    double _startTime;
+    bool _screenshotDone;
+    bool _firstShown = false;
+    double _last;
+};
+
+#ifdef __EMSCRIPTEN__
+void browserFrame(void* arg) {
+    auto* loop = static_cast<DesktopLoop*>(arg);
+    if (!loop->step()) {
+        emscripten_cancel_main_loop();
+        loop->finish();
+        delete loop;
+    }
+}
+#endif
+
 }  // namespace
 
 int runDesktop(Application& app, const RuntimeOptions& o) {
@@ -340,7 +456,7 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
         std::fprintf(stderr, "moonfold: no window can be opened: %s\n", SDL_GetError());
         return 1;
     }
-    const SdlViewConfig config{o.frameWidth, o.frameHeight, false, true, "opengl"};
+    const SdlViewConfig config{o.frameWidth, o.frameHeight, false, true, kRenderDriver};
     RenderView::setFactory(
         [config](const std::string& title) { return SdlRenderView::create(title, config); });
     if (!runtime::launch(app)) {
@@ -357,57 +473,17 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
     log("desktop: %dx%d, renderer %s", o.frameWidth, o.frameHeight,
         view->sdlRenderer()->driverName().c_str());
 
-    DesktopInput input(app, *view);
-    bool screenshotDone = o.screenshot.empty();
-    bool firstShown = false;
-    double last = clock::monotonic();
-    while (!director->isEnding()) {
-        const double frameStart = clock::monotonic();
-        const bool f12 = input.poll();
-        if (director->isEnding()) {
-            break;
-        }
-        if (!director->isAnimating()) {
-            // In the background: wait for the window to come back without spinning.
-            SDL_WaitEventTimeout(nullptr, 100);
-            last = clock::monotonic();
-            continue;
-        }
-        const double now = clock::monotonic();
-        const float dt = float(std::clamp(now - last, 0.0, 0.1));
-        last = now;
-        if (script) {
-            script->beforeFrame();
-        }
-        director->mainLoop(dt);
-        if (script) {
-            script->afterFrame();
-        }
-        if (f12) {
-            saveScreenshot(nextScreenshotPath(FileUtils::getInstance()->getWritablePath()));
-        }
-        if (!screenshotDone && now - startTime >= 1.0 && director->getTotalFrames() > 1) {
-            saveScreenshot(o.screenshot);
-            screenshotDone = true;
-        }
-        view->present();
-        if (!firstShown) {
-            firstShown = true;
-            log("desktop: first frame shown after %.0f ms",
-                (clock::monotonic() - startTime) * 1000.0);
-        }
-        // With vsync the present waited already; otherwise sleep out the frame interval.
-        const double left = director->getAnimationInterval() - (clock::monotonic() - frameStart);
-        if (left > 0.001) {
-            SDL_Delay(Uint32(left * 1000.0));
-        }
+    auto loop = std::make_unique<DesktopLoop>(app, *view, o, startTime);
+    loop->setScript(std::move(script));
+#ifdef __EMSCRIPTEN__
+    // The page owns the loop: the frames run from the browser's animation callback, and this
+    // call does not return (the loop outlives it and deletes itself when the director ends).
+    emscripten_set_main_loop_arg(browserFrame, loop.release(), 0, 1);
+#else
+    while (loop->step()) {
     }
-    const SdlRenderer* r = view->sdlRenderer();
-    log("desktop: %llu frames drawn, %llu repeats not drawn; %zu textures of %.1f MiB",
-        static_cast<unsigned long long>(r->submittedFrames()),
-        static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
-        double(SdlTexture::liveBytes()) / double(1 << 20));
-    runtime::shutdown();
+    loop->finish();
+#endif
     return 0;
 }
 
