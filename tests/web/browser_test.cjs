@@ -84,9 +84,9 @@ function desktopPicture(name, frame, lines) {
 const tapLine = ([x, y]) => `tap ${x} ${640 - y}`;
 
 // A page with its console collected.
-async function openPage(browser, width, height, query, log) {
+async function openPage(browser, width, height, query, log, hasTouch = false) {
   const page = await browser.newPage();
-  await page.setViewport({ width, height });
+  await page.setViewport({ width, height, hasTouch });
   const requests = [];
   page.on("console", (m) => log.push(m.text()));
   page.on("pageerror", (e) => log.push("pageerror: " + e.message));
@@ -110,7 +110,7 @@ async function waitForLog(log, pattern, from = 0) {
   }
 }
 
-// Clicks a point of the 1136x640 frame (the canvas fills the 1136x640 window).
+// Clicks a point of the page (the canvas fills the window).
 async function click(page, [x, y]) {
   await page.mouse.move(x, y);
   await page.mouse.down();
@@ -252,6 +252,7 @@ async function run(browser) {
     map: desktopPicture("map", "1136x640", mapLines),
     level: desktopPicture("level", "1136x640", levelLines),
     welcome43: desktopPicture("welcome-4x3", "1024x768", welcomeLines),
+    exit43: desktopPicture("exit-4x3", "1024x768", welcomeLines.concat(["key back", "wait 2"])),
     welcomeWide: desktopPicture("welcome-wide", "1386x640", welcomeLines),
   };
 
@@ -374,17 +375,50 @@ async function run(browser) {
 
   // --- Other window shapes, and Chinese ------------------------------------------------------
   const shapes = [
-    { name: "4:3", w: 1024, h: 768, ref: refs.welcome43 },
-    { name: "2.17:1", w: 1386, h: 640, ref: refs.welcomeWide },
+    {
+      // Escape is the back key: on the welcome screen it asks whether to leave.
+      name: "4:3",
+      w: 1024,
+      h: 768,
+      ref: refs.welcome43,
+      then: async (p, l) => {
+        await p.keyboard.press("Escape");
+        await sleep(2000);
+        const file = path.join(out, "web-exit-4x3.png");
+        await p.screenshot({ path: file });
+        await checkPicture(browser, "the back key's question at 4:3", file, refs.exit43);
+        // Yes: the game ends, and the page says so instead of aborting.
+        const mark = l.length;
+        await click(p, [632, 468]);
+        await waitForLog(l, /^web: the game has ended/, mark);
+        const status = await p.evaluate(() => document.getElementById("status").textContent);
+        check("leaving the game ends it cleanly", /has ended/.test(status), status);
+      },
+    },
+    {
+      // A finger plays as the mouse does: a touch on the play button opens the map.
+      name: "2.17:1",
+      w: 1386,
+      h: 640,
+      touch: true,
+      ref: refs.welcomeWide,
+      then: async (p, l) => {
+        const mark = l.length;
+        await p.touchscreen.tap(693, 500);
+        await waitForLog(l, /MapSlice::updateIndex/, mark);
+        check("a touch opens the map", true);
+      },
+    },
   ];
   for (const s of shapes) {
     const l = [];
-    const p = await openPage(browser, s.w, s.h, PINNED, l);
+    const p = await openPage(browser, s.w, s.h, PINNED, l, s.touch);
     await waitForLog(l, /^web: all assets loaded/);
     await sleep(6000);
     const file = path.join(out, `web-welcome-${s.name.replace(":", "x")}.png`);
     await p.screenshot({ path: file });
     await checkPicture(browser, `the welcome screen at ${s.name}`, file, s.ref);
+    await s.then(p, l);
     checkLog(`${s.name} run`, l);
     await p.close();
   }

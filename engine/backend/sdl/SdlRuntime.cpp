@@ -440,6 +440,11 @@ void browserFrame(void* arg) {
         emscripten_cancel_main_loop();
         loop->finish();
         delete loop;
+        // The page saves the store a last time and says that the game has ended.
+        EM_ASM({
+            if (Module["moonfoldEnded"])
+                Module["moonfoldEnded"]();
+        });
     }
 }
 #endif

@@ -115,6 +115,15 @@ var Module = typeof Module !== "undefined" ? Module : {};
     }, wait);
   }
 
+  // Called by the game when it has ended (the player chose to leave).
+  Module.moonfoldEnded = function () {
+    syncNow();
+    log("the game has ended");
+    if (pageStatus) {
+      pageStatus("Moonfold has ended. Reload the page to play again.");
+    }
+  };
+
   // Called by the store after each committed write.
   Module.moonfoldStoreWritten = schedule;
   Module.moonfoldSyncNow = syncNow;
