@@ -6,6 +6,7 @@
 #   ./moonfold.sh test             build and run every test headless
 #   ./moonfold.sh sanitize         build and run every test under ASan and UBSan
 #   ./moonfold.sh bench            build and run the benchmarks
+#   ./moonfold.sh package          build build/moonfold_VERSION_ARCH.deb and check it
 #   ./moonfold.sh web              build the browser version into build-web/
 #   ./moonfold.sh web-serve [PORT] build it and serve it on 127.0.0.1
 #   ./moonfold.sh web-test         build it and play it in headless Chromium
@@ -21,11 +22,12 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     lame fonts-dejavu-core fonts-freefont-ttf fonts-wqy-microhei
     clang-14 libclang-rt-14-dev
+    dpkg-dev file desktop-file-utils appstream lintian
 )
 
-# The browser build's tools: emscripten, the source unpackers and SQLite's generator (tclsh),
+# The browser build's tools: emscripten, the unpacker and SQLite's generator (tclsh),
 # and Chromium for its test.
-web_packages=(emscripten chromium dpkg-dev tcl xz-utils)
+web_packages=(emscripten chromium tcl xz-utils)
 # The test's browser driver, from npm, at a fixed version.
 puppeteer_version=25.16.0
 
@@ -145,6 +147,23 @@ case "$cmd" in
             SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$b"
         done
         ;;
+    package)
+        install_missing
+        configure build
+        cmake --build build -j "$jobs"
+        (cd build && cpack -G DEB)
+        deb=$(ls -t build/moonfold_*.deb | head -n 1)
+        echo "== lintian $deb"
+        lintian --fail-on error --tag-display-limit 0 "$deb"
+        # The metainfo's screenshots, made by the headless back-end, for the project's site.
+        mkdir -p build/screenshots
+        tmp=$(mktemp -d)
+        (cd build && ./moonfold --headless --data-dir "$tmp" --script ../packaging/screenshots.txt &&
+            ./moonfold --headless --data-dir "$tmp" --level 0 --screenshot screenshots/play.png \
+            ) >/dev/null 2>&1
+        rm -rf "$tmp"
+        echo "== $deb and build/screenshots/ (welcome, map, play)"
+        ;;
     web)
         build_web
         echo "The page is build-web/moonfold.html; ./moonfold.sh web-serve serves it."
@@ -162,7 +181,7 @@ case "$cmd" in
             --desktop build/moonfold --out build-web/browser-test
         ;;
     *)
-        echo "usage: ./moonfold.sh play|test|sanitize|bench|web|web-serve|web-test [options]" >&2
+        echo "usage: ./moonfold.sh play|test|sanitize|bench|package|web|web-serve|web-test [options]" >&2
         exit 2
         ;;
 esac

@@ -1,19 +1,34 @@
 #include "app/AppDelegate.h"
 
 #include "app/LoadingLayer.h"
+#include "app/WelcomeScene.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/RenderView.h"
+#include "engine/base/Scheduler.h"
+#include "engine/base/Singleton.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Scene.h"
+#include "levelmap/LevelSelect.h"
 #include "model/GameCfg.h"
+#include "play/GameLayer.h"
+#include "progress/UserData.h"
+#include "progress/WindowRecord.h"
 #include "ui/AdDelegate.h"
 #include "ui/AdPlugin.h"
+#include "ui/SceneFlow.h"
 
 #ifndef MOONFOLD_APP_ID
 #define MOONFOLD_APP_ID "MNFLD00001"
 #endif
+
+void installSceneFlow() {
+    SceneFlow::install({[] { return WelcomeScene::createScene(); },
+                        [] { return LevelSelect::scene(); },
+                        [](int levelIndex) { return GameLayer::scene(levelIndex); }});
+}
 
 AppDelegate::AppDelegate() = default;
 
@@ -49,6 +64,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         }
         director->setRenderView(view);
     }
+    director->getRenderView()->setIcon("icons/moonfold-128.png");
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0f / 60);
 
@@ -57,15 +73,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     mf::log("AppDelegate: frame %d x %d, design size %d", int(frame.width), int(frame.height),
             index);
 
-    GameCfg* cfg = GameCfg::getInstance();
-    cfg->setScreenKind(index);
-    const mf::Size design = cfg->getDesignSize();
-    director->getRenderView()->setDesignResolutionSize(design.width, design.height,
-                                                       mf::ResolutionPolicy::ExactFit);
-    cfg->initSwordPos();
+    useDesignSize(index);
     director->setProjection2D();
+    const mf::Size design = GameCfg::getInstance()->getDesignSize();
     mf::log("AppDelegate: design size %d x %d", int(design.width), int(design.height));
 
+    installSceneFlow();
     if (_firstScene) {
         _firstScene();
     } else {
@@ -82,4 +95,76 @@ void AppDelegate::applicationDidEnterBackground() {
 void AppDelegate::applicationWillEnterForeground() {
     mf::Director::getInstance()->startAnimation();
     mf::AudioEngine::resumeAll();
+}
+
+void AppDelegate::useDesignSize(int index) {
+    GameCfg* cfg = GameCfg::getInstance();
+    cfg->setScreenKind(index);
+    const mf::Size design = cfg->getDesignSize();
+    mf::Director::getInstance()->getRenderView()->setDesignResolutionSize(
+        design.width, design.height, mf::ResolutionPolicy::ExactFit);
+    cfg->initSwordPos();
+}
+
+void AppDelegate::applicationDidChangeFrameSize(int width, int height) {
+    const int index = chooseDesignSizeIndex(float(width), float(height));
+    mf::log("AppDelegate: frame %d x %d, design size %d", width, height, index);
+    mf::Director* director = mf::Director::getInstance();
+    mf::Scheduler* scheduler = director->getScheduler();
+    if (index == GameCfg::getInstance()->getScreenKind()) {
+        // Back to the shape in use: the stretched screen is right again.
+        _pendingDesign = -1;
+        scheduler->unscheduleUpdate(this);
+        return;
+    }
+    _pendingDesign = index;
+    if (!applyPendingDesign()) {
+        scheduler->scheduleUpdate(
+            this,
+            [this](float) {
+                if (applyPendingDesign()) {
+                    mf::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+                }
+            },
+            false);
+    }
+}
+
+bool AppDelegate::applyPendingDesign() {
+    if (_pendingDesign < 0) {
+        return true;
+    }
+    mf::Director* director = mf::Director::getInstance();
+    const mf::Scene* running = director->getRunningScene();
+    if (running == nullptr || director->hasNextScene() || director->getRenderView() == nullptr) {
+        return false;
+    }
+    std::function<mf::Scene*()> rebuild;
+    if (running->getName() == "WelcomeScene") {
+        rebuild = [] { return WelcomeScene::createScene(); };
+    } else if (running->getName() == "LevelSelect") {
+        rebuild = [] { return LevelSelect::scene(); };
+    } else {
+        return false;
+    }
+    useDesignSize(_pendingDesign);
+    mf::log("AppDelegate: design size %d x %d from now on",
+            int(GameCfg::getInstance()->getDesignSize().width),
+            int(GameCfg::getInstance()->getDesignSize().height));
+    _pendingDesign = -1;
+    director->replaceScene(rebuild());
+    return true;
+}
+
+void AppDelegate::applicationWillTerminate() {
+    mf::Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    mf::Singleton<UserData>::getInstance()->storage().close();
+}
+
+std::optional<mf::WindowState> AppDelegate::savedWindowState() {
+    return loadWindowRecord(mf::Singleton<UserData>::getInstance()->storage());
+}
+
+void AppDelegate::windowStateChanged(const mf::WindowState& state) {
+    storeWindowRecord(mf::Singleton<UserData>::getInstance()->storage(), state);
 }

@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "engine/base/Director.h"
 #include "engine/platform/Options.h"
+#include "levelmap/LevelSelect.h"
 #include "play/GameLayer.h"
 #include "ui/AdPlugin.h"
 
@@ -32,6 +33,10 @@ void addGameOptions(mf::OptionParser& parser, AppDelegate& app) {
             return true;
         },
         "N");
+    parser.addOption("--map", false, "open the level map directly", [&app](const std::string&) {
+        app.setFirstScene([] { mf::Director::getInstance()->runWithScene(LevelSelect::scene()); });
+        return true;
+    });
     parser.addOption(
         "--ads", true, "the rewarded video: on (default), off (never available) or fail",
         [](const std::string& v) {

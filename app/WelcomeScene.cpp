@@ -167,6 +167,8 @@ void WelcomeScene::onKeyReleased(int keyCode) {
         return;
     }
     layer->enableModelRemove(true);
+    // Here the back key answers the question: pressed again, it leaves the game.
+    layer->enableBackKey(false);
     const mf::Size d = GameCfg::getInstance()->getDesignSize();
     layer->addModelNode(dialog, mf::Vec2(d.width / 2, d.height * 1.5f));
     dialog->runAction(

@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Measures the desktop game sitting on an untouched play screen: the CPU it burns (the whole
+# Measures the desktop game sitting on an untouched screen (the play screen, the map or the
+# welcome screen): the CPU it burns (the whole
 # process and its main thread, from /proc/PID/stat and /proc/PID/task/PID/stat) and its
 # proportional memory (PSS, from /proc/PID/smaps_rollup), with PSS broken down by mapping.
 #
-#   bench/idle_measure.sh [--binary PATH] [--level N] [--seconds S] [--settle S] [--x11]
+#   bench/idle_measure.sh [--binary PATH] [--level N | --map | --welcome] [--seconds S]
+#                         [--settle S] [--x11] [-- GAME OPTIONS]
 #
 # The game runs in desktop mode with SDL_VIDEODRIVER=offscreen unless --x11 is given (then the
 # DISPLAY of the environment is used, e.g. one of Xvfb). SDL_RENDER_DRIVER=software in the
 # environment measures the software renderer instead of GL. The play screen is taken as idle
 # `--settle` seconds after the game logs the start of play (the deal has ended then and the
-# start banner has gone).
+# start banner has gone); the map and the welcome screen `--settle` seconds after their first
+# frame. Besides the table it prints "figure NAME VALUE" lines for bench/report.sh.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 binary="$here/build/moonfold"
 level=0
+screen=play
 seconds=10
 settle=4
 x11=0
@@ -22,6 +26,9 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --binary) binary="$2"; shift 2 ;;
         --level) level="$2"; shift 2 ;;
+        --map) screen=map; shift ;;
+        --welcome) screen=welcome; shift ;;
+        --) shift; break ;;
         --seconds) seconds="$2"; shift 2 ;;
         --settle) settle="$2"; shift 2 ;;
         --x11) x11=1; shift ;;
@@ -48,16 +55,22 @@ trap cleanup EXIT
 # that the game does not outlive the script.
 trap 'exit 1' INT TERM PIPE HUP
 
+case "$screen" in
+    play) args=(--level "$level"); ready="gameStart leave" ;;
+    map) args=(--map); ready="first frame shown" ;;
+    welcome) args=(); ready="first frame shown" ;;
+esac
 if [ "$x11" = 1 ]; then
-    env -u SDL_VIDEODRIVER "$binary" --level "$level" --data-dir "$work/data" >"$log" 2>&1 &
+    env -u SDL_VIDEODRIVER "$binary" "${args[@]}" --data-dir "$work/data" "$@" >"$log" 2>&1 &
 else
-    SDL_VIDEODRIVER=offscreen "$binary" --level "$level" --data-dir "$work/data" >"$log" 2>&1 &
+    SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
+        "$binary" "${args[@]}" --data-dir "$work/data" "$@" >"$log" 2>&1 &
 fi
 pid=$!
 
-# Waits for the start of play (the end of the deal), at most 30 s.
+# Waits for the screen to be ready (on the play screen: the end of the deal), at most 30 s.
 for _ in $(seq 300); do
-    if grep -q "gameStart leave" "$log" 2>/dev/null; then
+    if grep -q "$ready" "$log" 2>/dev/null; then
         break
     fi
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -67,8 +80,8 @@ for _ in $(seq 300); do
     fi
     sleep 0.1
 done
-if ! grep -q "gameStart leave" "$log"; then
-    echo "idle_measure: play did not start within 30 s" >&2
+if ! grep -q "$ready" "$log"; then
+    echo "idle_measure: the $screen screen was not ready within 30 s" >&2
     exit 1
 fi
 sleep "$settle"
@@ -99,11 +112,12 @@ threads >"$work/t1"
 end="$(date +%s.%N)"
 
 renderer="$(sed -n 's/.*desktop: [0-9x]*, renderer //p' "$log" | head -1)"
-echo "moonfold --level $level: renderer ${renderer:-?}, display $([ "$x11" = 1 ] && echo "x11 ${DISPLAY:-}" || echo offscreen)"
+echo "moonfold ${args[*]:-(welcome)}: renderer ${renderer:-?}, display $([ "$x11" = 1 ] && echo "x11 ${DISPLAY:-}" || echo offscreen)"
 awk -v p0="$p0" -v p1="$p1" -v m0="$m0" -v m1="$m1" -v hz="$hz" -v s="$start" -v e="$end" 'BEGIN {
     wall = e - s
     printf "idle CPU over %.1f s: process %.1f%% of one core, main thread %.1f%%\n",
         wall, (p1 - p0) / hz / wall * 100, (m1 - m0) / hz / wall * 100
+    printf "figure idle_cpu_percent %.2f\n", (p1 - p0) / hz / wall * 100
 }'
 # CPU by thread kind (llvmpipe-0..N summed as llvmpipe-*).
 awk -v hz="$hz" -v wall="$(awk -v s="$start" -v e="$end" 'BEGIN {print e - s}')" '
@@ -118,6 +132,8 @@ echo "$pss_samples" | awk '{
     printf "PSS over the window: mean %.1f MiB, min %.1f, max %.1f (%d samples)\n",
         sum / NF / 1024, lo / 1024, hi / 1024, NF
 }'
+echo "figure pss_first_mib $(awk '{printf "%.1f", $1 / 1024}' <<<"$pss_samples")"
+echo "figure pss_end_mib $(awk '/^Pss:/ {printf "%.1f", $2 / 1024}' /proc/"$pid"/smaps_rollup)"
 echo "at the end:"
 grep -E '^(Rss|Pss|Pss_Anon|Pss_File):' /proc/"$pid"/smaps_rollup | awk '{printf "%-10s %7.1f MiB\n", $1, $2 / 1024}'
 echo "PSS by mapping (MiB):"

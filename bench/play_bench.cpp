@@ -25,7 +25,7 @@
 #include "engine/scene/Scene.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
-#include "play/Rules.h"
+#include "board/Rules.h"
 #include "view/CardNode.h"
 
 namespace {
@@ -182,7 +182,7 @@ void BM_FrameDuringPlay(benchmark::State& state) {
         for (int move = 0; move < 40 && !game->floatCards.empty(); ++move) {
             CardNode* pick = nullptr;
             for (auto& [id, card] : game->floatCards) {
-                if (!game->isCovered(card) && game->isDeckable(card)) {
+                if (game->getBoard().canPlay(game->refOf(card))) {
                     pick = card;
                     break;
                 }

@@ -4,7 +4,10 @@
 // as 20,000 back-to-back calls (five and a half minutes of frames at 60 a second, without the
 // sleeping), with the latency of every call. The same writes through SQLite's default settings
 // (rollback journal, a sync per commit) and through WAL with a sync per commit are measured
-// beside it. Targets: median <= 50 us, 99.9th percentile <= 1 ms.
+// beside it. Targets: median <= 50 us, 99.9th percentile <= 1 ms. Then the same calls, one a
+// millisecond, while another process writes 100 MB to a file beside the store and syncs it:
+// the store's write goes to its background connection, so the call should not feel the disk.
+// Target: p99.9 <= 1 ms.
 //
 // Then (Google Benchmark): parsing the largest level file of the asset pack and dealing it
 // (the pool's shuffle, the parse, and the covering of every table card by the later ones).
@@ -13,8 +16,11 @@
 //   bench_store_bench [--store_calls=N] [--assets=DIR] [benchmark flags]
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -118,8 +125,66 @@ void storeLatency(int calls) {
     row("SQLite defaults (DELETE, FULL)", defaults);
     std::printf("defaults / store: median x%.1f, p99.9 x%.1f\n", defaults.median / store.median,
                 defaults.p999 / store.p999);
-    std::printf("targets: median <= 50 us (%s), p99.9 <= 1000 us (%s)\n\n",
+    std::printf("targets: median <= 50 us (%s), p99.9 <= 1000 us (%s)\n",
                 store.median <= 50 ? "met" : "MISSED", store.p999 <= 1000 ? "met" : "MISSED");
+    std::printf("figure store_median_us %.1f\nfigure store_p999_us %.1f\n\n", store.median,
+                store.p999);
+}
+
+// A child process that writes `mib` MiB to `path` in 1 MiB pieces, syncing every 16, and exits.
+pid_t startDiskWriter(const std::string& path, int mib) {
+    const pid_t pid = fork();
+    if (pid != 0) {
+        return pid;
+    }
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char> block(1 << 20, 'x');
+    for (int i = 0; fd >= 0 && i < mib; ++i) {
+        if (write(fd, block.data(), block.size()) != ssize_t(block.size())) {
+            break;
+        }
+        if (i % 16 == 15) {
+            fsync(fd);
+        }
+    }
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    _exit(0);
+}
+
+// SetScrollX once a millisecond while another process writes 100 MB beside the store.
+double storeLatencyUnderDiskLoad() {
+    UserData u(g_tmp + "/loaded.db");
+    for (int i = 0; i < 200; ++i) {
+        u.SetScrollX(i);
+    }
+    const std::string ballast = g_tmp + "/ballast.bin";
+    const pid_t writer = startDiskWriter(ballast, 100);
+    std::vector<double> us;
+    int status = 0;
+    const auto t0 = Clock::now();
+    for (int i = 0; waitpid(writer, &status, WNOHANG) == 0; ++i) {
+        const auto c0 = Clock::now();
+        u.SetScrollX(-i);
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - c0).count());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    u.storage().waitForCheckpoint();
+    std::remove(ballast.c_str());
+    if (us.empty()) {
+        us.push_back(0);
+    }
+    const Stats s = summarize(us);
+    std::printf("while another process writes 100 MB to the same disk (%.1f s, %zu calls):\n",
+                seconds, us.size());
+    std::printf("%-36s %9.1f %9.1f %9.1f %9.1f %8ld\n", "the store (WAL, synchronous=NORMAL)",
+                s.median, s.p99, s.p999, s.max, s.over1ms);
+    std::printf("target: p99.9 <= 1000 us (%s)\n", s.p999 <= 1000 ? "met" : "MISSED");
+    std::printf("figure store_loaded_p999_us %.1f\n\n", s.p999);
+    return s.p999;
 }
 
 // The level file with the most bytes in the pack, or a generated 60-card level.
@@ -214,6 +279,7 @@ int main(int argc, char** argv) {
     g_tmp = tmpl;
     mf::setLogToStderr(false);  // the level loader logs every load
     storeLatency(calls);
+    storeLatencyUnderDiskLoad();
     chooseLevel();
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());

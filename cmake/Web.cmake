@@ -20,7 +20,8 @@ set_target_properties(moonfold PROPERTIES SUFFIX ".html")
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 target_link_libraries(moonfold PRIVATE moonfold_game moonfold_engine_sdl moonfold_engine_headless
                                        PkgConfig::FREETYPE)
-target_compile_definitions(moonfold PRIVATE MOONFOLD_DEFAULT_ASSETS="/assets")
+# The page puts the pack at /assets.
+target_compile_definitions(moonfold PRIVATE MOONFOLD_DATA_DIR="/assets")
 target_link_options(
     moonfold
     PRIVATE

@@ -10,30 +10,15 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "levelmap/MapBtnUnit.h"
-#include "play/GameLayer.h"
 #include "progress/UserData.h"
+#include "ui/DialogParts.h"
 #include "ui/MusicManager.h"
+#include "ui/SceneFlow.h"
 
 namespace {
 
 UserData* store() {
     return mf::Singleton<UserData>::getInstance();
-}
-
-// Sounds the press and runs `action` when the touch ends on the named button.
-void onTap(mf::Node* root, const char* name, std::function<void()> action) {
-    auto* w = dynamic_cast<mf::ui::Widget*>(root->getChildByName(name));
-    if (w == nullptr) {
-        mf::log("dialog button %s is missing", name);
-        return;
-    }
-    w->addTouchEventListener([action](mf::Ref*, mf::ui::TouchEventType type) {
-        if (type == mf::ui::TouchEventType::BEGAN) {
-            mf::Singleton<MusicManager>::getInstance()->PlayButton();
-        } else if (type == mf::ui::TouchEventType::ENDED) {
-            action();
-        }
-    });
 }
 
 void outline(mf::Node* root, const char* name, const mf::Color4B& color, int width) {
@@ -70,7 +55,7 @@ bool LevelPrepare::init(int levelIndex) {
 
     onTap(root, "btn_cancel", [this] { closeDialog(this); });
     onTap(root, "btn_continue", [this] {
-        if (mf::Scene* game = GameLayer::scene(level)) {
+        if (mf::Scene* game = SceneFlow::level(level)) {
             mf::Director::getInstance()->replaceScene(game);
         }
     });

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "app/ExitNode.h"
-#include "app/WelcomeScene.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
+#include "engine/base/FuncRunTimeTracker.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
@@ -17,13 +16,14 @@
 #include "engine/script/StateDump.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ScrollView.h"
-#include "levelmap/FuncRunTimeTracker.h"
 #include "levelmap/MapBtnUnit.h"
+#include "levelmap/RateNode.h"
 #include "model/GameCfg.h"
 #include "play/GameHeader.h"
 #include "progress/UserData.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
+#include "ui/SceneFlow.h"
 #include "ui/Settings.h"
 
 namespace {
@@ -105,7 +105,7 @@ bool MapSlice::init(int sliceIndex, LevelSelect* owner) {
 }
 
 void MapSlice::updateIndex(int sliceIndex) {
-    FuncRunTimeTracker tracker("MapSlice::updateIndex");
+    mf::FuncRunTimeTracker tracker("MapSlice::updateIndex");
     index = sliceIndex;
     background->loadTexture(backgroundName(sliceIndex));
     kind = sliceIndex % 10;
@@ -202,7 +202,7 @@ void LevelSelect::addCornerWidgets() {
     if (SettingBtn* settings = SettingBtn::create()) {
         settings->setHomeCallback([] {
             mf::log("home call back");
-            mf::Director::getInstance()->replaceScene(WelcomeScene::createScene());
+            mf::Director::getInstance()->replaceScene(SceneFlow::welcome());
         });
         settings->setPosition(-150, 50);
         settings->runAction(mf::EaseBounceOut::create(mf::MoveTo::create(0.8f, mf::Vec2(50, 50))));
@@ -238,17 +238,36 @@ void LevelSelect::restoreScroll() {
     updatePos(currentX);
 }
 
+float LevelSelect::saneOffset(float x) {
+    const float range = std::max(kInnerWidth - scrollView->getContentSize().width, 0.0f);
+    if (std::isfinite(x) && x >= -range && x <= 0) {
+        return x;
+    }
+    const float sane = std::isfinite(x) ? std::clamp(x, -range, 0.0f) : (x < 0 ? -range : 0.0f);
+    mf::log("LevelSelect: scroll offset %f lies off the map; moved to %f", double(x), double(sane));
+    currentX = sane;
+    scrollView->setInnerContainerPosition(mf::Vec2(sane, 0));
+    return sane;
+}
+
 void LevelSelect::updatePos(float x) {
+    x = saneOffset(x);
     store()->SetScrollX(int(x));
+    const float designWidth = GameCfg::getInstance()->getDesignSize().width;
     const float indexFloor = std::floor(x / -MapSlice::kWidth);
-    if (std::fabs(lastFloor - indexFloor) < 0.00001f) {
+    // The last slice with a pixel in view. A view wider than a slice can need a new slice on
+    // the right while the left one stays the same, so both ends decide whether to rebuild.
+    const int lastInView = int(std::ceil((designWidth - x) / MapSlice::kWidth)) - 1;
+    const bool lastIsLive =
+        lastInView >= kSlices || lastInView < 0 || slices.count(lastInView) != 0;
+    if (std::fabs(lastFloor - indexFloor) < 0.00001f && lastIsLive) {
         return;
     }
     float indexCeil = std::ceil(x / -MapSlice::kWidth);
-    const float designWidth = GameCfg::getInstance()->getDesignSize().width;
     if (indexCeil * MapSlice::kWidth + x < designWidth) {
         indexCeil += 1;
     }
+    indexCeil = std::max(indexCeil, float(lastInView));
     lastFloor = indexFloor;
     mf::log("LevelSelect::updatePos indexFloor %f, indexCeil %f", double(indexFloor),
             double(indexCeil));
@@ -343,7 +362,7 @@ void LevelSelect::onKeyReleased(int keyCode) {
         return;
     }
     mf::Singleton<MusicManager>::getInstance()->PlayButton();
-    mf::Director::getInstance()->replaceScene(WelcomeScene::createScene());
+    mf::Director::getInstance()->replaceScene(SceneFlow::welcome());
 }
 
 MapBtnUnit* LevelSelect::findButton(int level) const {

@@ -63,8 +63,8 @@ public:
     static LevelSelect* create();
     bool init() override;
 
-    // Stores the scroll position and rebuilds the slice window when it has moved
-    // by a slice.
+    // Stores the scroll position and rebuilds the slice window when its left slice changes or
+    // the live slices no longer reach the right edge of the view.
     void updatePos(float x);
     // Clouds, then the slice window at the scroll view's last reported position.
     void update(float dt) override;
@@ -99,5 +99,8 @@ public:
 private:
     void addCornerWidgets();
     void restoreScroll();
+    // `x` taken onto the map: an offset that is not finite or lies off the map is moved to the
+    // nearest edge (logged), and the view is put there too.
+    float saneOffset(float x);
     void showRatePrompt();
 };

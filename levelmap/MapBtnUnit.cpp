@@ -139,12 +139,10 @@ void MapBtnUnit::updateIndex(int levelIndex) {
 }
 
 void MapBtnUnit::setState(MapBtnState newState) {
-    // An unlock animation cut short by a re-target still pays its reward, once;
+    // An unlock animation cut short by a re-target still shows its reward, once;
     // the face then goes back to its first frame so the padlock looks whole
     // again.
-    if (rewardPending) {
-        grantReward();
-    }
+    announceReward();
     timeline->gotoFrameAndPause(0);
 
     state = newState;
@@ -249,7 +247,9 @@ void MapBtnUnit::clicked() {
 
 void MapBtnUnit::unLock() {
     state = Open;
-    rewardPending = true;
+    // Paid for now, so stored now: leaving the map before the animation shows it loses
+    // nothing.
+    grantReward();
     timeline->gotoFrameAndPlay(0, false);
     showActionNumber();
 }
@@ -259,22 +259,27 @@ void MapBtnUnit::onFrameEvent(const std::string& eventName, int) {
         return;
     }
     mf::log("MapBtnUnit::onFrameEvent");
-    if (rewardPending) {
-        grantReward();
-    }
+    announceReward();
 }
 
 void MapBtnUnit::grantReward() {
-    rewardPending = false;
     const double r1 = mf::random::fraction();
     const double r2 = mf::random::fraction();
-    const int amount = r2 > 0.98 ? 3 : (r2 > 0.9 ? 2 : 1);
-    if (r1 > 0.5) {
-        ToastNode::ShowTool(ToolRefresh, amount);
-        store()->AddRefresh(amount);
+    rewardAmount = r2 > 0.98 ? 3 : (r2 > 0.9 ? 2 : 1);
+    rewardTool = r1 > 0.5 ? ToolRefresh : ToolRemove;
+    if (rewardTool == ToolRefresh) {
+        store()->AddRefresh(rewardAmount);
     } else {
-        ToastNode::ShowTool(ToolRemove, amount);
-        store()->AddRemove(amount);
+        store()->AddRemove(rewardAmount);
     }
+    rewardPending = true;
+}
+
+void MapBtnUnit::announceReward() {
+    if (!rewardPending) {
+        return;
+    }
+    rewardPending = false;
+    ToastNode::ShowTool(ToolType(rewardTool), rewardAmount);
     mf::Singleton<MusicManager>::getInstance()->PlayGetTool();
 }

@@ -17,7 +17,8 @@ class MapSlice;
 
 // One level button of the map: the level number, the level's state (padlock,
 // star badge, pulsing number and hint pointer on the open level) and the unlock
-// animation, whose "bounce" frame event hands out a small random tool reward.
+// animation. The small random tool reward of a paid unlock goes into the store
+// with the payment; the animation's "bounce" frame event only shows it.
 // The slice holding it re-targets it to other levels as the map scrolls, so it
 // never assumes it keeps its level.
 class MapBtnUnit : public mf::ui::Widget {
@@ -44,7 +45,8 @@ public:
     mf::Node* getRoot() const { return root; }
     mf::Timeline* getTimeline() const { return timeline; }
     mf::ui::ImageView* getTouchTarget() const { return touchTarget; }
-    // Whether an unlock animation has started and not yet handed out its reward.
+    // Whether an unlock animation has started and not yet shown its reward (which the
+    // store already holds).
     bool isRewardPending() const { return rewardPending; }
     const char* typeName() const override { return "MapBtnUnit"; }
 
@@ -57,11 +59,16 @@ public:
 
 private:
     void onTouch(mf::ui::TouchEventType type);
+    // Draws the reward and adds it to the store at once.
     void grantReward();
+    // The toast and sound of the reward granted last, once.
+    void announceReward();
     mf::ui::Text* text(const char* name) const;
     void show(const char* name, bool visible) const;
 
     mf::ui::ImageView* touchTarget = nullptr;
     float numberScale = 1.0f;
     bool rewardPending = false;
+    int rewardTool = 0;
+    int rewardAmount = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
 #include "model/CardInfo.h"
 
@@ -20,9 +21,16 @@ public:
     // first 12 entries of every block among themselves. The 13 of each suit stays last in its
     // block, so positions 13, 26, 39 and 52 always give the four 13s.
     void Shuffle();
+    // The same shuffle drawn from `source`, which is not reseeded: a source seeded with a
+    // time gives the pool the game deals at that time.
+    void Shuffle(mf::random::Source& source);
 
     // The entry at 1-based position `index`, 1 to 52 (not checked).
     tagCardItem GetCard(int index) const { return pool[size_t(index - 1)]; }
 
     std::vector<tagCardItem> pool;
+
+private:
+    template <class Draw>
+    void shuffleWith(Draw&& draw);
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "engine/base/Application.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/i18n/Localization.h"
 #include "engine/platform/FileUtils.h"
@@ -60,9 +61,9 @@ GameCfg::GameCfg() {
     const char* mapFile = "map/map.json";
     const std::string text = mf::FileUtils::getInstance()->getStringFromFile(mapFile);
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        mf::log("read json file %s failed because of %d", mapFile, int(doc.GetParseError()));
+    const mf::json::ParseResult parsed = mf::json::parse(text, doc);
+    if (!parsed) {
+        mf::log("read json file %s failed because of %d", mapFile, int(parsed.code));
     } else if (doc.IsObject()) {
         for (int k = 1; k <= 10; ++k) {
             char key[16];

@@ -2,33 +2,13 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/platform/FileUtils.h"
 #include "model/CardInfoManager.h"
 
 namespace {
-
-PropCardType propFromCode(int code) {
-    switch (code) {
-        case 22:
-            return PropIvy;
-        case 31:
-            return PropSnow;
-        case 32:
-            return PropRocks;
-        case 33:
-            return PropRice;
-        case 41:
-            return PropIce;
-        case 42:
-            return PropHammer;
-        case 43:
-            return PropRedSnow;
-        default:
-            return PropNone;
-    }
-}
 
 // The integer members of one "cards" entry, 0 when missing. False (with the reason in `why`)
 // when the entry is not an object or a member is there but is not a 32-bit integer.
@@ -55,6 +35,13 @@ bool readEntry(const rapidjson::Value& v, Entry& e, std::string& why) {
         }
         *m.out = value.GetInt();
     }
+    for (const int c : {e.x, e.y}) {
+        if (c < -CLevel::kMaxCoordinate || c > CLevel::kMaxCoordinate) {
+            why = "the position " + std::to_string(e.x) + ", " + std::to_string(e.y) +
+                  " is beyond " + std::to_string(CLevel::kMaxCoordinate) + " either way";
+            return false;
+        }
+    }
     if (e.id <= 0) {
         why = "\"id\" " + std::to_string(e.id) + " is not 1 or more";
         return false;
@@ -63,6 +50,36 @@ bool readEntry(const rapidjson::Value& v, Entry& e, std::string& why) {
 }
 
 }  // namespace
+
+PropCardType propFromCode(int code) {
+    switch (code) {
+        case 22:
+            return PropIvy;
+        case 31:
+            return PropSnow;
+        case 32:
+            return PropRocks;
+        case 33:
+            return PropRice;
+        case 41:
+            return PropIce;
+        case 42:
+            return PropHammer;
+        case 43:
+            return PropRedSnow;
+        default:
+            return PropNone;
+    }
+}
+
+int propCode(PropCardType prop) {
+    for (const int code : {22, 31, 32, 33, 41, 42, 43}) {
+        if (propFromCode(code) == prop) {
+            return code;
+        }
+    }
+    return 0;
+}
 
 std::string CLevel::fileName(int number) {
     return "level/level_a_" + std::to_string(number) + ".json";
@@ -73,6 +90,11 @@ CLevel::CLevel(int number) : levelNumber(number) {
     ParseLevelData();
 }
 
+CLevel::CLevel(int number, const std::string& text, const CCardInfoManager& pool)
+    : levelNumber(number) {
+    ParseLevelText(fileName(number), text, pool);
+}
+
 void CLevel::addFloatCard(CardInfo& card) {
     floatList.push_back(card);
 }
@@ -81,20 +103,22 @@ int CLevel::ParseLevelData() {
     mf::log("CLevel::ParseLevelData() enter");
     const std::string file = fileName(levelNumber);
     const std::string text = mf::FileUtils::getInstance()->getStringFromFile(file);
+    return ParseLevelText(file, text, *mf::Singleton<CCardInfoManager>::getInstance());
+}
+
+int CLevel::ParseLevelText(const std::string& file, const std::string& text,
+                           const CCardInfoManager& poolCards) {
+    const CCardInfoManager* pool = &poolCards;
     rapidjson::Document doc;
-    // Iterative parsing gives the same document as the recursive parser, but a file nested
-    // too deep ends in a parse error instead of exhausting the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError()) {
-        mf::log("read json file %s failed because of %d", file.c_str(), int(doc.GetParseError()));
+    const mf::json::ParseResult parsed = mf::json::parse(text, doc);
+    if (!parsed) {
+        mf::log("read json file %s failed because of %d", file.c_str(), int(parsed.code));
         return 1;
     }
     if (!doc.IsObject()) {
         mf::log("CLevel: %s is not a level (its root is not an object)", file.c_str());
         return 1;
     }
-    CCardInfoManager* pool = mf::Singleton<CCardInfoManager>::getInstance();
-
     // (Members are looked up with HasMember and [] rather than by comparing iterators, which
     // this RapidJSON's iterators make ambiguous under C++20 for some compilers.)
     const rapidjson::Value* cards = doc.HasMember("cards") ? &doc["cards"] : nullptr;
@@ -104,6 +128,11 @@ int CLevel::ParseLevelData() {
         int previousNumber = 1;  // what a special card first in the list repeats
         const auto& list = cards->GetArray();
         for (rapidjson::SizeType i = 0; i < list.Size(); ++i) {
+            if (floatList.size() >= size_t(kMaxTableCards)) {
+                mf::log("CLevel: %s has more than %d table cards; cards[%u] and after left out",
+                        file.c_str(), kMaxTableCards, unsigned(i));
+                break;
+            }
             Entry e;
             std::string why;
             if (!readEntry(list[i], e, why)) {

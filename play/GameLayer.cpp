@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "board/Rules.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
+#include "engine/base/TraceLog.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/render/Label.h"
@@ -14,24 +16,22 @@
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
-#include "levelmap/LevelSelect.h"
 #include "model/CardGeometry.h"
 #include "model/GameCfg.h"
 #include "model/Level.h"
 #include "model/XpMath.h"
 #include "play/GameHeader.h"
-#include "play/Rules.h"
-#include "play/TraceLog.h"
 #include "progress/UserData.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
+#include "ui/SceneFlow.h"
 #include "view/CardNode.h"
 #include "view/XpActions.h"
 #include "view/XpGameEffect.h"
 #include "view/XpParticles.h"
 
+#include "play/GameResultLayer.h"
 #include "play/MoreCard.h"
-#include "progress/GameResultLayer.h"
 #include "ui/Settings.h"
 
 namespace {
@@ -104,9 +104,10 @@ bool GameLayer::init(int index) {
     }
     const mf::Size win = winSize();
 
-    // The board starts empty; the music is chosen by a draw made on every level.
+    // The music is chosen by a draw, except on the levels whose track is fixed.
     levelIndex = index;
-    sound()->PlayBackGroundMusic(rules::musicTrack(levelIndex, mf::random::fraction()));
+    sound()->PlayBackGroundMusic(
+        rules::musicTrack(levelIndex, [] { return mf::random::fraction(); }));
     deckPos = mf::Vec2(win.width / 2 - 134, 74);
     wastePos = mf::Vec2(win.width / 2 + 69, 76);
 
@@ -128,72 +129,61 @@ bool GameLayer::init(int index) {
     keys->onKeyReleased = [this](mf::KeyCode k) { onKeyReleased(int(k)); };
     events->addEventListenerWithSceneGraphPriority(keys, this);
 
-    // The table: every float card in file order, each lying on the earlier ones it overlaps.
+    // The board: the level file's cards, the held swords and the sword draw.
     CLevel level(levelIndex + 1);
-    // A file that gives no card at all (missing or broken) is not a level to win.
-    levelUnreadable = level.floatList.empty() && level.deckList.empty();
-    std::vector<CardInfo> infos = level.floatList;
-    std::vector<mf::Vec2> positions;
-    positions.reserve(infos.size());
-    for (const CardInfo& info : infos) {
-        positions.push_back(rules::tablePosition(info.x, info.y, win));
-    }
-    rules::computeCovering(infos, positions,
-                           [](int lower, int upper) { mf::log("collision %d, %d", lower, upper); });
-    for (size_t i = 0; i < infos.size(); ++i) {
-        if (floatCards.count(infos[i].id) != 0) {
-            mf::log("GameLayer: level %d card id %d repeated; skipped", levelIndex + 1,
-                    infos[i].id);
-            continue;
+    Board::Deal deal;
+    deal.levelIndex = levelIndex;
+    deal.table = level.floatList;
+    deal.deck = level.deckList;
+    for (int n : mf::Singleton<UserData>::getInstance()->GetSwords()) {
+        if (n < 1 || n > 13) {
+            mf::log("GameLayer::initSword stored sword %d is not a card number; skipped", n);
         }
-        CardNode* card = CardNode::create(infos[i]);
+        deal.heldSwords.push_back(n);
+    }
+    deal.winSize = win;
+    board = Board::deal(
+        deal, [] { return mf::random::fraction(); },
+        [](int lower, int upper) { mf::logDebug("collision %d, %d", lower, upper); });
+    views.assign(board.cards().size(), nullptr);
+
+    // The table: a view for every card, each lying on the earlier ones it overlaps.
+    const int style = rules::flyInStyle(mf::random::fraction());
+    for (Board::CardRef c : board.table()) {
+        CardNode* card = makeView(c);
         if (card == nullptr) {
             continue;
         }
-        addChild(card, infos[i].id + 10);
-        card->setPosition(positions[i]);
-        card->setRotation(float(infos[i].rotation));
-        floatCards[infos[i].id] = card;
+        const CardInfo& info = card->getCardInfo();
+        addChild(card, info.id + 10);
+        card->setPosition(rules::tablePosition(info.x, info.y, win));
+        card->setRotation(float(info.rotation));
+        floatCards[info.id] = card;
     }
-
     scheduleUpdate();
     initSword();
-
-    bool mayPlant = false;
-    if (rules::levelMayGetSword(levelIndex)) {
-        mayPlant = rules::plantsSword(mf::random::fraction());
-    }
-    const int style = rules::flyInStyle(mf::random::fraction());
-
-    std::vector<CardInfo*> table;
-    std::set<int> held;
-    for (CardNode* s : swordRow) {
-        held.insert(s->getCardInfo().number);
-    }
     for (auto& [id, card] : floatCards) {
-        table.push_back(&card->getCardInfo());
-    }
-    const int planted = rules::dealFaces(table, mayPlant, held);
-    for (auto& [id, card] : floatCards) {
-        if (id == planted) {
-            card->UpdateToSword();
-        }
         card->SetFront(card->getCardInfo().faceUp);
         flyInCard(card, card->getPositionX(), card->getPositionY(), card->getRotation(), style);
     }
 
     showMenus();
 
-    // The deck: the file's first deck card ends at the back (drawn first), highest in the fan.
+    // The deck, with the card the deal opened the waste pile with still on top of it: it
+    // flies there first.
+    std::vector<Board::CardRef> deck = board.deck();
+    if (!board.waste().empty()) {
+        deck.push_back(board.waste().front());
+    }
     int k = 0;
-    for (auto it = level.deckList.rbegin(); it != level.deckList.rend(); ++it, ++k) {
-        CardNode* card = CardNode::create(*it);
+    for (Board::CardRef c : deck) {
+        CardNode* card = makeView(c);
         if (card == nullptr) {
             continue;
         }
         card->SetFront(false);
         card->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
-        card->setPosition(getDeckCardPosi(k));
+        card->setPosition(getDeckCardPosi(k++));
         addChild(card, 150);
         deckCards.push_back(card);
     }
@@ -278,7 +268,7 @@ void GameLayer::showMenus() {
     settingButton = SettingBtn::create();
     if (settingButton != nullptr) {
         settingButton->setHomeCallback(
-            [] { mf::Director::getInstance()->replaceScene(LevelSelect::scene()); });
+            [] { mf::Director::getInstance()->replaceScene(SceneFlow::map()); });
         settingButton->setPosition(50, 50);
         addChild(settingButton, 380);
     }
@@ -343,7 +333,7 @@ void GameLayer::flyInCard(CardNode* card, float x, float y, float rotation, int 
 }
 
 void GameLayer::gameStart() {
-    TraceLog trace("CMainGameLayer::gameStart");
+    mf::TraceLog trace("CMainGameLayer::gameStart");
     for (auto& [id, card] : floatCards) {
         card->ShowProp();
     }
@@ -361,7 +351,7 @@ void GameLayer::onKeyReleased(int keyCode) {
         return;
     }
     sound()->PlayButton();
-    mf::Director::getInstance()->replaceScene(LevelSelect::scene());
+    mf::Director::getInstance()->replaceScene(SceneFlow::map());
 }
 
 // --- touches ----------------------------------------------------------------------------------
@@ -423,90 +413,67 @@ void GameLayer::onTouchCancelled(mf::Touch*) {
     touchedCard = nullptr;
 }
 
-// --- the rules in the board's terms -----------------------------------------------------------
+// --- the board's cards and their views -------------------------------------------------------
 
-rules::Releases GameLayer::releases() const {
-    rules::Releases r;
-    r.rocks = rocksReleased;
-    r.snow = snowReleased;
-    r.redSnow = redSnowReleased;
-    return r;
+CardNode* GameLayer::makeView(Board::CardRef c) {
+    CardNode* card = CardNode::create(board.info(c));
+    if (card == nullptr) {
+        mf::log("GameLayer: no view for card %d", c);
+        return nullptr;
+    }
+    if (size_t(c) >= views.size()) {
+        views.resize(size_t(c) + 1, nullptr);
+    }
+    views[size_t(c)] = card;
+    refs[card] = c;
+    return card;
+}
+
+void GameLayer::dropView(Board::CardRef c) {
+    CardNode* card = viewOf(c);
+    if (card == nullptr) {
+        return;
+    }
+    refs.erase(card);
+    views[size_t(c)] = nullptr;
+    card->removeFromParentAndCleanup(true);
+}
+
+CardNode* GameLayer::viewOf(Board::CardRef c) const {
+    return c >= 0 && size_t(c) < views.size() ? views[size_t(c)] : nullptr;
+}
+
+Board::CardRef GameLayer::refOf(const CardNode* card) const {
+    const auto it = refs.find(card);
+    return it == refs.end() ? Board::kNoCard : it->second;
+}
+
+void GameLayer::stageFace(CardNode* card, CardSuit suit, int number) {
+    board.setFace(refOf(card), suit, number);
+    card->UpdateSuitNumber(suit, number);
 }
 
 bool GameLayer::isCovered(CardNode* card) const {
-    return rules::isCovered(card->getCardInfo(), releases(), floatCards);
-}
-
-bool GameLayer::isDeckable(CardNode* card) const {
-    if (wasteCards.empty()) {
-        return false;
-    }
-    return rules::matches(card->getCardInfo().number, wasteCards.back()->getCardInfo().number);
-}
-
-void GameLayer::turnOverCard(CardNode* card) {
-    if (!rules::isLockedProp(card->getCardInfo().prop, releases())) {
-        card->TurnOver(0.5f);
-    }
-}
-
-bool GameLayer::checkPropCardClear(PropCardType type) const {
-    for (const auto& [id, card] : floatCards) {
-        if (card->getCardInfo().prop == type) {
-            return false;
-        }
-    }
-    return true;
+    return board.isCovered(refOf(card));
 }
 
 // --- a tap on a free card ---------------------------------------------------------------------
 
 void GameLayer::clickCard(CardNode* card) {
-    TraceLog trace("GameLayer::clickCard");
+    mf::TraceLog trace("GameLayer::clickCard");
     sound()->PlayButton();
-    const bool removing = toolHeader != nullptr && toolHeader->getRemoveFlag();
-    if (!isDeckable(card) && !removing) {
+    const Board::CardRef ref = refOf(card);
+    if (!board.canPlay(ref)) {
         card->RunClickAction();
         return;
     }
-    if (removing) {
-        clearDelStatus();
-        clearLog();
-        mf::Singleton<UserData>::getInstance()->DelRemove();
-    }
+    showEvents(board.playTable(ref));
+    sound()->PlayCardToHolder();
+}
 
-    CardNode* mover = card;
-    if (card->getCardInfo().prop != PropIvy || card->IsPropClear()) {
-        floatCards.erase(card->getCardInfo().id);
-    } else {
-        // The first play of an ivy card sends a copy; the card stays, now without ivy.
-        card->ClearProp();
-        CardInfo copy = card->getCardInfo();
-        copy.prop = PropIvyCopy;
-        mover = CardNode::create(copy);
-        if (mover == nullptr) {
-            return;
-        }
-        mover->setPosition(card->getPosition());
-        mover->setRotation(card->getRotation());
-        addChild(mover, card->getLocalZOrder());
-    }
+void GameLayer::flyToWaste(CardNode* mover) {
     mover->ClearProp();
     reorderChild(mover, 151 + int(wasteCards.size()));
-
-    comboCount += 1;
-    if (rules::comboNumber(comboCount) > 0) {
-        const mf::Size win = winSize();
-        XpGameEffect::ShowComboNum(this, mf::Vec2(win.width / 2, win.height / 2 + 100), 400,
-                                   rules::comboNumber(comboCount));
-        sound()->PlayCombo(rules::comboSoundLevel(comboCount));
-    }
-
-    startScoreFlight(mover->getPosition(), rules::scoreForCombo(comboCount));
-    if (rules::earnsGold(mover->getCardInfo())) {
-        startGoldFlight(mover->getPosition());
-    }
-
     const mf::Vec2 from = mover->getPosition();
     const mf::Vec2 mid((from.x + wastePos.x) / 2, (from.y + wastePos.y) / 2);
     const rules::Hop hop = rules::hopToWaste(from, wastePos);
@@ -520,78 +487,142 @@ void GameLayer::clickCard(CardNode* card) {
                           mf::RotateBy::create(hop.halfTime, mf::Vec3(0, hop.tilt, hop.tilt))),
         mf::DelayTime::create(0.05f), mf::Place::create(wastePos),
         mf::CallFunc::create([this] { movingCards -= 1; })));
-
     wasteCards.push_back(mover);
-    afterEraseFloatCard(mover);
-    if (floatCards.empty()) {
-        gameSucess();
-    }
-    sound()->PlayCardToHolder();
+    undoLog.push_back({mover});
+    mf::log("GameLayer::afterEraseFloatCard log cards size = %d", int(undoLog.size()));
+    showUndoHint();
 }
 
-void GameLayer::afterEraseFloatCard(CardNode* card) {
-    TraceLog trace("GameLayer::afterEraseFloatCard");
-    if (card == nullptr) {
-        mf::log("GameLayer::afterEraseFloatCard no card");
-        return;
-    }
-    const CardInfo& info = card->getCardInfo();
-    if (info.suit != SuitHammer && info.suit != SuitSword) {
-        undoLog.push_back({card});
-    } else if (!undoLog.empty()) {
-        undoLog.back().push_back(card);
-    }
-    mf::log("GameLayer::afterEraseFloatCard log cards size = %d", int(undoLog.size()));
-    // A hammer smashed after the clear has emptied the log joins no entry: no hint for it.
+// Joins a found sword or hammer to the undo entry of the move that found it (none when the
+// log was cleared since).
+void GameLayer::joinLog(CardNode* card) {
     if (!undoLog.empty()) {
+        undoLog.back().push_back(card);
         showUndoHint();
     }
-
-    if (info.prop == PropIvyCopy) {
-        return;
-    }
-    if (info.prop == PropIce && checkPropCardClear(PropIce)) {
-        snowReleased = true;
-        releaseProp(PropSnow);
-        announce(this, "effect/ice-cleared.png", 1, mf::Vec2(0, 0), 1.2f);
-        sound()->PlayIceClear();
-    }
-    if (info.prop == PropRice && checkPropCardClear(PropRice)) {
-        redSnowReleased = true;
-        releaseProp(PropRedSnow);
-    }
-    if (info.suit == SuitHammer) {
-        rocksReleased = true;
-        releaseProp(PropRocks);
-    }
-
-    CardNode* foundHammer = nullptr;
-    CardNode* foundSword = nullptr;
-    const int id = info.id;
-    for (auto& [otherId, other] : floatCards) {
-        if (other->getCardInfo().coveredBy.count(id) == 0 || isCovered(other)) {
-            continue;
-        }
-        if (other->getCardInfo().suit == SuitHammer) {
-            foundHammer = other;
-        } else if (other->getCardInfo().suit == SuitSword) {
-            foundSword = other;
-        } else {
-            other->TurnOver(0.5f);
-        }
-    }
-    if (foundSword != nullptr) {
-        findSword(foundSword);
-    }
-    if (foundHammer != nullptr) {
-        findHammer(foundHammer);
-    }
 }
 
-void GameLayer::releaseProp(PropCardType prop) {
-    for (auto& [id, card] : floatCards) {
-        if (card->getCardInfo().prop == prop && !isCovered(card)) {
-            card->TurnOver(0.5f);
+void GameLayer::showEvents(const Board::Events& events) {
+    using T = Board::EventType;
+    const mf::Size win = winSize();
+    for (size_t i = 0; i < events.size(); ++i) {
+        const Board::Event& e = events[i];
+        CardNode* card = viewOf(e.card);
+        switch (e.type) {
+            case T::RemoveUsed:
+                clearDelStatus();
+                mf::Singleton<UserData>::getInstance()->DelRemove();
+                break;
+            case T::LogCleared:
+                clearLog();
+                break;
+            case T::IvyCopied: {
+                // The first play of an ivy card sends a copy; the card stays, now without ivy.
+                CardNode* original = viewOf(e.other);
+                if (original != nullptr) {
+                    original->ClearProp();
+                }
+                CardNode* copy = makeView(e.card);
+                if (copy != nullptr && original != nullptr) {
+                    copy->setPosition(original->getPosition());
+                    copy->setRotation(original->getRotation());
+                    addChild(copy, original->getLocalZOrder());
+                } else if (copy != nullptr) {
+                    copy->setPosition(wastePos);
+                    addChild(copy, 151 + int(wasteCards.size()));
+                }
+                break;
+            }
+            case T::CardPlayed:
+                // Its score and coin start from where it lies: their flights are made in the
+                // same frame, before the card moves.
+                if (card != nullptr) {
+                    if (card->getCardInfo().prop != PropIvyCopy) {
+                        floatCards.erase(card->getCardInfo().id);
+                    }
+                    flyToWaste(card);
+                }
+                break;
+            case T::ComboShown:
+                XpGameEffect::ShowComboNum(this, mf::Vec2(win.width / 2, win.height / 2 + 100), 400,
+                                           e.value);
+                sound()->PlayCombo(e.other);
+                break;
+            case T::ComboEnded:
+                sound()->PlayComboEnd();
+                break;
+            case T::ScoreAdded:
+                startScoreFlight(card != nullptr ? card->getPosition() : wastePos, e.value);
+                break;
+            case T::GoldAdded:
+                startGoldFlight(card != nullptr ? card->getPosition() : wastePos);
+                break;
+            case T::SnowReleased:
+                announce(this, "effect/ice-cleared.png", 1, mf::Vec2(0, 0), 1.2f);
+                sound()->PlayIceClear();
+                break;
+            case T::CardTurned:
+                if (card != nullptr) {
+                    card->TurnOver(0.5f);
+                }
+                break;
+            case T::SwordFound:
+                if (card != nullptr) {
+                    findSword(card);
+                }
+                break;
+            case T::HammerFound: {
+                // The smash (the events up to its end) is shown when the hammer has landed.
+                size_t end = i + 1;
+                int depth = 1;
+                for (; end < events.size(); ++end) {
+                    if (events[end].type == T::HammerFound) {
+                        ++depth;
+                    } else if (events[end].type == T::HammerSmashed && --depth == 0) {
+                        break;
+                    }
+                }
+                Board::Events smash(events.begin() + long(i) + 1,
+                                    events.begin() + long(std::min(end + 1, events.size())));
+                if (card != nullptr) {
+                    findHammer(card, std::move(smash));
+                } else {
+                    showEvents(smash);
+                }
+                i = end;
+                break;
+            }
+            case T::HammerSmashed:
+                if (card != nullptr) {
+                    joinLog(card);
+                }
+                break;
+            case T::LevelEnded:
+                if (e.value == 0) {
+                    gameSucess();
+                }
+                break;
+            case T::CardDrawn:
+                if (card != nullptr) {
+                    popFromDeck(card, false);
+                }
+                break;
+            case T::ScoreTaken:
+                scoreHeader->undoScore();
+                break;
+            case T::GoldTaken:
+                goldHeader->delGold(1);
+                break;
+            case T::CardReturned:
+            case T::DeckReturned:
+            case T::IvyRestored:
+            case T::SwordReturned:
+            case T::CardTurnedDown:
+            case T::Relocked:
+                showUndoEvent(e);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -599,16 +630,29 @@ void GameLayer::releaseProp(PropCardType prop) {
 // --- the deck ---------------------------------------------------------------------------------
 
 void GameLayer::popDeckCard(bool first) {
+    if (first) {
+        // The card the deal put on the waste pile flies there from the deck.
+        if (!board.waste().empty() && !deckCards.empty() &&
+            deckCards.back() == viewOf(board.waste().front())) {
+            popFromDeck(deckCards.back(), true);
+        }
+        return;
+    }
     if (deckCards.empty()) {
         return;
     }
-    if (isBusy() || floatCards.empty()) {
+    if (isBusy()) {
         return;
     }
-    endCombo();
-    CardNode* card = deckCards.back();
+    showEvents(board.draw());
+}
+
+void GameLayer::popFromDeck(CardNode* card, bool first) {
+    const auto it = std::find(deckCards.begin(), deckCards.end(), card);
+    if (it != deckCards.end()) {
+        deckCards.erase(it);
+    }
     reorderChild(card, 151 + int(wasteCards.size()));
-    deckCards.pop_back();
     poppingCards += 1;
 
     mf::Sequence* move = nullptr;
@@ -651,20 +695,16 @@ void GameLayer::popBackCard(CardNode* card, int, const mf::Vec2& target) {
                              })));
 }
 
-void GameLayer::endCombo() {
-    if (rules::comboEndSounds(comboCount)) {
-        sound()->PlayComboEnd();
-    }
-    comboCount = 0;
-}
-
 // --- score, gold and the end ------------------------------------------------------------------
 
 void GameLayer::startScoreFlight(const mf::Vec2& from, int amount) {
     const mf::Vec2 target = scoreHeader->getPosition();
     const mf::BezierConfig curve = flightCurve(from, target, target);
     XpParticleSmoke* smoke = XpParticleSmoke::create();
+    flyingScores += 1;
     if (smoke == nullptr) {
+        // Without the particle the points land at once.
+        addScoreCallback(amount);
         return;
     }
     smoke->setTexture(mf::Director::getInstance()->getTextureCache()->addImage("effect/fire.png"));
@@ -674,7 +714,6 @@ void GameLayer::startScoreFlight(const mf::Vec2& from, int amount) {
         mf::Sequence::create(mf::BezierTo::create(0.8f, curve), mf::DelayTime::create(0.2f),
                              mf::CallFunc::create([this, amount] { addScoreCallback(amount); }),
                              mf::RemoveSelf::create(true)));
-    flyingScores += 1;
 }
 
 void GameLayer::startGoldFlight(const mf::Vec2& from) {
@@ -761,8 +800,16 @@ void GameLayer::gameSucess() {
 
 void GameLayer::update(float dt) {
     lightningTimer += dt;
-    if (lightningTimer > 20) {
+    // The strike's pictures are decoded in the background a few seconds ahead, and it waits
+    // for them, so that no frame of play stalls on a decode.
+    mf::TextureCache* cache = mf::Director::getInstance()->getTextureCache();
+    if (lightningTimer > 17 && !lightningFetched) {
+        lightningFetched = true;
+        cache->prefetch(XpGameEffect::LightningPictures());
+    }
+    if (lightningTimer > 20 && cache->hasAll(XpGameEffect::LightningPictures())) {
         lightningTimer = 0;
+        lightningFetched = false;
         if (background != nullptr) {
             mf::Sprite* flash = XpGameEffect::GetLightning();
             flash->setAnchorPoint(mf::Vec2(0, 1));
@@ -770,15 +817,15 @@ void GameLayer::update(float dt) {
             background->addChild(flash);
         }
     }
-    if (!floatCards.empty()) {
-        return;
-    }
-    if (levelUnreadable) {
-        // Nothing was dealt: going back records nothing, where the result screen would count
-        // an empty table as a win.
+    if (!board.isPlayable()) {
+        // Nothing was dealt on the table: going back records nothing, where the result screen
+        // would count an empty table as a win.
         unscheduleUpdate();
         mf::log("GameLayer: level %d has no cards, back to the map", levelIndex + 1);
-        mf::Director::getInstance()->replaceScene(LevelSelect::scene());
+        mf::Director::getInstance()->replaceScene(SceneFlow::map());
+        return;
+    }
+    if (!board.hasEnded() || board.cardsLeft() != 0) {
         return;
     }
     mf::log("GameEndCheck: score %d, coin %d", flyingScores, flyingGold);
@@ -791,16 +838,18 @@ void GameLayer::update(float dt) {
 
 void GameLayer::ShowGameScore() {
     mf::log("GameLayer::ShowGameScore");
-    if (GameResultLayer* result = GameResultLayer::create(this)) {
+    if (resultShown) {
+        return;
+    }
+    // A level that ends while the remove tool is armed gives the tool back untouched.
+    if (isRemoveMode()) {
+        clearDelStatus();
+    }
+    // Giving up ends the level with the table as it is; the result counts every point and
+    // coin the board has, landed in the header or not.
+    showEvents(board.giveUp());
+    if (GameResultLayer* result = GameResultLayer::create(board.result())) {
         addChild(result, 500);
     }
     resultShown = true;
-}
-
-int GameLayer::GetScore() const {
-    return scoreHeader != nullptr ? scoreHeader->getScore() : 0;
-}
-
-int GameLayer::GetGold() const {
-    return goldHeader != nullptr ? goldHeader->getGold() : 0;
 }

@@ -4,13 +4,16 @@
 #include <list>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "board/Board.h"
+
+#include "board/Rules.h"
 #include "engine/base/Types.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/StateDump.h"
 #include "model/CardInfo.h"
-#include "play/Rules.h"
 
 namespace mf {
 class Touch;
@@ -29,10 +32,12 @@ class GameHeaderRight;
 class GameHeaderLeft;
 class SettingBtn;
 
-// The play screen of one level: the table, the deck, the waste pile, the sword row, the undo
-// log and the header. The containers only refer to card views; the views are children of the
-// layer. While any of the five animation counters is above zero the board is busy: touches
-// are refused, deck draws are ignored and undo does nothing.
+// The play screen of one level: the view of its `Board`. The board decides every move and
+// holds the score, the gold and the end; the screen asks it to act and animates the events it
+// returns. The containers (table, deck, waste pile, sword row, undo log) lay out the card views
+// as the player sees them, and follow the board once the animations have landed; the views
+// are children of the layer. While any of the five animation counters is above zero the
+// screen is busy: touches are refused, deck draws are ignored and undo does nothing.
 //
 // The layer's methods are spread over files by subject: GameLayer.cpp (set-up, deal, moves,
 // score and end), GameLayerSword.cpp (swords and the hammer), GameLayerUndo.cpp (undo),
@@ -67,19 +72,21 @@ public:
     void onKeyReleased(int keyCode);
     void clickCard(CardNode* card);
     bool isCovered(CardNode* card) const;
-    void afterEraseFloatCard(CardNode* card);
     void popDeckCard(bool first);
+    // The flight of a deck card to the waste pile (`first`: the one the deal opens it with).
+    void popFromDeck(CardNode* card, bool first);
     void popBackCard(CardNode* card, int unused, const mf::Vec2& target);
-    void endCombo();
-    bool isDeckable(CardNode* card) const;
-    void turnOverCard(CardNode* card);
-    bool checkPropCardClear(PropCardType type) const;
     // True while any of the five animation counters is above zero (logs the state line).
     bool isBusy() const;
-    // The release flags as the rules take them.
-    rules::Releases releases() const;
-    // Turns face up every free card of `prop` (after its lock was released).
-    void releaseProp(PropCardType prop);
+    // Shows what the board did, in order. The smash of a found hammer waits for its flight.
+    void showEvents(const Board::Events& events);
+    void showUndoEvent(const Board::Event& event);
+    // A view for a board card (logged and nullptr when it cannot be made), and its removal.
+    CardNode* makeView(Board::CardRef card);
+    void dropView(Board::CardRef card);
+    // The flight of a played card to the waste pile, with its undo entry.
+    void flyToWaste(CardNode* card);
+    void joinLog(CardNode* card);
 
     // --- score, gold and the end ------------------------------------------------------------
     void startScoreFlight(const mf::Vec2& from, int amount);
@@ -88,9 +95,11 @@ public:
     void addGoldCallback();
     void gameSucess();
     void update(float dt) override;
+    // Ends the level as it stands (when it has not ended yet) and shows the result screen.
     void ShowGameScore();
-    int GetScore() const;
-    int GetGold() const;
+    // The board's score and gold, with what is still on its way to the header.
+    int GetScore() const { return board.score(); }
+    int GetGold() const { return board.gold(); }
 
     // --- swords and the hammer --------------------------------------------------------------
     void initSword();
@@ -100,8 +109,9 @@ public:
     void removeSwordCard(CardNode* card);
     void moveSwordCard(mf::Node* node);
     void moveSwordCardOver(mf::Node* node);
-    void findHammer(CardNode* card);
-    void smashRock(mf::Node* node);
+    // The hammer's flight; `smash` (the board's events of the smash) is shown when it ends.
+    void findHammer(CardNode* card, Board::Events smash);
+    void smashRock(mf::Node* node, const Board::Events& smash);
     // The sword branch of the touch handlers: select at touch start, slide along the row,
     // use at touch end.
     bool selectSwordAt(const mf::Vec2& point);
@@ -113,7 +123,6 @@ public:
 
     // --- undo -------------------------------------------------------------------------------
     void undo();
-    void undoCard(CardNode* card);
     void clearLog();
     void showUndoHint();
     void clearUndoHint();
@@ -130,6 +139,12 @@ public:
     void openMoreCard();
 
     // --- read by other screens, tests and the state dump ------------------------------------
+    const Board& getBoard() const { return board; }
+    // The view of a board card (nullptr when it has none) and the board card of a view.
+    CardNode* viewOf(Board::CardRef card) const;
+    Board::CardRef refOf(const CardNode* card) const;
+    // Gives a card another face on the board and on the screen (for staging a test position).
+    void stageFace(CardNode* card, CardSuit suit, int number);
     int getLevelIndex() const { return levelIndex; }
     int getFloatCardCount() const { return int(floatCards.size()); }
     const std::map<int, CardNode*>& getFloatCards() const { return floatCards; }
@@ -147,7 +162,10 @@ public:
     // Whether the result screen has been asked for.
     bool isResultShown() const { return resultShown; }
 
-    // --- board state ------------------------------------------------------------------------
+    // --- the board and its views ------------------------------------------------------------
+    Board board;
+    std::vector<CardNode*> views;  // by board card
+    std::unordered_map<const CardNode*, Board::CardRef> refs;
     std::deque<CardNode*> deckCards;
     std::deque<CardNode*> wasteCards;
     std::map<int, CardNode*> floatCards;
@@ -158,16 +176,11 @@ public:
     mf::Sprite* background = nullptr;
     mf::Node* undoHint = nullptr;
     float lightningTimer = 0;
-    bool rocksReleased = false;
-    bool snowReleased = false;
-    bool redSnowReleased = false;
+    bool lightningFetched = false;  // the strike's pictures are asked for
     mf::Size deckPictureSize;
     mf::Vec2 deckPos;
     mf::Vec2 wastePos;
     int levelIndex = 0;
-    bool levelUnreadable = false;  // the level file gave no card at all
-    int comboCount = 0;
-    int pendingBatCards = 0;
     GameHeaderScore* scoreHeader = nullptr;
     GameHeaderRight* goldHeader = nullptr;
     GameHeaderLeft* toolHeader = nullptr;

@@ -1,13 +1,16 @@
 // The play screen's board state as JSON (the "game" member of the state dump; docs/state.md).
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/base/Json.h"
 #include "engine/base/Singleton.h"
 #include "engine/ui/Button.h"
+#include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
 #include "view/CardNode.h"
@@ -87,22 +90,24 @@ void GameLayer::writeState(Writer& w) const {
     w.StartObject();
     key(w, "levelIndex");
     w.Int(levelIndex);
+    const rules::Releases released = board.releases();
     key(w, "comboCount");
-    w.Int(comboCount);
+    w.Int(board.comboCount());
     key(w, "rocksReleased");
-    w.Bool(rocksReleased);
+    w.Bool(released.rocks);
     key(w, "snowReleased");
-    w.Bool(snowReleased);
+    w.Bool(released.snow);
     key(w, "redSnowReleased");
-    w.Bool(redSnowReleased);
+    w.Bool(released.redSnow);
     key(w, "pendingBatCards");
-    w.Int(pendingBatCards);
+    w.Int(board.pendingBatCards());
     key(w, "endButtonVisible");
     w.Bool(endButton != nullptr && endButton->isVisible());
+    // What the header shows: the points and coins that have landed there.
     key(w, "score");
-    w.Int(GetScore());
+    w.Int(scoreHeader != nullptr ? scoreHeader->getScore() : 0);
     key(w, "gold");
-    w.Int(GetGold());
+    w.Int(goldHeader != nullptr ? goldHeader->getGold() : 0);
     const struct {
         const char* name;
         int value;
@@ -164,9 +169,8 @@ void GameLayer::writeState(Writer& w) const {
     w.EndArray();
     key(w, "lvls");
     rapidjson::Document records;
-    const std::string text = store->_levelStorage->GetJsonString();
-    records.Parse(text.c_str(), text.size());
-    if (records.HasParseError()) {
+    const std::optional<std::string> text = store->_levelStorage->GetJsonString();
+    if (!text || !mf::json::parse(*text, records)) {
         w.Null();
     } else {
         records.Accept(w);

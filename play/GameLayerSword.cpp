@@ -1,16 +1,16 @@
 // Swords (held in the store, played from the row as wild cards) and the hammer card.
 #include <algorithm>
 
+#include "board/Rules.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
+#include "engine/base/TraceLog.h"
 #include "engine/render/Sprite.h"
 #include "model/CardGeometry.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
-#include "play/Rules.h"
-#include "play/TraceLog.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
 #include "view/CardNode.h"
@@ -60,19 +60,12 @@ float GameLayer::swordSlotRotation(int i) {
 
 void GameLayer::initSword() {
     int k = 0;
-    for (int n : store()->GetSwords()) {
-        if (n < 1 || n > 13) {
-            mf::log("GameLayer::initSword stored sword %d is not a card number; skipped", n);
-            continue;
-        }
-        CardInfo info;
-        info.suit = SuitSword;
-        info.number = n;
-        info.prop = PropNone;
-        CardNode* sword = CardNode::create(info);
+    for (Board::CardRef ref : board.swordRow()) {
+        CardNode* sword = makeView(ref);
         if (sword == nullptr) {
             continue;
         }
+        const int n = sword->getCardInfo().number;
         swordRow.push_back(sword);
         mf::log("sword card number %d", n);
         sword->setPosition(wastePos.x + winSize().width / 2, 0);
@@ -95,7 +88,7 @@ int GameLayer::getSwordIdx(int number) const {
 }
 
 void GameLayer::findSword(CardNode* card) {
-    TraceLog trace("GameLayer::findSword");
+    mf::TraceLog trace("GameLayer::findSword");
     const int number = card->getCardInfo().number;
     floatCards.erase(card->getCardInfo().id);
     reorderChild(card, number + 100);
@@ -103,7 +96,7 @@ void GameLayer::findSword(CardNode* card) {
     path.endPosition = swordSlotPosition(number - 1);
     path.controlPoint1 = card->getPosition() + mf::Vec2(200, 50);
     path.controlPoint2 = mf::Vec2(winSize().width / 2 + 200, 0);
-    afterEraseFloatCard(card);
+    joinLog(card);
     movingSwords += 1;
     card->runAction(mf::Sequence::create(
         mf::ScaleTo::create(0.1f, 1.1f),
@@ -113,7 +106,7 @@ void GameLayer::findSword(CardNode* card) {
 }
 
 void GameLayer::flySwordOver(mf::Node* node) {
-    TraceLog trace("GameLayer::flySwordOver");
+    mf::TraceLog trace("GameLayer::flySwordOver");
     CardNode* card = dynamic_cast<CardNode*>(node);
     if (card == nullptr) {
         mf::log("CMainGameLayer::flyawaySword card is not a CCardSprite.");
@@ -144,7 +137,7 @@ void GameLayer::flySwordOver(mf::Node* node) {
 }
 
 void GameLayer::removeSwordCard(CardNode* card) {
-    TraceLog trace("GameLayer::removeSwordCard");
+    mf::TraceLog trace("GameLayer::removeSwordCard");
     store()->DelSword(card->getCardInfo().number);
     auto it = std::find(swordRow.begin(), swordRow.end(), card);
     if (it == swordRow.end()) {
@@ -200,18 +193,25 @@ void GameLayer::slideSword(const mf::Vec2& point) {
 void GameLayer::useSelectedSword() {
     CardNode* sword = selectedSword;
     selectedSword = nullptr;
+    const int slot = int(std::find(swordRow.begin(), swordRow.end(), sword) - swordRow.begin());
+    const Board::Events events = board.playSword(slot);
+    sword->setScale(0.9f);
+    if (events.empty()) {
+        mf::log("GameLayer: sword %d cannot be played now", sword->getCardInfo().number);
+        toSlot(sword, slot, false);
+        return;
+    }
     mf::log("use sword card %d", sword->getCardInfo().number);
     movingSwords += 1;
-    sword->setScale(0.9f);
     sword->runAction(
         mf::Sequence::create(mf::MoveBy::create(0.1f, mf::Vec2(0, 100)),
                              mf::CallFuncN::create([this](mf::Node* n) { moveSwordCard(n); })));
-    clearLog();
+    showEvents(events);
     sound()->PlayUseWildCard();
 }
 
 void GameLayer::moveSwordCard(mf::Node* node) {
-    TraceLog trace("GameLayer::moveSwordCard");
+    mf::TraceLog trace("GameLayer::moveSwordCard");
     CardNode* card = dynamic_cast<CardNode*>(node);
     if (card == nullptr) {
         mf::log("GameLayer::moveSwordCard card is not a CCardSprite");
@@ -242,18 +242,19 @@ void GameLayer::moveSwordCardOver(mf::Node* node) {
             movingCards, movingSwords, poppingCards, flyingBats, hammers);
 }
 
-void GameLayer::findHammer(CardNode* card) {
-    TraceLog trace("GameLayer::findHammer");
-    rocksReleased = true;
+void GameLayer::findHammer(CardNode* card, Board::Events smash) {
+    mf::TraceLog trace("GameLayer::findHammer");
     floatCards.erase(card->getCardInfo().id);
     reorderChild(card, 400);
     // The hammer's half second on screen counts as a flight: until it has been smashed into
-    // the rocks (and joined the undo entry of the move that found it) the board is busy, so
+    // the rocks (and joined the undo entry of the move that found it) the screen is busy, so
     // that no undo or tap can come between the find and the release.
     hammers += 1;
     card->runAction(
         mf::Sequence::create(mf::ScaleBy::create(0.5f, 2), mf::FadeOut::create(0.2f),
-                             mf::CallFuncN::create([this](mf::Node* n) { smashRock(n); })));
+                             mf::CallFuncN::create([this, smash = std::move(smash)](mf::Node* n) {
+                                 smashRock(n, smash);
+                             })));
     sound()->PlayFindHammer();
     mf::Sprite* banner = mf::Sprite::create("effect/hammer-found.png");
     banner->setPosition(winSize().width / 2, winSize().height / 2);
@@ -262,8 +263,8 @@ void GameLayer::findHammer(CardNode* card) {
                                            mf::RemoveSelf::create(true)));
 }
 
-void GameLayer::smashRock(mf::Node* node) {
-    TraceLog trace("GameLayer::smashRock");
+void GameLayer::smashRock(mf::Node*, const Board::Events& smash) {
+    mf::TraceLog trace("GameLayer::smashRock");
     hammers = std::max(0, hammers - 1);
-    afterEraseFloatCard(dynamic_cast<CardNode*>(node));
+    showEvents(smash);
 }

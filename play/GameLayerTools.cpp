@@ -4,12 +4,14 @@
 #include <utility>
 #include <vector>
 
+#include "board/Rules.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
+#include "engine/base/TraceLog.h"
 #include "engine/input/EventListener.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/script/StateDump.h"
@@ -17,8 +19,6 @@
 #include "engine/ui/ImageView.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
-#include "play/Rules.h"
-#include "play/TraceLog.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
 #include "ui/Settings.h"
@@ -89,7 +89,8 @@ bool GameLayer::isRemoveMode() const {
 }
 
 void GameLayer::DeleteCard() {
-    TraceLog trace("GameLayer::DeleteCard");
+    mf::TraceLog trace("GameLayer::DeleteCard");
+    board.startRemove();
     // Entering twice must not stack a second dimming layer that no exit would remove.
     if (getChildByTag(kDimTag) == nullptr) {
         const mf::Size win = winSize();
@@ -124,7 +125,8 @@ void GameLayer::DeleteCard() {
 }
 
 void GameLayer::clearDelStatus() {
-    TraceLog trace("GameLayer::clearDelStatus");
+    mf::TraceLog trace("GameLayer::clearDelStatus");
+    board.cancelRemove();
     removeChildByTag(kDimTag, true);
     if (toolHeader != nullptr) {
         toolHeader->setRemoveFlag(false);
@@ -155,7 +157,7 @@ void GameLayer::clearDelStatus() {
 // --- the refresh tool -------------------------------------------------------------------------
 
 void GameLayer::RefreshCards() {
-    TraceLog trace("GameLayer::RefreshCards");
+    mf::TraceLog trace("GameLayer::RefreshCards");
     if (getActionByTag(kRefreshActionTag) != nullptr) {
         mf::log("GameLayer::RefreshCards: a refresh is already running");
         return;
@@ -200,32 +202,30 @@ void GameLayer::RefreshCards() {
 }
 
 void GameLayer::refreshCards() {
-    TraceLog trace("GameLayer::refreshCards");
-    std::vector<CardNode*> shuffled;
-    std::vector<std::pair<CardSuit, int>> faces;
-    for (const auto& [id, card] : floatCards) {
-        const CardInfo& info = card->getCardInfo();
-        if (info.suit == SuitHammer || info.suit == SuitSword) {
-            continue;
-        }
-        shuffled.push_back(card);
-        faces.emplace_back(info.suit, info.number);
-    }
+    mf::TraceLog trace("GameLayer::refreshCards");
     mf::random::seed(unsigned(mf::clock::nowSeconds()));
-    std::shuffle(faces.begin(), faces.end(), SharedRandom{});
-    for (size_t i = 0; i < shuffled.size(); ++i) {
-        shuffled[i]->UpdateSuitNumber(faces[i].first, faces[i].second);
+    const Board::Events events = board.refresh(SharedRandom{});
+    for (const auto& [id, card] : floatCards) {
+        const Board::Card& now = board.card(refOf(card));
+        const CardInfo& shown = card->getCardInfo();
+        if (now.suit != shown.suit || now.number != shown.number) {
+            card->UpdateSuitNumber(now.suit, now.number);
+        }
     }
-    clearLog();
+    showEvents(events);
 }
 
 // --- five more cards --------------------------------------------------------------------------
 
 void GameLayer::Add5MoreCard() {
-    TraceLog trace("GameLayer::Add5MoreCard");
-    clearLog();
+    mf::TraceLog trace("GameLayer::Add5MoreCard");
+    const Board::Events events = board.startFiveMore();
+    if (events.empty()) {
+        mf::log("GameLayer::Add5MoreCard: no more cards can come now");
+        return;
+    }
+    showEvents(events);
     sound()->PlayBatFly();
-    pendingBatCards = kBats;
     if (endButton != nullptr) {
         endButton->setVisible(false);
     }
@@ -240,41 +240,29 @@ void GameLayer::Add5MoreCard() {
 }
 
 void GameLayer::flyIn5MoreBatEnd() {
-    TraceLog trace("GameLayer::flyIn5MoreBatEnd");
+    mf::TraceLog trace("GameLayer::flyIn5MoreBatEnd");
     sound()->PlayBatToCard();
     flyingBats -= 1;
-    if (pendingBatCards < 1 || pendingBatCards > kBats) {
-        mf::log("GameLayer::flyIn5MoreBatEnd: no card waits for this bat (%d)", pendingBatCards);
+    const int pending = board.pendingBatCards();
+    if (pending < 1 || pending > kBats) {
+        mf::log("GameLayer::flyIn5MoreBatEnd: no card waits for this bat (%d)", pending);
         return;
     }
-    const mf::Vec2 p = getDeckCardPosi(kBats - pendingBatCards);
+    const mf::Vec2 p = getDeckCardPosi(kBats - pending);
     if (mf::ParticleSystemQuad* smoke = mf::ParticleSystemQuad::create("effect/smoke.plist")) {
         smoke->setAutoRemoveOnFinish(true);
         smoke->setPosition(p);
         addChild(smoke, 380);
     }
-
-    const double f1 = mf::random::fraction();
-    const double f2 = mf::random::fraction();
-    CardInfo info;
-    info.suit = CardSuit(int(4 * f1));
-    info.number = 1 + int(13 * f2);
-    info.fromDeck = 1;
-    if (pendingBatCards == 1) {
-        // The last card to arrive is drawn first: it fits the first free table card.
-        for (const auto& [id, card] : floatCards) {
-            if (!isCovered(card)) {
-                info.number = card->getCardInfo().number % 13 + 1;
-                break;
-            }
+    const double suitDraw = mf::random::fraction();
+    const double numberDraw = mf::random::fraction();
+    for (const Board::Event& e : board.addBatCard(suitDraw, numberDraw)) {
+        if (CardNode* card = makeView(e.card)) {
+            card->SetFront(false);
+            card->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
+            card->setPosition(p);
+            addChild(card, 150);
+            deckCards.push_back(card);
         }
     }
-    if (CardNode* card = CardNode::create(info)) {
-        card->SetFront(false);
-        card->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
-        card->setPosition(p);
-        addChild(card, 150);
-        deckCards.push_back(card);
-    }
-    pendingBatCards -= 1;
 }

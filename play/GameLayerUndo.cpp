@@ -1,12 +1,14 @@
 // Undo: the log of moves and taking the newest one back.
+#include <algorithm>
+
+#include "board/Rules.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
+#include "engine/base/TraceLog.h"
 #include "engine/render/Sprite.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
-#include "play/Rules.h"
-#include "play/TraceLog.h"
 #include "ui/MusicManager.h"
 #include "view/CardNode.h"
 #include "view/XpGameEffect.h"
@@ -20,100 +22,89 @@ MusicManager* sound() {
 }  // namespace
 
 void GameLayer::undo() {
-    TraceLog trace("GameLayer::undo");
+    mf::TraceLog trace("GameLayer::undo");
     sound()->PlayButton();
-    if (isBusy() || undoLog.empty()) {
+    if (isBusy() || !board.canUndo()) {
         return;
     }
     // Taking a play back takes its score and coin back from the header, so undo waits until
-    // they have landed there: taken back earlier, an older play's amount would go instead.
+    // they have landed there; the top card's hop tells the player that the tap was refused.
     if (flyingScores > 0 || flyingGold > 0) {
+        if (!wasteCards.empty()) {
+            wasteCards.back()->RunClickAction();
+        }
         return;
     }
     sound()->PlayDeckCardBack();
-    endCombo();
-    const std::vector<CardNode*> entry = undoLog.back();
-    undoLog.pop_back();
-    for (auto it = entry.rbegin(); it != entry.rend(); ++it) {
-        CardNode* card = *it;
-        if (!wasteCards.empty() && wasteCards.back() == card) {
-            wasteCards.pop_back();
-            const CardInfo& info = card->getCardInfo();
-            if (info.fromDeck != 1) {
-                scoreHeader->undoScore();
-                if (rules::earnsGold(info)) {
-                    goldHeader->delGold(1);
-                }
-            }
-        }
-        undoCard(card);
-    }
-    if (undoLog.empty()) {
+    showEvents(board.undo());
+    if (undoLog.empty() || board.undoSize() == 0) {
         clearUndoHint();
     }
 }
 
-void GameLayer::undoCard(CardNode* card) {
-    TraceLog trace("GameLayer::undoCard");
-    CardInfo& info = card->getCardInfo();
-    if (info.fromDeck == 1) {
-        const mf::Vec2 target = getDeckCardPosi(int(deckCards.size()));
-        popBackCard(card, 0, target);
-        deckCards.push_back(card);
-        return;
-    }
-    if (info.prop == PropIvyCopy) {
-        auto it = floatCards.find(info.id);
-        if (it != floatCards.end()) {
-            it->second->ShowProp();
-        }
-        card->removeFromParentAndCleanup(true);
-        return;
-    }
-
-    const mf::Size win = mf::Director::getInstance()->getWinSize();
-    card->stopAllActions();
-    floatCards[info.id] = card;
-    reorderChild(card, info.id + 10);
-    card->setScale(0.9f);
-    card->setPosition(rules::tablePosition(info.x, info.y, win));
-    card->setRotation3D(mf::Vec3(0, 0, float(info.rotation)));
-    card->setOpacity(255);
-
-    for (auto& [id, other] : floatCards) {
-        const CardInfo& o = other->getCardInfo();
-        if (o.coveredBy.count(info.id) == 0 || o.suit == SuitHammer || o.suit == SuitSword) {
-            continue;
-        }
-        other->SetFront(false);
-        other->ShowProp();
-    }
-
-    auto relock = [this](PropCardType prop) {
+void GameLayer::showUndoEvent(const Board::Event& e) {
+    using T = Board::EventType;
+    CardNode* card = viewOf(e.card);
+    if (e.type == T::Relocked) {
         for (auto& [id, other] : floatCards) {
-            if (other->getCardInfo().prop == prop) {
+            if (other->getCardInfo().prop == PropCardType(e.value)) {
                 other->SetFront(false);
                 other->ShowProp();
             }
         }
-    };
-    if (info.prop == PropRice) {
-        card->ShowProp();
-        if (redSnowReleased) {
-            redSnowReleased = false;
-            relock(PropRedSnow);
+        return;
+    }
+    if (card == nullptr) {
+        return;
+    }
+    // The entry's cards leave the log and the waste pile as they are taken back.
+    if (e.type != T::CardTurnedDown) {
+        if (!wasteCards.empty() && wasteCards.back() == card) {
+            wasteCards.pop_back();
         }
-    } else if (info.prop == PropIce) {
-        card->ShowProp();
-        if (snowReleased) {
-            snowReleased = false;
-            relock(PropSnow);
+        if (!undoLog.empty()) {
+            std::vector<CardNode*>& entry = undoLog.back();
+            entry.erase(std::remove(entry.begin(), entry.end(), card), entry.end());
+            if (entry.empty()) {
+                undoLog.pop_back();
+            }
         }
-    } else if (info.suit == SuitSword) {
-        removeSwordCard(card);
-    } else if (info.suit == SuitHammer) {
-        rocksReleased = false;
-        relock(PropRocks);
+    }
+    const CardInfo& info = card->getCardInfo();
+    switch (e.type) {
+        case T::DeckReturned:
+            popBackCard(card, 0, getDeckCardPosi(int(deckCards.size())));
+            deckCards.push_back(card);
+            break;
+        case T::IvyRestored:
+            if (CardNode* original = viewOf(e.other)) {
+                original->ShowProp();
+            }
+            dropView(e.card);
+            break;
+        case T::SwordReturned:
+            removeSwordCard(card);
+            break;
+        case T::CardReturned: {
+            const mf::Size win = mf::Director::getInstance()->getWinSize();
+            card->stopAllActions();
+            floatCards[info.id] = card;
+            reorderChild(card, info.id + 10);
+            card->setScale(0.9f);
+            card->setPosition(rules::tablePosition(info.x, info.y, win));
+            card->setRotation3D(mf::Vec3(0, 0, float(info.rotation)));
+            card->setOpacity(255);
+            if (info.prop == PropRice || info.prop == PropIce) {
+                card->ShowProp();
+            }
+            break;
+        }
+        case T::CardTurnedDown:
+            card->SetFront(false);
+            card->ShowProp();
+            break;
+        default:
+            break;
     }
 }
 

@@ -1,11 +1,8 @@
 #include "progress/LevelStorage.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <cstddef>
 
-#include <utility>
-#include <vector>
-
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -14,38 +11,10 @@ namespace {
 // text would parse (the parser is iterative) but writing it back recurses once per level.
 constexpr size_t kMaxDepth = 32;
 
-// Whether some value lies more than `limit` arrays or objects deep, walked without recursion.
-bool nestedDeeperThan(const rapidjson::Value& root, size_t limit) {
-    std::vector<std::pair<const rapidjson::Value*, size_t>> open{{&root, 1}};
-    while (!open.empty()) {
-        const auto [v, depth] = open.back();
-        open.pop_back();
-        if (!v->IsArray() && !v->IsObject()) {
-            continue;
-        }
-        if (depth > limit) {
-            return true;
-        }
-        if (v->IsArray()) {
-            for (const auto& e : v->GetArray()) {
-                open.emplace_back(&e, depth + 1);
-            }
-        } else {
-            for (const auto& m : v->GetObject()) {
-                open.emplace_back(&m.value, depth + 1);
-            }
-        }
-    }
-    return false;
-}
-
 // Why the document is not of the stored shape, or "" when it is.
 std::string shapeError(const rapidjson::Document& doc) {
     if (!doc.IsObject()) {
         return "the root is not an object";
-    }
-    if (nestedDeeperThan(doc, kMaxDepth)) {
-        return "it is nested more than " + std::to_string(kMaxDepth) + " deep";
     }
     // (Members are looked up with HasMember and [] rather than by comparing iterators, which
     // this RapidJSON's iterators make ambiguous under C++20 for some compilers.)
@@ -85,9 +54,9 @@ LevelStorage::LevelStorage(const std::string& text) {
         setDefaultLevelData();
         return;
     }
-    _doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (_doc.HasParseError()) {
-        mf::log("LevelStorage::LevelStorage parse fail");
+    const mf::json::ParseResult parsed = mf::json::parse(text, _doc, false, kMaxDepth);
+    if (!parsed) {
+        mf::log("LevelStorage::LevelStorage parse fail: %s", parsed.message.c_str());
         _fellBack = true;
         setDefaultLevelData();
         return;
@@ -120,11 +89,13 @@ rapidjson::Value& LevelStorage::records() {
     return _doc["lvls"];
 }
 
-std::string LevelStorage::GetJsonString() const {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    _doc.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
+std::optional<std::string> LevelStorage::GetJsonString() const {
+    std::string text;
+    if (!mf::json::write(_doc, text)) {
+        mf::log("LevelStorage: the level records cannot be written as JSON");
+        return std::nullopt;
+    }
+    return text;
 }
 
 int LevelStorage::GetUnlockLevel() const {

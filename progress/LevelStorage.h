@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The state of one level on the map. Only Open and the passed states are ever stored; Locked
@@ -34,8 +35,9 @@ public:
 
     // Level 0 open with score 0, nothing else.
     void setDefaultLevelData();
-    // The compact JSON text of the document.
-    std::string GetJsonString() const;
+    // The compact JSON text of the document; nothing (logged) when it could not be written,
+    // so that no caller ever stores a cut-off text in place of the records.
+    std::optional<std::string> GetJsonString() const;
     // Whether `level` is a tenth level, opened with gold.
     bool checkLockLevel(int level) const { return (level + 1) % 10 == 0; }
     // The number of records.

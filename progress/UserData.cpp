@@ -151,11 +151,14 @@ void UserData::SetRate(int value) {
 void UserData::SetScrollX(int x) {
     // The map calls this every frame, mostly with the position it stored the frame before;
     // skipping those writes keeps the store's log small enough to be folded back between frames.
+    // The write itself goes to the store's background connection: under a busy disk it can
+    // take tens of milliseconds, which no frame can spare, and a scroll position lost in a
+    // crash costs the player nothing.
     if (_storedScrollX == x) {
         return;
     }
-    _storedScrollX =
-        _storage.set("scrollx", std::to_string(x)) ? std::optional<int>(x) : std::nullopt;
+    _storage.setSoon("scrollx", std::to_string(x));
+    _storedScrollX = x;
 }
 
 int UserData::GetScrollX() {
@@ -163,7 +166,12 @@ int UserData::GetScrollX() {
 }
 
 void UserData::storeLevels() {
-    _storage.set("lvls", _levelStorage->GetJsonString());
+    const std::optional<std::string> text = _levelStorage->GetJsonString();
+    if (!text) {
+        mf::log("UserData: the level records were not stored; the last stored ones are kept");
+        return;
+    }
+    _storage.set("lvls", *text);
 }
 
 void UserData::SetLevelData(int level, int star, int record) {

@@ -63,7 +63,8 @@ public:
     // Records the rating; the first rating pays 500 gold, later ones do nothing.
     void SetRate(int value);
 
-    // The map's scroll position, kept in the store only (written every frame the map shows).
+    // The map's scroll position, kept in the store only (written every frame the map shows,
+    // from the store's background connection a moment later).
     void SetScrollX(int x);
     int GetScrollX();
 

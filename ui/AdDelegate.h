@@ -7,9 +7,19 @@
 #include "ui/AdPlugin.h"
 
 // The game's receiver of the ad network's events. It keeps the rewarded video loaded (a
-// dismissed or failed "video" is cached again at once) and hands rewards to whoever waits.
+// dismissed "video" is cached again at once, a failed one after a pause that doubles with each
+// failure in a row) and hands rewards to whoever waits.
 class AdDelegate : public AdListener {
 public:
+    // The pause before the first retry of a failed load, and the longest pause.
+    static constexpr float kFirstRetrySeconds = 1.0f;
+    static constexpr float kLongestRetrySeconds = 60.0f;
+
+    AdDelegate() = default;
+    ~AdDelegate() override;
+    AdDelegate(const AdDelegate&) = delete;
+    AdDelegate& operator=(const AdDelegate&) = delete;
+
     static AdDelegate* getInstance() { return mf::Singleton<AdDelegate>::getInstance(); }
 
     void adViewDidReceiveAd(const std::string& name) override;
@@ -27,8 +37,11 @@ public:
     }
     bool hasRewardCallback() const { return static_cast<bool>(_rewardCallback); }
     int getTotalReward() const { return _totalReward; }
+    // Failed loads of "video" since the last one that succeeded.
+    int getFailureStreak() const { return _failureStreak; }
 
 private:
+    int _failureStreak = 0;
     std::function<void(const std::string&)> _rewardCallback;
     int _totalReward = 0;
 };

@@ -46,6 +46,10 @@ mf::Rect ModelLayer::getModelRect() const {
     return mf::Rect(p.x - w * a.x, p.y - h * a.y, w, h);
 }
 
+bool ModelLayer::isModelAppearing() const {
+    return _modelNode != nullptr && _modelNode->getNumberOfRunningActions() > 0;
+}
+
 void ModelLayer::onEnter() {
     mf::Layer::onEnter();
     if (!_listener || !_listener->isRegistered()) {
@@ -57,6 +61,36 @@ void ModelLayer::onEnter() {
         mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
             _listener.get(), this);
     }
+    if (!_keys || !_keys->isRegistered()) {
+        _keys = mf::EventListenerKeyboard::create();
+        _keys->setSwallowKeys(true);
+        _keys->setEnabled(_takesBackKey && isVisible());
+        _keys->onKeyReleased = [this](mf::KeyCode k) { onKeyReleased(k); };
+        mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+            _keys.get(), this);
+    }
+}
+
+void ModelLayer::setVisible(bool on) {
+    mf::Layer::setVisible(on);
+    if (_keys) {
+        _keys->setEnabled(_takesBackKey && on);
+    }
+}
+
+void ModelLayer::enableBackKey(bool on) {
+    _takesBackKey = on;
+    if (_keys) {
+        _keys->setEnabled(on && isVisible());
+    }
+}
+
+void ModelLayer::onKeyReleased(mf::KeyCode key) {
+    if (key != mf::KeyCode::Back || _modelNode == nullptr) {
+        return;
+    }
+    mf::log("ModelLayer: the back key closes the dialog");
+    dismiss();
 }
 
 void ModelLayer::onExit() {
@@ -71,6 +105,7 @@ void ModelLayer::onExit() {
 
 bool ModelLayer::onTouchBegan(mf::Touch*) {
     mf::log("ModelLayer::onTouchesBegan");
+    _touchBeganEarly = isModelAppearing();
     return true;
 }
 
@@ -87,6 +122,15 @@ void ModelLayer::onTouchEnded(mf::Touch* touch) {
     if (getModelRect().containsPoint(p)) {
         return;
     }
+    if (_touchBeganEarly || isModelAppearing()) {
+        mf::log("ModelLayer: a tap before the dialog has appeared closes nothing");
+        _touchBeganEarly = false;
+        return;
+    }
+    dismiss();
+}
+
+void ModelLayer::dismiss() {
     mf::Singleton<MusicManager>::getInstance()->PlayButton();
     if (_removeOnOutsideTap) {
         // Keep this layer alive until the handler returns.

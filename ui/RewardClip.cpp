@@ -345,6 +345,19 @@ void RewardClip::onEnter() {
         mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
             _listener, this);
     }
+    if (_keys == nullptr) {
+        // The back key closes the clip like its close button, and reaches no screen below.
+        _keys = mf::EventListenerKeyboard::create();
+        _keys->setSwallowKeys(true);
+        _keys->onKeyReleased = [this](mf::KeyCode k) {
+            if (k == mf::KeyCode::Back && !_finished) {
+                mf::Singleton<MusicManager>::getInstance()->PlayButton();
+                close();
+            }
+        };
+        mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+            _keys, this);
+    }
     if (_audioId < 0 && !_finished && soundOn()) {
         _audioId = mf::AudioEngine::play2d(kSoundTrack, false, 1.0f);
     }

@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 
 namespace mf {
+class EventListenerKeyboard;
 class EventListenerTouchOneByOne;
 class Label;
 namespace ui {
@@ -14,9 +15,9 @@ class Button;
 }  // namespace mf
 
 // The rewarded clip of the desktop ad plug-in: 12 seconds of night sky, moon, bats and a gold
-// coin shower with its sound track, full screen above everything and taking every touch. It
-// ends by itself when watched to the end, or early by its close button ("✕", top right), and
-// then removes itself and reports which of the two happened.
+// coin shower with its sound track, full screen above everything and taking every touch and
+// key. It ends by itself when watched to the end, or early by its close button ("✕", top
+// right) or the back key, and then removes itself and reports which of the two happened.
 class RewardClip : public mf::Layer {
 public:
     static constexpr float kSeconds = 12.0f;
@@ -65,4 +66,5 @@ private:
     mf::LayerColor* _progress = nullptr;
     mf::ui::Button* _closeButton = nullptr;
     mf::EventListenerTouchOneByOne* _listener = nullptr;
+    mf::EventListenerKeyboard* _keys = nullptr;
 };

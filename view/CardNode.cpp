@@ -10,8 +10,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
-#include "model/SpriteFrameCreator.h"
 #include "ui/MusicManager.h"
+#include "view/SpriteFrameCreator.h"
 #include "view/XpParticles.h"
 
 namespace {
@@ -121,10 +121,13 @@ void CardNode::TurnOver(float duration) {
     if (_info.prop == PropRocks || _info.prop == PropSnow || _info.prop == PropRedSnow) {
         ClearProp();
     }
-    if (_front) {
+    // A card already face up, or already turning toward its face, stays as it is: a second flip
+    // would swap the sides once more and leave the card face down.
+    if (_front || (_turning && _turningToFront)) {
         return;
     }
     _turning = true;
+    _turningToFront = true;
     const mf::Vec3 r = getRotation3D();
     mf::Action* flip =
         mf::Sequence::create(mf::RotateTo::create(duration / 2, mf::Vec3(0, -90, r.z)),
@@ -137,6 +140,7 @@ void CardNode::TurnOver(float duration) {
 
 void CardNode::TurnOverBack(float duration) {
     _turning = true;
+    _turningToFront = !_front;
     const mf::Vec3 r = getRotation3D();
     mf::Action* flip =
         mf::Sequence::create(mf::RotateTo::create(duration / 2, mf::Vec3(0, 90, r.z)),

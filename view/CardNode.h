@@ -36,7 +36,8 @@ public:
     void SetFront(bool front);
     void UpdateSuitNumber(CardSuit suit, int number);
     void UpdateToSword();
-    // Flips face up (a card already face up does not flip). Rocks, snow and red snow go first.
+    // Flips face up (a card face up, or turning toward its face, does not flip again). Rocks,
+    // snow and red snow go first.
     void TurnOver(float duration);
     // Flips to the other side, whichever shows.
     void TurnOverBack(float duration);
@@ -62,4 +63,5 @@ private:
     mf::Sprite* _back = nullptr;
     mf::Sprite* _prop = nullptr;
     bool _turning = false;
+    bool _turningToFront = false;  // where the running flip ends
 };

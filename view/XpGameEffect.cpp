@@ -5,9 +5,11 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
+#include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/TextureCache.h"
 #include "view/XpActions.h"
 
 namespace {
@@ -50,17 +52,32 @@ void XpGameEffect::FlyBat(mf::Node* parent, const mf::Vec2& start, const mf::Vec
                                         mf::RemoveSelf::create(true)));
 }
 
-mf::Sprite* XpGameEffect::GetLightning() {
-    mf::Sprite* flash = mf::Sprite::create("effect/lightning/001.png");
-    auto* strike = mf::Animation::create();
+std::vector<std::string> XpGameEffect::LightningPictures() {
+    std::vector<std::string> names;
     for (int i = 0; i < 8; ++i) {
         char name[64];
         std::snprintf(name, sizeof name, "effect/lightning/%03d.png", i);
+        names.push_back(name);
+    }
+    return names;
+}
+
+mf::Sprite* XpGameEffect::GetLightning() {
+    const std::vector<std::string> pictures = LightningPictures();
+    mf::Sprite* flash = mf::Sprite::create(pictures[1]);
+    auto* strike = mf::Animation::create();
+    for (const std::string& name : pictures) {
         strike->addSpriteFrameWithFile(name);
     }
     strike->setDelayPerUnit(0.05f);
-    flash->runAction(
-        mf::Sequence::create(mf::Animate::create(strike), mf::RemoveSelf::create(true)));
+    flash->runAction(mf::Sequence::create(mf::Animate::create(strike), mf::CallFunc::create([] {
+                                              mf::TextureCache* cache =
+                                                  mf::Director::getInstance()->getTextureCache();
+                                              for (const std::string& name : LightningPictures()) {
+                                                  cache->removeTexture(name);
+                                              }
+                                          }),
+                                          mf::RemoveSelf::create(true)));
     return flash;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/base/Types.h"
 #include "engine/scene/Node.h"
@@ -16,8 +18,11 @@ public:
     // A flapping bat from `start` to `end`; `done` runs when it arrives, then it goes.
     static void FlyBat(mf::Node* parent, const mf::Vec2& start, const mf::Vec2& end, float delay,
                        float flightTime, std::function<void()> done, int zOrder);
-    // The lightning strip, played once; the caller places it.
+    // The lightning strip, played once; the caller places it. Its pictures leave the texture
+    // cache when it ends: a strike comes seldom, and they are large.
     static mf::Sprite* GetLightning();
+    // The lightning's pictures, for decoding them ahead of a strike.
+    static std::vector<std::string> LightningPictures();
     // The pulsing hint on the waste pile; the caller places and removes it.
     static mf::Sprite* GetUndoEffect();
     // The rising combo number.

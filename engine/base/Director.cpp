@@ -84,6 +84,8 @@ void Director::mainLoop(float dt) {
         _scheduler->update(dt);
     }
     setNextScene();
+    // Pictures decoded in the background become textures a few a frame.
+    getTextureCache()->pump();
     drawScene();
     ++_totalFrames;
     if (_afterDraw) {

@@ -41,6 +41,8 @@ public:
     // The new scene takes over at the start of the next frame.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return _runningScene; }
+    // A scene change is asked for and takes over next frame.
+    bool hasNextScene() const { return _nextScene != nullptr; }
     // Asks the runtime to stop after this frame.
     void end() { _ending = true; }
     bool isEnding() const { return _ending; }

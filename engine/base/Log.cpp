@@ -11,6 +11,7 @@ struct LogState {
     std::map<int, LogSink> sinks;
     int nextId = 1;
     bool toStderr = true;
+    bool debug = false;
     FILE* file = nullptr;
 };
 LogState& state() {
@@ -55,6 +56,24 @@ void log(const char* format, ...) {
     va_start(args, format);
     logv(format, args);
     va_end(args);
+}
+
+void logDebug(const char* format, ...) {
+    if (!state().debug) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    logv(format, args);
+    va_end(args);
+}
+
+void setDebugLog(bool on) {
+    state().debug = on;
+}
+
+bool debugLogOn() {
+    return state().debug;
 }
 
 int addLogSink(LogSink sink) {

@@ -35,6 +35,13 @@ public:
     virtual Renderer* getRenderer() = 0;
     virtual const std::string& getTitle() const = 0;
 
+    // Window manners; a surface that is no window ignores them. The icon is an asset name.
+    virtual void setIcon(const std::string& /*asset*/) {}
+    // Asks for a new frame size in window units; false when this surface cannot change size.
+    virtual bool setFrameSize(int /*width*/, int /*height*/) { return false; }
+    virtual void setFullscreen(bool /*on*/) {}
+    virtual bool isFullscreen() const { return false; }
+
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     const Size& getDesignResolutionSize() const { return _designSize; }
     // A point in frame pixels (origin top left) to design units (origin bottom left).

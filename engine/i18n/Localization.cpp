@@ -1,8 +1,8 @@
 #include "engine/i18n/Localization.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -40,10 +40,9 @@ bool Localization::load(const std::string& name) {
 
 bool Localization::loadFromText(const std::string& json, const std::string& origin) {
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
-    if (doc.HasParseError()) {
-        log("Localization: %s is not JSON: %s at offset %zu", origin.c_str(),
-            rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
+    const json::ParseResult parsed = json::parse(json, doc);
+    if (!parsed) {
+        log("Localization: %s is not JSON: %s", origin.c_str(), parsed.message.c_str());
         return false;
     }
     if (!doc.IsObject()) {

@@ -278,9 +278,15 @@ void EventDispatcher::keyReleased(KeyCode key) {
 void EventDispatcher::dispatchKey(KeyCode key, KeyHandler EventListenerKeyboard::*handler) {
     ++_dispatching;
     for (auto& l : orderedListeners<EventListenerKeyboard>(EventListener::Type::Keyboard)) {
+        if (!isLive(l.get())) {
+            continue;
+        }
         const KeyHandler& h = l.get()->*handler;
-        if (isLive(l.get()) && h) {
+        if (h) {
             h(key);
+        }
+        if (l->isSwallowKeys()) {
+            break;
         }
     }
     --_dispatching;

@@ -55,14 +55,22 @@ private:
     bool _swallow = false;
 };
 
+// Key presses and releases, front-most listener first. With swallowing on, a key event that
+// reaches this listener is offered to no listener behind it (a dialog keeps the back key from
+// the screen below).
 class EventListenerKeyboard : public EventListener {
 public:
     static EventListenerKeyboard* create();
     bool init() { return true; }
+    void setSwallowKeys(bool on) { _swallow = on; }
+    bool isSwallowKeys() const { return _swallow; }
     std::function<void(KeyCode)> onKeyPressed;
     std::function<void(KeyCode)> onKeyReleased;
 
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
+
+private:
+    bool _swallow = false;
 };
 
 }  // namespace mf

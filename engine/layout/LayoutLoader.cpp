@@ -1,7 +1,6 @@
 #include "engine/layout/LayoutLoader.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Label.h"
@@ -383,11 +383,9 @@ Node* buildNode(Context& ctx, const Value& obj, int depth) {
 
 // Parses a document and checks its envelope; false (with a log line) when it is unusable.
 bool parseDocument(const std::string& json, const std::string& source, rapidjson::Document& doc) {
-    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseCommentsFlag>(json.c_str(),
-                                                                              json.size());
-    if (doc.HasParseError()) {
-        log("LayoutLoader: %s is broken: %s at offset %zu", source.c_str(),
-            rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
+    const json::ParseResult parsed = json::parse(json, doc, true);
+    if (!parsed) {
+        log("LayoutLoader: %s is broken: %s", source.c_str(), parsed.message.c_str());
         return false;
     }
     if (!doc.IsObject()) {

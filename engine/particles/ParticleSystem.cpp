@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/base/Director.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/platform/FileUtils.h"
@@ -149,8 +150,13 @@ bool ParticleSystem::initWithFile(const std::string& file) {
         return true;
     }
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    const json::ParseResult parsed = json::parse(text, doc);
+    if (!parsed) {
+        log("ParticleSystem: the particle file %s is broken (%s), it stays empty", file.c_str(),
+            parsed.message.c_str());
+        return true;
+    }
+    if (!doc.IsObject()) {
         log("ParticleSystem: the particle file %s is not a JSON object, it stays empty",
             file.c_str());
         return true;

@@ -31,6 +31,41 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
     }
 }
 
+std::string FileUtils::executableDir() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) {
+        return "";
+    }
+    std::string dir = exe.parent_path().string();
+    if (dir.empty() || dir.back() != '/') {
+        dir += '/';
+    }
+    return dir;
+}
+
+std::string FileUtils::findDirWith(const std::vector<std::string>& dirs,
+                                   const std::string& marker) {
+    const std::string base = executableDir();
+    for (const std::string& d : dirs) {
+        if (d.empty()) {
+            continue;
+        }
+        fs::path dir = d;
+        if (dir.is_relative()) {
+            if (base.empty()) {
+                continue;
+            }
+            dir = fs::path(base) / dir;
+        }
+        std::error_code ec;
+        if (fs::is_regular_file(dir / marker, ec)) {
+            return dir.lexically_normal().string();
+        }
+    }
+    return "";
+}
+
 bool FileUtils::isSafeAssetName(const std::string& name) {
     if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) {
         return false;

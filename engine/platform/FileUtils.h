@@ -36,6 +36,12 @@ public:
 
     static bool isSafeAssetName(const std::string& name);
 
+    // The folder of the running program, with a trailing '/' ("" when it cannot be told).
+    static std::string executableDir();
+    // The first of `dirs` that holds the file `marker`; "" when none does. Relative dirs are
+    // taken from the program's folder, so an installed program finds what lies beside it.
+    static std::string findDirWith(const std::vector<std::string>& dirs, const std::string& marker);
+
 private:
     FileUtils() = default;
     std::vector<std::string> _searchPaths;

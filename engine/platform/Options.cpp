@@ -61,6 +61,7 @@ void OptionParser::addBuiltIns() {
     addOption(
         "--frame", true, "frame size in pixels, each 1..8192 (default 1136x640)",
         [target](const std::string& v) {
+            target().frameSet = true;
             return parseFrameSize(v, target().frameWidth, target().frameHeight);
         },
         "WxH");
@@ -107,6 +108,11 @@ void OptionParser::addBuiltIns() {
             return !v.empty();
         },
         "PATH");
+    addOption("--debug-log", false, "also write the debug lines to the log",
+              [](const std::string&) {
+                  setDebugLog(true);
+                  return true;
+              });
     addOption(
         "--screenshot", true,
         "save a PNG of the frame (desktop: after about 1 s; headless: at the end)",
@@ -115,6 +121,20 @@ void OptionParser::addBuiltIns() {
             return !v.empty();
         },
         "PATH");
+    addOption(
+        "--renderer", true,
+        "auto (default: GL, unless its driver is a software rasteriser), gl or software",
+        [target](const std::string& v) {
+            if (v == "auto" || v == "software") {
+                target().renderer = v;
+            } else if (v == "gl") {
+                target().renderer = "opengl";
+            } else {
+                return false;
+            }
+            return true;
+        },
+        "auto|gl|software");
     addOption("--help", false, "show this list and exit", [target](const std::string&) {
         target().help = true;
         return true;
@@ -229,6 +249,9 @@ bool applyRuntimeOptions(const RuntimeOptions& o) {
     if (!o.logPath.empty() && !setLogFile(o.logPath)) {
         log("cannot open the log file %s", o.logPath.c_str());
         return false;
+    }
+    if (!o.assets.empty()) {
+        log("asset pack: %s", o.assets.c_str());
     }
     return true;
 }

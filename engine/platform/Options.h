@@ -14,11 +14,14 @@ struct RuntimeOptions {
     std::string script;  // a script of input and checks to play (see ScriptPlayer)
     int frameWidth = 1136;
     int frameHeight = 640;
-    std::string assets;   // the asset pack directory
-    std::string dataDir;  // where data.db, logs and crash logs go ("" = the default)
+    bool frameSet = false;  // --frame was given (it wins over the size kept from the last run)
+    std::string assets;     // the asset pack directory
+    std::string dataDir;    // where data.db, logs and crash logs go ("" = the default)
     std::optional<unsigned> seed;
     std::optional<int64_t> clock;  // pins the wall clock to this many seconds
     std::string logPath;
+    // The desktop window's render driver: "auto", "opengl" or "software" (see SdlViewConfig).
+    std::string renderer = "auto";
     std::string screenshot;  // a PNG of the frame: after ~1 s on the desktop, at the end headless
     bool help = false;
 };

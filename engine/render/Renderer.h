@@ -30,6 +30,12 @@ public:
     virtual RefPtr<Texture> createTexture(int width, int height, const uint8_t* rgba,
                                           const std::string& name) = 0;
 
+    // Decodes a picture's bytes to RGBA rows, on any thread (textures are made on the main
+    // thread from the result). False when this renderer cannot, or the bytes are no picture.
+    virtual bool decode(const std::vector<uint8_t>& encoded, int& width, int& height,
+                        std::vector<uint8_t>& rgba) const {
+        return false;
+    }
     virtual void beginFrame(const Color4B& clear) = 0;
     // Draws indexed triangles with one texture (nullptr: plain colour) and blending.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,

@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/base/Director.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
@@ -33,8 +34,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
     }
     const std::string text = FileUtils::getInstance()->getStringFromFile(sheet);
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (text.empty() || doc.HasParseError() || !doc.IsObject() || !doc.HasMember("texture") ||
+    if (text.empty() || !json::parse(text, doc) || !doc.IsObject() || !doc.HasMember("texture") ||
         !doc["texture"].IsString() || !doc.HasMember("frames") || !doc["frames"].IsObject()) {
         if (firstReport("sheet " + sheet)) {
             log("SpriteFrameCache: cannot read sprite sheet %s", sheet.c_str());

@@ -1,5 +1,7 @@
 #include "engine/render/TextureCache.h"
 
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -22,9 +24,111 @@ bool TextureCache::pngSize(const std::string& bytes, int& width, int& height) {
     return width > 0 && height > 0;
 }
 
+// One prefetch: the worker decodes `encoded` into `decoded` in order; `next` counts the
+// pictures the main thread has made textures of.
+struct TextureCache::Prefetch {
+    struct Picture {
+        std::string name;
+        std::vector<uint8_t> encoded;
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba;
+        bool ok = false;
+    };
+    std::vector<Picture> pictures;
+    std::mutex mutex;
+    size_t decoded = 0;  // under the mutex
+    size_t next = 0;     // main thread only
+    std::thread worker;
+};
+
+TextureCache::TextureCache() = default;
+
+TextureCache::~TextureCache() {
+    for (auto& p : _prefetches) {
+        p->worker.join();
+    }
+}
+
 void TextureCache::removeAllTextures() {
+    for (auto& p : _prefetches) {
+        p->worker.join();
+    }
+    _prefetches.clear();
     _textures.clear();
     _placeholder.reset();
+}
+
+void TextureCache::removeTexture(const std::string& name) {
+    _textures.erase(name);
+}
+
+void TextureCache::prefetch(const std::vector<std::string>& names) {
+    auto job = std::make_unique<Prefetch>();
+    for (const std::string& name : names) {
+        if (_textures.count(name) != 0) {
+            continue;
+        }
+        const std::string bytes = FileUtils::getInstance()->getStringFromFile(name);
+        Prefetch::Picture p;
+        p.name = name;
+        p.encoded.assign(bytes.begin(), bytes.end());
+        job->pictures.push_back(std::move(p));
+    }
+    if (job->pictures.empty()) {
+        return;
+    }
+    Prefetch* raw = job.get();
+    const Renderer* renderer = _renderer;
+    job->worker = std::thread([raw, renderer] {
+        for (Prefetch::Picture& p : raw->pictures) {
+            p.ok = renderer != nullptr && renderer->decode(p.encoded, p.width, p.height, p.rgba);
+            std::lock_guard<std::mutex> lock(raw->mutex);
+            ++raw->decoded;
+        }
+    });
+    _prefetches.push_back(std::move(job));
+}
+
+void TextureCache::pump(size_t budget) {
+    while (budget > 0 && !_prefetches.empty()) {
+        Prefetch& job = *_prefetches.front();
+        size_t decoded = 0;
+        {
+            std::lock_guard<std::mutex> lock(job.mutex);
+            decoded = job.decoded;
+        }
+        for (; budget > 0 && job.next < decoded; ++job.next, --budget) {
+            Prefetch::Picture& p = job.pictures[job.next];
+            if (_textures.count(p.name) != 0) {
+                continue;  // loaded meanwhile
+            }
+            RefPtr<Texture> tex;
+            if (p.ok && _renderer != nullptr) {
+                tex = _renderer->createTexture(p.width, p.height, p.rgba.data(), p.name);
+            }
+            if (tex) {
+                _textures[p.name] = tex;
+            } else {
+                addImage(p.name);  // logs and stands in the placeholder if it must
+            }
+            p.rgba = {};
+            p.encoded = {};
+        }
+        if (job.next < job.pictures.size()) {
+            return;  // still decoding
+        }
+        job.worker.join();
+        _prefetches.erase(_prefetches.begin());
+    }
+}
+
+bool TextureCache::hasAll(const std::vector<std::string>& names) const {
+    for (const std::string& name : names) {
+        if (_textures.count(name) == 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 Texture* TextureCache::placeholder() {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/render/Texture.h"
@@ -15,6 +17,11 @@ class Renderer;
 // carry only their size, read from the PNG header.
 class TextureCache {
 public:
+    TextureCache();
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
     void setRenderer(Renderer* r) { _renderer = r; }
     Renderer* getRenderer() const { return _renderer; }
     // Never nullptr: the placeholder stands in for a picture that cannot be had.
@@ -23,6 +30,19 @@ public:
     bool hasPicture(const std::string& name) const;
     // Drops every picture and the placeholder (made again when next needed).
     void removeAllTextures();
+    // Drops one picture; its texture goes once no sprite holds it any more.
+    void removeTexture(const std::string& name);
+
+    // Reads the pictures now and decodes them on a worker thread; `pump` makes their textures
+    // on the main thread, so that a screen about to show them never waits for a decode. A
+    // picture the renderer cannot decode off the main thread is loaded by `pump` as `addImage`
+    // would.
+    void prefetch(const std::vector<std::string>& names);
+    // Makes the textures of at most `budget` decoded pictures; the director calls it every
+    // frame.
+    void pump(size_t budget = 2);
+    // True when every one of `names` is in the cache (loaded, prefetched, or a placeholder).
+    bool hasAll(const std::vector<std::string>& names) const;
     size_t size() const { return _textures.size(); }
     Texture* placeholder();
 
@@ -30,7 +50,9 @@ public:
     static bool pngSize(const std::string& bytes, int& width, int& height);
 
 private:
+    struct Prefetch;
     Renderer* _renderer = nullptr;
+    std::vector<std::unique_ptr<Prefetch>> _prefetches;
     std::map<std::string, RefPtr<Texture>> _textures;
     RefPtr<Texture> _placeholder;
 };

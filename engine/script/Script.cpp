@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/Options.h"
 
 namespace mf {
 
@@ -50,6 +52,11 @@ std::string parseLine(const std::string& text, ScriptCommand& c) {
             if (!toNumber(args[i], v[i])) {
                 return "'" + args[i] + "' is not a number";
             }
+            // Points are kept as floats: a larger coordinate would become infinite.
+            const bool point = count == 2 || (count == 5 && i < 4);
+            if (point && std::fabs(v[i]) > double(std::numeric_limits<float>::max())) {
+                return "'" + args[i] + "' is beyond the range of a point";
+            }
         }
         if (count == 2) {
             c.x1 = float(v[0]);
@@ -93,6 +100,13 @@ std::string parseLine(const std::string& text, ScriptCommand& c) {
         c.kind = K::KeyBack;
         if (args.size() != 1 || args[0] != "back") {
             return "expected 'key back'";
+        }
+        return "";
+    }
+    if (word == "resize") {
+        c.kind = K::Resize;
+        if (args.size() != 1 || !OptionParser::parseFrameSize(args[0], c.width, c.height)) {
+            return "expected 'resize WxH' with both sizes from 1 to 8192";
         }
         return "";
     }

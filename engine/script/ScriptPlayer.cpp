@@ -43,6 +43,11 @@ void ScriptPlayer::release(const ScriptCommand& c, const Vec2& p) {
     Director::getInstance()->getEventDispatcher()->touchEnded(kTouchId, p);
 }
 
+bool ScriptPlayer::uses(ScriptCommand::Kind k) const {
+    return std::any_of(_commands.begin(), _commands.end(),
+                       [k](const ScriptCommand& c) { return c.kind == k; });
+}
+
 void ScriptPlayer::beforeFrame() {
     if (_finished) {
         return;
@@ -111,6 +116,13 @@ void ScriptPlayer::beforeFrame() {
                 ++_index;
                 return;
             }
+            case K::Resize:
+                if (!_resize || !_resize(c.width, c.height)) {
+                    log("script line %d: the frame cannot be resized to %dx%d", c.line, c.width,
+                        c.height);
+                }
+                ++_index;
+                return;
             case K::Screenshot:
             case K::State:
                 _after = &c;

@@ -14,8 +14,8 @@ namespace mf {
 // frame is drawn (screenshots and state dumps show that frame).
 //
 // Timing: `wait S` lets round(S * 60) frames pass; `press`, `move`, `release`, `key back`,
-// `screenshot` and `state` each take one frame; `tap` presses in one frame and releases in the
-// next; `drag` presses, moves over the frames of its seconds (at least one) and releases in
+// `resize`, `screenshot` and `state` each take one frame; `tap` presses in one frame and releases
+// in the next; `drag` presses, moves over the frames of its seconds (at least one) and releases in
 // the frame after. `quit`, or the end of the script, ends the director after that frame.
 class ScriptPlayer {
 public:
@@ -29,9 +29,15 @@ public:
     // Saves the current frame to a PNG; the runtime provides it. False when it could not.
     using ScreenshotHandler = std::function<bool(const std::string& path)>;
     void setScreenshotHandler(ScreenshotHandler h) { _screenshot = std::move(h); }
+    // Changes the frame to `width` x `height` pixels; the runtime provides it. False when the
+    // frame cannot change (the script goes on, with a log line).
+    using ResizeHandler = std::function<bool(int width, int height)>;
+    void setResizeHandler(ResizeHandler h) { _resize = std::move(h); }
 
     void beforeFrame();
     void afterFrame();
+    // Whether any line of the script is of kind `k`.
+    bool uses(ScriptCommand::Kind k) const;
     // True once every command has run.
     bool finished() const { return _finished; }
 
@@ -49,6 +55,7 @@ private:
     bool _finished = false;
     const ScriptCommand* _after = nullptr;  // to run once this frame is drawn
     ScreenshotHandler _screenshot;
+    ResizeHandler _resize;
 };
 
 }  // namespace mf

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +38,11 @@
 // The WAL is folded back into the database (a checkpoint, which syncs twice) by a background
 // thread with its own connection, woken once the WAL has grown past kCheckpointPages; the
 // game's own writes never wait for it. A passive checkpoint takes no lock a writer needs.
+//
+// Values written with setSoon (the map's scroll position, every frame it moves) go to the same
+// thread, which writes the latest of each key in one transaction on its connection: a write
+// can wait on the disk when other programs fill it (tens of milliseconds), and the frame must
+// not.
 //
 // A busy timeout covers the moments when the checkpointer or another program holds a lock.
 
@@ -113,9 +119,105 @@ bool hasForeignHeader(const std::string& path) {
     return n != sizeof head || std::memcmp(head, kHeader, sizeof head) != 0;
 }
 
+const char* const kKeyNotUnique = "the key of the table \"data\" is not unique";
+
+// Why the `data` table found in the file is not one this store can use, or "" when it is (or
+// there is none yet). A store writes with INSERT OR REPLACE, which needs the key to be unique:
+// without that every write adds a row and a read finds the oldest. Values are texts.
+std::string shapeError(sqlite3* db) {
+    int rc = SQLITE_OK;
+    const std::string type =
+        singleText(db, "SELECT type FROM sqlite_master WHERE name = 'data' COLLATE NOCASE", rc);
+    if (rc != SQLITE_OK) {
+        return std::string("cannot read the schema: ") + sqlite3_errmsg(db);
+    }
+    if (type.empty()) {
+        return "";
+    }
+    if (type != "table") {
+        return "\"data\" is " + type.substr(0, 20) + ", not a table";
+    }
+    // One line per column: name, declared type, place in the primary key.
+    const std::string columns = singleText(
+        db, "SELECT lower(name) || ' ' || upper(type) || ' ' || pk FROM pragma_table_info('data')",
+        rc);
+    if (rc != SQLITE_OK) {
+        return std::string("cannot read the table: ") + sqlite3_errmsg(db);
+    }
+    const bool keyIsPrimary = columns == "key TEXT 1\nvalue TEXT 0";
+    if (!keyIsPrimary && columns != "key TEXT 0\nvalue TEXT 0") {
+        return "the table \"data\" does not have the columns key and value as texts";
+    }
+    if (!keyIsPrimary) {
+        // A unique index on the key alone serves as well as a primary key.
+        const std::string uniqueKey = singleText(
+            db,
+            "SELECT count(*) FROM pragma_index_list('data') AS l WHERE l.\"unique\" = 1 AND "
+            "(SELECT group_concat(name) FROM pragma_index_info(l.name)) = 'key'",
+            rc);
+        if (rc != SQLITE_OK || uniqueKey == "0") {
+            return kKeyNotUnique;
+        }
+    }
+    return "";
+}
+
+// Copies every value of a sound store whose key is not unique (kept aside at `from`) into the
+// fresh store `to`. Every write there added a row, so of the rows of one key the last one
+// added is the value that was written last. Returns the number of rows read, or -1.
+int carryOver(const std::string& from, sqlite3* to) {
+    sqlite3* old = nullptr;
+    int rc = sqlite3_open_v2(from.c_str(), &old, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_db_config(old, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* write = nullptr;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(old,
+                                "SELECT CAST(key AS TEXT), CAST(value AS TEXT) FROM data WHERE key "
+                                "IS NOT NULL ORDER BY rowid",
+                                -1, &read, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(to, "INSERT OR REPLACE INTO data(key, value) VALUES (?1, ?2)", -1,
+                                &write, nullptr);
+    }
+    int copied = 0;
+    if (rc == SQLITE_OK) {
+        sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr);
+        while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+            sqlite3_bind_text(write, 1, reinterpret_cast<const char*>(sqlite3_column_text(read, 0)),
+                              sqlite3_column_bytes(read, 0), SQLITE_TRANSIENT);
+            sqlite3_bind_text(write, 2, reinterpret_cast<const char*>(sqlite3_column_text(read, 1)),
+                              sqlite3_column_bytes(read, 1), SQLITE_TRANSIENT);
+            if (sqlite3_step(write) != SQLITE_DONE) {
+                rc = SQLITE_ERROR;
+                break;
+            }
+            sqlite3_reset(write);
+            ++copied;
+        }
+        if (rc == SQLITE_DONE) {
+            rc = sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr);
+        } else {
+            sqlite3_exec(to, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        log("LocalStorage: cannot carry the values of %s over: %s", from.c_str(),
+            old != nullptr ? sqlite3_errmsg(old) : "out of memory");
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    sqlite3_close(old);
+    return rc == SQLITE_OK ? copied : -1;
+}
+
 }  // namespace
 
-// Runs passive checkpoints on its own connection when the main connection's WAL has grown.
+// Runs passive checkpoints on its own connection when the main connection's WAL has grown, and
+// writes the values handed to it by setSoon.
 class LocalStorage::Checkpointer {
 public:
     explicit Checkpointer(std::string path) : _path(std::move(path)) {
@@ -143,10 +245,39 @@ public:
         return SQLITE_OK;
     }
 
-    // Blocks until no checkpoint is asked for or running.
+    void defer(const std::string& key, const std::string& value) {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _pending[key] = value;
+        }
+        _wake.notify_one();
+    }
+
+    // The value waiting to be written (or being written) under `key`, if any.
+    std::optional<std::string> waiting(const std::string& key) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto it = _pending.find(key);
+        if (it != _pending.end()) {
+            return it->second;
+        }
+        it = _writing.find(key);
+        if (it != _writing.end()) {
+            return it->second;
+        }
+        return std::nullopt;
+    }
+
+    void forget(const std::string& key) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _pending.erase(key);
+    }
+
+    // Blocks until no checkpoint is asked for or running and no value waits to be written.
     void waitIdle() {
         std::unique_lock<std::mutex> lock(_mutex);
-        _idle.wait(lock, [this] { return _stop || !_requested; });
+        _idle.wait(lock, [this] {
+            return _stop || (!_requested && _pending.empty() && _writing.empty());
+        });
     }
 
 private:
@@ -155,10 +286,26 @@ private:
         if (sqlite3_open_v2(_path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             log("LocalStorage: checkpoint connection to %s failed: %s", _path.c_str(),
                 db != nullptr ? sqlite3_errmsg(db) : "out of memory");
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        if (db != nullptr) {
+            sqlite3_busy_timeout(db, kBusyTimeoutMs);
+            // As on the main connection: a commit does not wait for a disk sync.
+            sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         }
         std::unique_lock<std::mutex> lock(_mutex);
         for (;;) {
-            _wake.wait(lock, [this] { return _stop || _requested; });
+            _wake.wait(lock, [this] { return _stop || _requested || !_pending.empty(); });
+            if (!_pending.empty()) {
+                _writing.swap(_pending);
+                lock.unlock();
+                writeAll(db, _writing);
+                lock.lock();
+                _writing.clear();
+                _idle.notify_all();
+                continue;  // values given meanwhile, a checkpoint, or the stop
+            }
             if (_stop) {
                 break;
             }
@@ -178,10 +325,50 @@ private:
         sqlite3_close(db);
     }
 
+    // The values in one transaction; a failure is logged once per key.
+    void writeAll(sqlite3* db, const std::map<std::string, std::string>& values) {
+        if (db == nullptr) {
+            for (const auto& [key, value] : values) {
+                if (_failedKeys.insert(key).second) {
+                    log("LocalStorage: cannot store %s: no background connection", key.c_str());
+                }
+            }
+            return;
+        }
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO data(key, value) VALUES (?1, ?2)",
+                                    -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        }
+        for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) {
+            sqlite3_bind_text(stmt, 1, it->first.data(), int(it->first.size()), SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 2, it->second.data(), int(it->second.size()), SQLITE_STATIC);
+            rc = sqlite3_step(stmt) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(db);
+            sqlite3_reset(stmt);
+        }
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK) {
+            const std::string why = sqlite3_errmsg(db);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            for (const auto& [key, value] : values) {
+                if (_failedKeys.insert(key).second) {
+                    log("LocalStorage: cannot store %s: %s", key.c_str(), why.c_str());
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+
     std::string _path;
     std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _idle;
+    std::map<std::string, std::string> _pending;  // given, not yet taken up
+    std::map<std::string, std::string> _writing;  // being written now
+    std::set<std::string> _failedKeys;            // background thread only
     // Read without the lock on the main thread only to skip a redundant wake-up; written under
     // the lock.
     std::atomic<bool> _requested{false};
@@ -218,6 +405,12 @@ LocalStorage::OpenResult LocalStorage::openFile(const std::string& path, std::st
         error = "file is not a database";
         return OpenResult::Unusable;
     }
+    std::error_code ec;
+    if (!memory && fs::is_symlink(path, ec) && !fs::exists(path, ec)) {
+        // Opening it would make a file wherever the link points.
+        error = "a link to nothing";
+        return OpenResult::Unusable;
+    }
     int rc =
         sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     auto fail = [&](int code) {
@@ -230,8 +423,33 @@ LocalStorage::OpenResult LocalStorage::openFile(const std::string& path, std::st
     }
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, kBusyTimeoutMs);
+    // Until the checks below have passed, nothing may change the file: one that fails them is
+    // kept aside exactly as it was found. Closing a connection would otherwise fold a log file
+    // found beside it back into it.
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // The first statement reads the header: a file that is not a database fails here.
+    const std::string check = singleText(_db, "PRAGMA quick_check", rc);
+    if (rc != SQLITE_OK) {
+        return fail(rc);
+    }
+    if (check != "ok") {
+        error = "consistency check failed: " + check.substr(0, 200);
+        closeHandles();
+        return OpenResult::Unusable;
+    }
+    if (!memory && sqlite3_db_readonly(_db, "main") == 1) {
+        error = "the file is read-only";
+        closeHandles();
+        return OpenResult::Unusable;
+    }
+    error = shapeError(_db);
+    if (!error.empty()) {
+        closeHandles();
+        return OpenResult::Unusable;
+    }
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
     const std::string mode = singleText(_db, "PRAGMA journal_mode=WAL", rc);
     if (rc != SQLITE_OK) {
         return fail(rc);
@@ -252,20 +470,6 @@ LocalStorage::OpenResult LocalStorage::openFile(const std::string& path, std::st
     singleText(_db, limit.c_str(), rc);
     if (rc != SQLITE_OK) {
         return fail(rc);
-    }
-    const std::string check = singleText(_db, "PRAGMA quick_check", rc);
-    if (rc != SQLITE_OK) {
-        return fail(rc);
-    }
-    if (check != "ok") {
-        error = "consistency check failed: " + check.substr(0, 200);
-        closeHandles();
-        return OpenResult::Unusable;
-    }
-    if (!memory && sqlite3_db_readonly(_db, "main") == 1) {
-        error = "the file is read-only";
-        closeHandles();
-        return OpenResult::Unusable;
     }
     rc = sqlite3_exec(_db, "CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY, value TEXT)",
                       nullptr, nullptr, nullptr);
@@ -342,7 +546,16 @@ bool LocalStorage::open(const std::string& path) {
             log("LocalStorage: %s is not a usable store (%s); kept it as %s and started a fresh "
                 "one",
                 path.c_str(), error.c_str(), _keptAside.c_str());
+            const bool salvage = error == kKeyNotUnique;
             result = openFile(path, error);
+            if (result == OpenResult::Ok && salvage) {
+                const int copied = carryOver(_keptAside, _db);
+                if (copied >= 0) {
+                    log("LocalStorage: carried the values of %s over (%d rows read, the last of "
+                        "each key kept)",
+                        _keptAside.c_str(), copied);
+                }
+            }
         }
     }
     if (result == OpenResult::Ok) {
@@ -360,6 +573,11 @@ bool LocalStorage::open(const std::string& path) {
 std::optional<std::string> LocalStorage::get(const std::string& key) const {
     if (_get == nullptr) {
         return std::nullopt;
+    }
+    if (_checkpointer) {
+        if (std::optional<std::string> soon = _checkpointer->waiting(key)) {
+            return soon;
+        }
     }
     sqlite3_bind_text(_get, 1, key.data(), int(key.size()), SQLITE_STATIC);
     std::optional<std::string> out;
@@ -390,6 +608,9 @@ bool LocalStorage::set(const std::string& key, const std::string& value) {
         log("LocalStorage: cannot store %s: no store is open", key.c_str());
         return false;
     }
+    if (_checkpointer) {
+        _checkpointer->forget(key);
+    }
     sqlite3_bind_text(_set, 1, key.data(), int(key.size()), SQLITE_STATIC);
     sqlite3_bind_text(_set, 2, value.data(), int(value.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(_set);
@@ -406,9 +627,20 @@ bool LocalStorage::set(const std::string& key, const std::string& value) {
     return true;
 }
 
+void LocalStorage::setSoon(const std::string& key, const std::string& value) {
+    if (!_checkpointer) {
+        set(key, value);
+        return;
+    }
+    _checkpointer->defer(key, value);
+}
+
 bool LocalStorage::remove(const std::string& key) {
     if (_remove == nullptr) {
         return false;
+    }
+    if (_checkpointer) {
+        _checkpointer->forget(key);
     }
     sqlite3_bind_text(_remove, 1, key.data(), int(key.size()), SQLITE_STATIC);
     const int rc = sqlite3_step(_remove);

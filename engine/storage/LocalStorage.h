@@ -22,7 +22,8 @@ namespace mf {
 // the rest of the run (again with a log line).
 //
 // Main thread only. A background thread of the store's own folds the journal back into the
-// file from time to time, so that a write never waits for a disk sync.
+// file from time to time, so that a write never waits for a disk sync, and writes the values
+// given to `setSoon` on a connection of its own.
 class LocalStorage {
 public:
     LocalStorage();
@@ -47,11 +48,18 @@ public:
     // Stores `value` under `key`; false (with a log line) when the write failed.
     bool set(const std::string& key, const std::string& value);
     bool remove(const std::string& key);
+    // Stores `value` under `key` from the background connection, a moment later: for values
+    // written often whose loss in a crash costs little (the map's scroll position). Returns at
+    // once; values given again before the background has written them are written once, the
+    // last one. `get` gives the new value at once, and `close` writes what is still waiting.
+    // A key is written either with `set` or with this, not both. Without a background
+    // connection (a store in memory, or no write-ahead log) this is `set`.
+    void setSoon(const std::string& key, const std::string& value);
 
     // SQLite's own consistency check of the open file: "ok" when it is sound.
     std::string integrityCheck() const;
-    // Waits until the background checkpoint asked for by earlier writes has run (tests, and
-    // anyone who wants the log folded back now).
+    // Waits until the background checkpoint asked for by earlier writes has run and the values
+    // given to `setSoon` are written (tests, and anyone who wants the log folded back now).
     void waitForCheckpoint();
 
 private:

@@ -1,5 +1,8 @@
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "app/AppDelegate.h"
 #include "app/ExitNode.h"
 #include "app/LoadingLayer.h"
 #include "app/WelcomeScene.h"
@@ -8,6 +11,7 @@
 #include "levelmap/LevelPrepare.h"
 #include "play/GameLayer.h"
 #include "tests/levelmap/MapTestSupport.h"
+#include "ui/ModelLayer.h"
 #include "ui/Settings.h"
 
 namespace {
@@ -16,6 +20,16 @@ using maptest::GameFixture;
 
 class FlowTest : public GameFixture {
 protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        installSceneFlow();
+    }
+    void warmUpMore(mf::Director* d) override {
+        d->replaceScene(WelcomeScene::createScene());
+        d->mainLoop(1.0f / 60);
+        d->getRunningScene()->addChild(ExitNode::create());
+        d->mainLoop(1.0f / 60);
+    }
     WelcomeScene* welcome() const { return find<WelcomeScene>(); }
     // The welcome scene, its entrance animations finished.
     WelcomeScene* openWelcome() {
@@ -80,16 +94,55 @@ TEST_F(FlowTest, FromStartUpToALevelAndBack) {
     EXPECT_EQ(store()->GetLevelState(0), Open);
 }
 
-TEST_F(FlowTest, TheMapLeadsHomeByTheBackKeyEvenWithADialogOpen) {
-    LevelSelect* map = openMap();
-    tapNode(map->findButton(0));
-    frames(10);
-    ASSERT_NE(find<LevelPrepare>(), nullptr);
-    backKey();
-    frames(1);
-    EXPECT_NE(welcome(), nullptr);
-    EXPECT_EQ(LevelSelect::running(), nullptr);
-    EXPECT_FALSE(director()->isEnding());
+// On every screen the back key first closes the dialog on top, even while it still drops in;
+// only the next back key leaves the screen.
+TEST_F(FlowTest, TheBackKeyClosesTheTopDialogBeforeItLeavesTheScreen) {
+    skipLeakCheck();  // the play screen fills the card caches
+    const struct {
+        const char* name;
+        std::function<void()> open;  // opens the screen and its dialog
+    } cases[] = {
+        {"map, prepare dialog",
+         [this] {
+             tapNode(openMap()->findButton(0));
+             frames(10);
+         }},
+        {"map, rate dialog",
+         [this] {
+             setRecords(maptest::records(std::vector<int>(9, Passed3)));
+             openMap();
+             frames(90);
+         }},
+        {"map, settings panel",
+         [this] {
+             tapNode(openMap()->getSettingButton());
+             frames(30);
+         }},
+        {"play screen, five more cards",
+         [this] {
+             show(GameLayer::scene(0));
+             frames(30);
+             find<GameLayer>()->openMoreCard();
+             frames(90);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store()->_rate = 0;
+        setRecords("");
+        c.open();
+        mf::Scene* screen = director()->getRunningScene();
+        ASSERT_EQ(count<ModelLayer>(), 1);
+        backKey();
+        frames(1);
+        EXPECT_EQ(director()->getRunningScene(), screen);
+        EXPECT_EQ(count<ModelLayer>(), 0);
+        backKey();
+        frames(1);
+        EXPECT_NE(director()->getRunningScene(), screen);
+        EXPECT_FALSE(director()->isEnding());
+        show(mf::Scene::create());
+    }
 }
 
 TEST_F(FlowTest, TheMapsHomeButtonLeadsToTheWelcomeScene) {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "levelmap/LevelPrepare.h"
 #include "play/GameLayer.h"
 #include "tests/levelmap/MapTestSupport.h"
+#include "ui/Settings.h"
 #include "ui/Toast.h"
 
 namespace {
@@ -115,8 +117,8 @@ TEST_F(UnlockTest, TooLittleGoldChangesNothing) {
     EXPECT_EQ(tools(), 20);
 }
 
-// A double tap pays once; the unlock animation's "bounce" pays 1 to 3 tools, once; the level
-// stays open when it scrolls out of the window and back.
+// A double tap pays once and stores 1 to 3 tools with the payment; the unlock animation's
+// "bounce" shows them, once; the level stays open when it scrolls out of the window and back.
 TEST_F(UnlockTest, FiftyGoldOpensTheLevelOnceAndTheAnimationPaysATool) {
     UnlockNode* dialog = openUnlock(50);
     ASSERT_NE(dialog, nullptr);
@@ -135,14 +137,14 @@ TEST_F(UnlockTest, FiftyGoldOpensTheLevelOnceAndTheAnimationPaysATool) {
     EXPECT_EQ(b->getState(), Open);
     EXPECT_TRUE(b->getTimeline()->isPlaying());
     EXPECT_FALSE(b->hasHint());
-    EXPECT_EQ(tools(), 20);
+    const int rewarded = tools();
+    EXPECT_GE(rewarded, 21);
+    EXPECT_LE(rewarded, 23);
+    EXPECT_EQ(find<ToastNode>(), nullptr);
 
     frames(60);  // the animation runs past its "bounce" frame and ends
     EXPECT_EQ(logged("MapBtnUnit::onFrameEvent"), 1);
-    EXPECT_GE(tools(), 21);
-    EXPECT_LE(tools(), 23);
     EXPECT_NE(find<ToastNode>(), nullptr);
-    const int rewarded = tools();
     frames(120);
     EXPECT_EQ(tools(), rewarded);
 
@@ -178,6 +180,37 @@ TEST_F(UnlockTest, AnUnlockCutShortByScrollingStillPaysOnce) {
     EXPECT_EQ(lock->getOpacity(), 255);
     EXPECT_FLOAT_EQ(lock->getScale(), 1.0f);
     EXPECT_EQ(store()->_gold, 150);
+}
+
+// Whatever comes after the payment, before the animation shows the reward (leaving the map by
+// the back key or the home button, scrolling away), the tools are stored exactly once.
+TEST_F(UnlockTest, TheToolRewardIsKeptOnceWhateverThePlayerDoesNext) {
+    const struct {
+        const char* name;
+        std::function<void()> next;
+    } cases[] = {
+        {"back key", [] { backKey(); }},
+        {"home button", [this] { map->getSettingButton()->homeCallback(); }},
+        {"another scene", [] { director()->replaceScene(mf::Scene::create()); }},
+        {"scrolled away",
+         [this] { map->getScrollView()->setInnerContainerPosition(mf::Vec2(-20000, 0)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store()->SetRemove(10);
+        store()->SetRefresh(10);
+        UnlockNode* dialog = openUnlock(100);
+        ASSERT_NE(dialog, nullptr);
+        tapNode(dialog->getRoot()->getChildByName("btn_continue"));
+        frames(1);
+        c.next();
+        frames(120);
+        EXPECT_EQ(store()->_gold, 50);
+        EXPECT_GE(tools(), 21);
+        EXPECT_LE(tools(), 23);
+        EXPECT_EQ(store()->storage().get("remove"), std::to_string(store()->_remove));
+        EXPECT_EQ(store()->storage().get("refresh"), std::to_string(store()->_refresh));
+    }
 }
 
 TEST_F(UnlockTest, CancelClosesWithoutPaying) {

@@ -1,10 +1,13 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
-#include "app/ExitNode.h"
 #include "engine/render/Sprite.h"
 #include "engine/script/StateDump.h"
 #include "engine/ui/ScrollView.h"
+#include "levelmap/RateNode.h"
 #include "tests/levelmap/MapTestSupport.h"
 
 namespace {
@@ -74,6 +77,44 @@ TEST_F(LevelSelectTest, TheTallScreenEnlargesTheMap) {
     EXPECT_EQ(live(map), (std::vector<int>{0, 1, 2}));
 }
 
+// Whatever the screen's width and however the map is scrolled (small steps either way, jumps,
+// both ends), the live slices cover every point of the view.
+TEST_F(LevelSelectTest, TheLiveSlicesCoverTheWholeViewAtEveryWidthAndPosition) {
+    struct Restore {
+        ~Restore() { GameCfg::getInstance()->setScreenKind(1); }
+    } restore;
+    std::vector<float> path;
+    for (float x = 0; x >= -6000; x -= 53) {
+        path.push_back(x);
+    }
+    for (float x = -6000; x <= 0; x += 61) {
+        path.push_back(x);
+    }
+    for (float x : {-300.0f, -1135.0f, -1136.0f, -50000.7f, -127232.0f, -126000.0f, -2.0f}) {
+        path.push_back(x);
+    }
+    for (int kind : {0, 1, 2, 3}) {  // 960, 1136 and 1386 x 640, 1024 x 768
+        GameCfg::getInstance()->setScreenKind(kind);
+        SCOPED_TRACE(kind);
+        store()->SetScrollX(0);
+        LevelSelect* map = openMap();
+        ASSERT_NE(map, nullptr);
+        // The view's width in the map's own units (the 4:3 map is enlarged).
+        const float view = map->getScrollView()->getContentSize().width;
+        for (float x : path) {
+            map->getScrollView()->setInnerContainerPosition(mf::Vec2(x, 0));
+            frames(1);
+            const int from = int(std::floor(-x / MapSlice::kWidth));
+            const int to = std::min(LevelSelect::kSlices - 1,
+                                    int(std::ceil((view - x) / MapSlice::kWidth)) - 1);
+            for (int i = from; i <= to; ++i) {
+                ASSERT_EQ(map->getSlices().count(i), 1u) << "x " << x << ", slice " << i;
+            }
+        }
+        EXPECT_LE(madeSlices(map), 5);
+    }
+}
+
 // A page kind without button positions (a broken position file) still shows its 8 buttons
 // apart and inside the page, so that every level stays reachable.
 TEST_F(LevelSelectTest, APageWithoutPositionsLaysItsButtonsInARow) {
@@ -109,6 +150,41 @@ TEST_F(LevelSelectTest, ScrollingInsideASliceRebuildsNothingButStoresEveryFrame)
     EXPECT_EQ(map->getSlices(), before);
     EXPECT_EQ(loggedStarting("LevelSelect::updatePos"), 0);
     EXPECT_EQ(loggedStarting("MapSlice::updateIndex"), 0);
+}
+
+// An offset no scroll can give (set on the view by hand here, as bad input could) is taken
+// back onto the map: the view, the live slices and the stored position all stay sane, and the
+// map keeps working afterwards.
+TEST_F(LevelSelectTest, AnOffsetOffTheMapOrNotFiniteIsTakenBackToTheNearestEdge) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float x;
+        float sane;
+        std::vector<int> slices;
+    } cases[] = {
+        {-inf, -127232, {112}},
+        {inf, 0, {0, 1}},
+        {std::numeric_limits<float>::quiet_NaN(), 0, {0, 1}},
+        {-3e38f, -127232, {112}},
+        {2147483648.0f, 0, {0, 1}},
+    };
+    LevelSelect* map = openMap();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        map->getScrollView()->setInnerContainerPosition(mf::Vec2(-5000, 0));
+        frames(1);
+        lines.clear();
+        map->getScrollView()->setInnerContainerPosition(mf::Vec2(c.x, 0));
+        frames(1);
+        EXPECT_FLOAT_EQ(map->getScrollView()->getInnerContainerPosition().x, c.sane);
+        EXPECT_FLOAT_EQ(map->getCurrentX(), c.sane);
+        EXPECT_EQ(live(map), c.slices);
+        EXPECT_EQ(store()->GetScrollX(), int(c.sane));
+        EXPECT_EQ(loggedStarting("LevelSelect: scroll offset"), 1);
+    }
+    map->getScrollView()->setInnerContainerPosition(mf::Vec2(-1500, 0));
+    frames(1);
+    EXPECT_EQ(live(map), (std::vector<int>{1, 2, 3}));
 }
 
 // Scrolling the whole map one way and back re-targets the same few slices, each showing its

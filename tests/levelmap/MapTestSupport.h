@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ExitNode.h"
-#include "app/WelcomeScene.h"
+#include <functional>
+
 #include "engine/backend/headless/NullRenderer.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -15,22 +15,33 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/ScrollView.h"
-#include "levelmap/HostMethods.h"
 #include "levelmap/LevelPrepare.h"
 #include "levelmap/LevelSelect.h"
 #include "levelmap/MapBtnUnit.h"
+#include "levelmap/RateNode.h"
 #include "model/GameCfg.h"
+#include "play/GameLayer.h"
 #include "progress/UserData.h"
 #include "tests/support/EngineFixture.h"
+#include "ui/HostMethods.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
+#include "ui/SceneFlow.h"
 #include "ui/Toast.h"
 
 namespace maptest {
 
+// A stand-in for the welcome scene, which lies above the map: a scene named like it.
+inline mf::Scene* welcomeStandIn() {
+    mf::Scene* s = mf::Scene::create();
+    s->setName("WelcomeScene");
+    return s;
+}
+
 // The asset pack, a private data directory and the long-lived services, made once per test
-// program before any test counts objects.
-inline void ensureGameWorld() {
+// program before any test counts objects. `warmUpMore` fills the caches of screens the test
+// program adds on top of the map.
+inline void ensureGameWorld(const std::function<void(mf::Director*)>& warmUpMore = {}) {
     static bool ready = false;
     if (ready) {
         return;
@@ -50,6 +61,8 @@ inline void ensureGameWorld() {
     mf::Singleton<UserData>::getInstance();
     mf::Singleton<MusicManager>::getInstance();
     registerDesktopHostMethods();
+    SceneFlow::install({welcomeStandIn, [] { return LevelSelect::scene(); },
+                        [](int level) { return GameLayer::scene(level); }});
 
     // Caches that live as long as the program (pictures, fonts) fill on first use: fill them
     // here, before any test counts its objects.
@@ -69,10 +82,9 @@ inline void ensureGameWorld() {
     for (int i = 0; i < 5; ++i) {
         d->mainLoop(1.0f / 60);
     }
-    d->replaceScene(WelcomeScene::createScene());
-    d->mainLoop(1.0f / 60);
-    d->getRunningScene()->addChild(ExitNode::create());
-    d->mainLoop(1.0f / 60);
+    if (warmUpMore) {
+        warmUpMore(d);
+    }
     d->reset();
     mf::AutoreleasePool::current().clear();
     mf::setLogToStderr(true);
@@ -93,7 +105,7 @@ inline std::string records(const std::vector<int>& states, const std::vector<int
 class GameFixture : public mf::test::EngineFixture {
 protected:
     void SetUp() override {
-        ensureGameWorld();
+        ensureGameWorld([this](mf::Director* d) { warmUpMore(d); });
         EngineFixture::SetUp();
         sink = mf::addLogSink([this](const std::string& line) { lines.push_back(line); });
         mf::setLogToStderr(false);
@@ -110,6 +122,9 @@ protected:
         mf::setLogToStderr(true);
         EngineFixture::TearDown();
     }
+
+    // Fills the caches of the screens this test program adds on top of the map; runs once.
+    virtual void warmUpMore(mf::Director*) {}
 
     static UserData* store() { return mf::Singleton<UserData>::getInstance(); }
     static mf::Director* director() { return mf::Director::getInstance(); }

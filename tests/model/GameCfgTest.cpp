@@ -99,18 +99,28 @@ TEST_F(GameCfgTest, FullScreenScaleByScreenKind) {
 }
 
 TEST_F(GameCfgTest, BrokenMapFileIsLoggedAndLeavesUsableSizes) {
-    write("map/map.json", R"({"map1": [)");
-    write("configs/lang-en.json", R"({"ok": "fine"})");
-    GameCfg cfg;
-    bool logged = false;
-    for (const auto& l : lines) {
-        logged = logged || l.rfind("read json file map/map.json failed because of ", 0) == 0;
+    const std::string cases[] = {
+        R"({"map1": [)",
+        // Nested far past any stack: refused, never recursed into.
+        std::string(300000, '[') + std::string(300000, ']'),
+        R"({"map1": [{"x": 1.8e308, "y": 1}]})",  // infinite once read
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        write("map/map.json", text);
+        write("configs/lang-en.json", R"({"ok": "fine"})");
+        lines.clear();
+        GameCfg cfg;
+        int logged = 0;
+        for (const auto& l : lines) {
+            logged += l.rfind("read json file map/map.json failed because of ", 0) == 0;
+        }
+        EXPECT_EQ(logged, 1);
+        EXPECT_TRUE(cfg.getMapNodePos(0).empty());
+        // The game still has a design size to start with, and its texts.
+        EXPECT_EQ(cfg.getDesignSize(), mf::Size(1136, 640));
+        EXPECT_EQ(cfg.getLocalizationString("ok"), "fine");
     }
-    EXPECT_TRUE(logged);
-    EXPECT_TRUE(cfg.getMapNodePos(0).empty());
-    // The game still has a design size to start with, and its texts.
-    EXPECT_EQ(cfg.getDesignSize(), mf::Size(1136, 640));
-    EXPECT_EQ(cfg.getLocalizationString("ok"), "fine");
 }
 
 }  // namespace

@@ -137,6 +137,23 @@ TEST_F(LevelTest, IdsArePositionsAndSpecialCardsRepeatThePreviousNumber) {
                   "CLevel: level/level_a_3.json cards[5] has the id 70, which names no card"}));
 }
 
+// A pool position used twice gives the same face twice, and both cards are kept, each known
+// by its own place in the list.
+TEST_F(LevelTest, APositionUsedTwiceGivesTwoCardsWithTheSameFace) {
+    const CLevel level = load(4, R"({"cards":[{"id":7,"x":100},{"id":7,"x":300},{"id":7}],
+                                     "deck":[7,7]})");
+    ASSERT_EQ(level.floatList.size(), 3u);
+    ASSERT_EQ(level.deckList.size(), 2u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(level.floatList[i].id, int(i) + 1);
+        EXPECT_EQ(level.floatList[i].number, level.floatList[0].number);
+        EXPECT_EQ(level.floatList[i].suit, level.floatList[0].suit);
+    }
+    EXPECT_EQ(level.floatList[1].x, 300);
+    EXPECT_EQ(level.deckList[1].number, level.floatList[0].number);
+    EXPECT_EQ(lines, std::vector<std::string>{"CLevel::ParseLevelData() enter"});
+}
+
 TEST_F(LevelTest, InvalidEntriesAreSkippedWithALineNamingFileAndEntry) {
     const struct {
         const char* entry;
@@ -152,6 +169,10 @@ TEST_F(LevelTest, InvalidEntriesAreSkippedWithALineNamingFileAndEntry) {
         {R"({"id":7,"r":"90"})", "\"r\" is not an integer"},
         {R"({"id":7,"prop":true})", "\"prop\" is not an integer"},
         {R"({"id":7,"x":4294967296})", "\"x\" is not an integer"},
+        // Far off the table; near the integer limits the table position would overflow.
+        {R"({"id":7,"x":2147483647,"y":5})",
+         "cards[1] skipped: the position 2147483647, 5 is beyond 100000"},
+        {R"({"id":7,"x":0,"y":-100001})", "the position 0, -100001 is beyond 100000 either way"},
         {R"([7])", "not an object"},
     };
     for (const auto& c : cases) {

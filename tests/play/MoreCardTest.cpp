@@ -48,7 +48,7 @@ protected:
         EXPECT_EQ(find<MoreCard>(), nullptr);
         EXPECT_FALSE(game->isResultShown());
         EXPECT_FALSE(game->getEndButton()->isVisible());
-        EXPECT_EQ(game->pendingBatCards, 0);
+        EXPECT_EQ(game->getBoard().pendingBatCards(), 0);
         EXPECT_EQ(game->flyingBats, 0);
         ASSERT_EQ(game->deckCards.size(), 5u);
         for (int i = 0; i < 5; ++i) {
@@ -108,16 +108,30 @@ TEST_F(MoreCardTest, BelowFiftyGoldContinueDoesNothingAndCancelEndsTheLevel) {
     EXPECT_EQ(store->_gold, 49);
 }
 
+// A double tap on END: the second tap lands outside the dialog while it drops in and must
+// not close it, which would end the level.
+TEST_F(MoreCardTest, TwoQuickTapsOnEndLeaveTheDialogOpen) {
+    openEmptyDeck();
+    const mf::Vec2 end = centreOf(game->getEndButton());
+    tap(end);
+    frames(9);  // 0.15 s
+    ASSERT_NE(find<MoreCard>(), nullptr);
+    tap(end);
+    frames(80);
+    EXPECT_NE(find<MoreCard>(), nullptr);
+    EXPECT_FALSE(game->isResultShown());
+}
+
 TEST_F(MoreCardTest, LeavingThePlayScreenWithTheDialogOpenNeitherDealsNorEndsTheLevel) {
     openEmptyDeck();
     store->SetGold(50);
     openDialog();
     ASSERT_NE(dialog, nullptr);
-    const std::string records = store->_levelStorage->GetJsonString();
+    const std::string records = store->_levelStorage->GetJsonString().value();
     mf::Director::getInstance()->replaceScene(mf::Scene::create());
     frames(2);
     EXPECT_FALSE(game->isResultShown());
-    EXPECT_EQ(game->pendingBatCards, 0);
+    EXPECT_EQ(game->getBoard().pendingBatCards(), 0);
     EXPECT_EQ(store->_gold, 50);
     EXPECT_EQ(store->_levelStorage->GetJsonString(), records);
     EXPECT_FALSE(AdDelegate::getInstance()->hasRewardCallback());
@@ -177,7 +191,7 @@ TEST_F(MoreCardTest, AWatchedVideoGivesFiveCardsAndAClosedOneNothing) {
     frames(240);
     EXPECT_EQ(AdDelegate::getInstance()->getTotalReward(), total + 2);
     EXPECT_EQ(game->deckCards.size(), 5u);
-    EXPECT_EQ(game->pendingBatCards, 0);
+    EXPECT_EQ(game->getBoard().pendingBatCards(), 0);
     EXPECT_EQ(store->_gold, 0);
 }
 

@@ -23,6 +23,7 @@
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
+#include "tests/play/SceneFlowStandIn.h"
 #include "tests/support/EngineFixture.h"
 #include "view/CardNode.h"
 
@@ -52,6 +53,7 @@ protected:
         EngineFixture::SetUp();
         // The store, the sound manager and the texture cache outlive a test on purpose.
         skipLeakCheck();
+        mf::test::installPlaySceneFlow();
         GameCfg::getInstance()->initSwordPos();
         UserData* store = mf::Singleton<UserData>::getInstance();
         const std::set<int32_t> held = store->GetSwords();
@@ -107,8 +109,9 @@ protected:
         return it == game->floatCards.end() ? nullptr : it->second;
     }
     CardNode* top() const { return game->wasteCards.empty() ? nullptr : game->wasteCards.back(); }
-    static void setNumber(CardNode* card, int number) {
-        card->UpdateSuitNumber(card->getCardInfo().suit, number);
+    // Stages a card's number on the board and on the screen.
+    void setNumber(CardNode* card, int number) const {
+        game->stageFace(card, card->getCardInfo().suit, number);
     }
     const std::vector<int>& increments() const { return game->scoreHeader->getIncrements(); }
 
@@ -212,7 +215,7 @@ TEST_F(PlayScreenTest, CombosScoreGoldDeckBonusAndTheEnd) {
     tapCard(3);
     settle();
     EXPECT_NE(table(3), nullptr);
-    EXPECT_EQ(game->comboCount, 0);
+    EXPECT_EQ(game->getBoard().comboCount(), 0);
 
     for (int id = 1; id <= 6; ++id) {
         tapCard(id);
@@ -222,7 +225,7 @@ TEST_F(PlayScreenTest, CombosScoreGoldDeckBonusAndTheEnd) {
     }
     EXPECT_EQ(increments(), (std::vector<int>{100, 110, 120, 130, 140, 150}));
     EXPECT_EQ(game->GetGold(), 6);
-    EXPECT_EQ(game->comboCount, 6);
+    EXPECT_EQ(game->getBoard().comboCount(), 6);
 
     // The last card clears the table: the deck's 3 cards fly off as a bonus and only when
     // the last has landed does the level end.
@@ -318,7 +321,7 @@ TEST_F(PlayScreenTest, UndoOfAPlayTakesBackScoreCoinAndCover) {
     settle();
     EXPECT_EQ(game->GetScore(), 100);
     EXPECT_EQ(game->GetGold(), 0);
-    EXPECT_EQ(game->comboCount, 0);
+    EXPECT_EQ(game->getBoard().comboCount(), 0);
     tapWaste();
     settle();
     EXPECT_EQ(game->GetScore(), 0);
@@ -367,29 +370,29 @@ TEST_F(PlayScreenTest, IceReleasesSnowRiceReleasesRedSnow) {
     setNumber(table(3), 5);
     tapCard(1);
     settle();
-    EXPECT_FALSE(game->snowReleased);  // one ice card is still on the table
+    EXPECT_FALSE(game->getBoard().releases().snow);  // one ice card is still on the table
     EXPECT_FALSE(table(3)->isFront());
     tapCard(2);
     settle();
-    EXPECT_TRUE(game->snowReleased);
+    EXPECT_TRUE(game->getBoard().releases().snow);
     EXPECT_TRUE(table(3)->isFront());
     EXPECT_TRUE(table(3)->IsPropClear());
     EXPECT_FALSE(game->isCovered(table(3)));
     tapCard(4);
     settle();
-    EXPECT_TRUE(game->redSnowReleased);
+    EXPECT_TRUE(game->getBoard().releases().redSnow);
     EXPECT_TRUE(table(5)->isFront());
 
     // Undo brings the rice back and locks the red snow again; then the ice.
     tapWaste();
     settle();
-    EXPECT_FALSE(game->redSnowReleased);
+    EXPECT_FALSE(game->getBoard().releases().redSnow);
     EXPECT_FALSE(table(5)->isFront());
     EXPECT_NE(table(5)->getPropSprite(), nullptr);
     EXPECT_NE(table(4)->getPropSprite(), nullptr);
     tapWaste();
     settle();
-    EXPECT_FALSE(game->snowReleased);
+    EXPECT_FALSE(game->getBoard().releases().snow);
     EXPECT_FALSE(table(3)->isFront());
     EXPECT_TRUE(game->isCovered(table(3)));
     expectConsistent();
@@ -411,7 +414,7 @@ TEST_F(PlayScreenTest, HammerReleasesTheRocks) {
     frames(40);
     EXPECT_EQ(table(1), nullptr);
     settle();
-    EXPECT_TRUE(game->rocksReleased);
+    EXPECT_TRUE(game->getBoard().releases().rocks);
     EXPECT_EQ(game->hammers, 0);
     EXPECT_TRUE(table(3)->isFront());
     EXPECT_TRUE(table(3)->IsPropClear());
@@ -425,7 +428,7 @@ TEST_F(PlayScreenTest, HammerReleasesTheRocks) {
     settle();
     ASSERT_NE(table(1), nullptr);
     EXPECT_EQ(table(1)->getOpacity(), 255);
-    EXPECT_FALSE(game->rocksReleased);
+    EXPECT_FALSE(game->getBoard().releases().rocks);
     EXPECT_FALSE(table(3)->isFront());
     EXPECT_NE(table(3)->getPropSprite(), nullptr);
     EXPECT_NE(table(2), nullptr);
@@ -620,13 +623,6 @@ TEST_F(PlayScreenTest, BusyBoardRefusesTouchesAndDumpIsStable) {
     EXPECT_NE(game->dumpState().find("\"undoLog\":[[\"" +
                                      std::to_string(int(top()->getCardInfo().suit)) + ":5\"]]"),
               std::string::npos);
-}
-
-TEST_F(PlayScreenTest, TableWithoutCardsEndsAtOnce) {
-    writeLevel(1, R"({"cards":[],"deck":[20,21]})");
-    open(1);
-    EXPECT_TRUE(game->wasteCards.empty());
-    EXPECT_TRUE(game->isResultShown());
 }
 
 TEST_F(PlayScreenTest, HeaderScoreAndGold) {

@@ -22,6 +22,7 @@
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
+#include "tests/play/SceneFlowStandIn.h"
 #include "tests/support/EngineFixture.h"
 #include "ui/AdDelegate.h"
 #include "ui/AdPlugin.h"
@@ -54,6 +55,7 @@ protected:
         sounds = dynamic_cast<NullAudioBackend*>(AudioEngine::getBackend());
         EngineFixture::SetUp();
         skipLeakCheck();
+        installPlaySceneFlow();
         GameCfg::getInstance()->initSwordPos();
         store = Singleton<UserData>::getInstance();
         for (int n : std::set<int32_t>(store->GetSwords())) {
@@ -125,8 +127,9 @@ protected:
         return it == game->floatCards.end() ? nullptr : it->second;
     }
     CardNode* top() const { return game->wasteCards.empty() ? nullptr : game->wasteCards.back(); }
-    static void setNumber(CardNode* card, int number) {
-        card->UpdateSuitNumber(card->getCardInfo().suit, number);
+    // Stages a card's number on the board and on the screen.
+    void setNumber(CardNode* card, int number) const {
+        game->stageFace(card, card->getCardInfo().suit, number);
     }
 
     // How many times `file` ("sound/cash.mp3") was played since the record was cleared.

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
+#include "board/Rules.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
 #include "play/GameHeader.h"
-#include "play/Rules.h"
 #include "tests/play/ToolsFixture.h"
 #include "ui/Settings.h"
 

@@ -81,7 +81,7 @@ TEST(LevelStorage, DefaultDocumentAndWrites) {
     EXPECT_EQ(s.GetJsonString(), R"({"lvls":[{"score":5,"stat":4},{"score":10,"stat":4}]})");
 
     // The text reads back to the same records.
-    const LevelStorage again(s.GetJsonString());
+    const LevelStorage again(s.GetJsonString().value());
     EXPECT_EQ(again.GetJsonString(), s.GetJsonString());
     s.setDefaultLevelData();
     EXPECT_EQ(s.GetJsonString(), kDefault);
@@ -102,7 +102,7 @@ TEST(LevelStorage, WritesBeyondTheRecordsAreRefused) {
     for (int level : {5, 4, -1}) {
         LogCapture log;
         LevelStorage s(records(3, Passed1));
-        const std::string before = s.GetJsonString();
+        const std::string before = s.GetJsonString().value();
         s.SetLevelData(level, Passed1, 10);
         EXPECT_EQ(s.GetJsonString(), before);
         ASSERT_EQ(log.lines.size(), 1u);
@@ -134,6 +134,8 @@ TEST(LevelStorage, UnusableTextGivesTheDefaultDocument) {
         {R"({"lvls":[{"score":1,"stat":4294967296}]})", "record 0 lacks"},
         {R"({"lvls":[{"score":1,"stat":9}]})", "record 0 has the state 9"},
         {R"({"lvls":[{"score":1,"stat":0}]})", "record 0 has the state 0"},
+        // Infinity could never be written back: the records would be cut off on the next save.
+        {R"({"lvls":[{"score":1,"stat":4,"best":1.8e308}]})", "a number out of range"},
     };
     for (const auto& c : cases) {
         LogCapture log;

@@ -86,6 +86,7 @@ TEST(StoreCrash, AKilledWriterLosesNothingThatReturned) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> delayUs(0, 20000);  // from the open to many rounds in
     int previousGold = 0;
+    int previousX = 0;
     int roundsSeen = 0;
     for (int run = 0; run < kKills; ++run) {
         int fds[2];
@@ -123,8 +124,11 @@ TEST(StoreCrash, AKilledWriterLosesNothingThatReturned) {
             const int v = toInt(store.get(key));
             ASSERT_TRUE(v == g || v == g + 1) << "run " << run << " " << key << " " << v;
         }
+        // The scroll position is written from the background and may lag behind the rest, but
+        // it is one that was written, and never an older one than the last run left.
         const int x = toInt(store.get("scrollx"));
-        ASSERT_TRUE(x == -g || x == -(g + 1)) << "run " << run << " scrollx " << x;
+        ASSERT_TRUE(x >= -(g + 1) && x <= previousX) << "run " << run << " scrollx " << x;
+        previousX = x;
         const std::string a = std::to_string(swordOf(g)), b = std::to_string(swordOf(g + 1));
         const std::set<std::string> swords = {
             a, b, swordOf(g) < swordOf(g + 1) ? a + " " + b : b + " " + a};

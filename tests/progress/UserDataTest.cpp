@@ -85,7 +85,6 @@ TEST_F(UserDataTest, EverySetterWritesThroughAtOnce) {
         {"DelRefresh", [](UserData& u) { u.DelRefresh(); }, "refresh", "9"},
         {"SetSoundOff", [](UserData& u) { u.SetSoundOff(1); }, "sound", "1"},
         {"SetMusicOff", [](UserData& u) { u.SetMusicOff(1); }, "music", "1"},
-        {"SetScrollX", [](UserData& u) { u.SetScrollX(-64000); }, "scrollx", "-64000"},
         {"SetRate", [](UserData& u) { u.SetRate(1); }, "rate", "1"},
         {"AddSword", [](UserData& u) { u.AddSword(7); }, "sword", "7"},
         {"SetUnlock", [](UserData& u) { u.SetLevelData(0, 1, 5), u.SetUnlock(1); }, "lvls",
@@ -138,16 +137,21 @@ TEST_F(UserDataTest, StoredTextsAreReadByTheirLeadingInteger) {
 }
 
 TEST_F(UserDataTest, AnUnchangedScrollPositionIsNotWrittenAgain) {
-    // The map stores its position every frame; a frame that did not move it adds nothing to
-    // the store's log.
+    // The map stores its position every frame, from the store's background connection (the
+    // one setter that does not write through at once); a frame that did not move it adds
+    // nothing to the store's log.
     UserData u(file);
     u.SetScrollX(-40);
+    u.storage().waitForCheckpoint();  // the position is written from the background
     const uintmax_t size = fs::file_size(file + "-wal");
     for (int frame = 0; frame < 100; ++frame) {
         u.SetScrollX(-40);
     }
+    u.storage().waitForCheckpoint();
     EXPECT_EQ(fs::file_size(file + "-wal"), size);
     u.SetScrollX(-41);
+    EXPECT_EQ(u.GetScrollX(), -41) << "the position waiting to be written is read back";
+    u.storage().waitForCheckpoint();
     EXPECT_GT(fs::file_size(file + "-wal"), size);
     EXPECT_EQ(stored("scrollx"), "-41");
     EXPECT_EQ(u.GetScrollX(), -41);

@@ -108,11 +108,13 @@ TEST_F(PictureGen, GeneratesEveryPictureAtItsSize) {
         int w, h;
     };
     const Fixed fixed[] = {
-        {"effect/card-rocks.png", 864, 126}, {"effect/ice.png", 864, 140},
-        {"effect/rice.png", 864, 140},       {"game/bk.png", 1024, 768},
-        {"welcome/bk.png", 1136, 640},       {"launch.png", 1136, 640},
-        {"map/bk1.png", 1136, 640},          {"map/bk2.png", 1136, 640},
-        {"map/bk3.png", 1136, 640},          {"common/num_gold.png", 300, 42},
+        {"effect/card-rocks.png", 864, 126},  {"effect/ice.png", 864, 140},
+        {"effect/rice.png", 864, 140},        {"game/bk.png", 1024, 768},
+        {"welcome/bk.png", 1136, 640},        {"launch.png", 1136, 640},
+        {"map/bk1.png", 1136, 640},           {"map/bk2.png", 1136, 640},
+        {"map/bk3.png", 1136, 640},           {"common/num_gold.png", 300, 42},
+        {"icons/moonfold-48.png", 48, 48},    {"icons/moonfold-128.png", 128, 128},
+        {"icons/moonfold-256.png", 256, 256},
     };
     for (const Fixed& f : fixed) {
         const Png png = load(dir_ / f.name);

@@ -1,5 +1,6 @@
 #include "ui/ModelLayer.h"
 
+#include "engine/actions/Actions.h"
 #include "engine/ui/Button.h"
 #include "tests/ui/UiFixture.h"
 
@@ -112,6 +113,31 @@ TEST_F(ModelLayerTest, AnOutsideTapRemovesTheLayerOnceWithOneClickAndOneExitCall
     tap(Vec2(10, 10));  // the layer is gone: the button below takes this one
     EXPECT_EQ(exits, 1);
     EXPECT_GT(belowTouches, 0);
+}
+
+TEST_F(ModelLayerTest, AnOutsideTapBeforeTheDialogHasDroppedInClosesNothing) {
+    putButtonBelow();
+    mf::RefPtr<ModelLayer> keep(open());  // to look at it once removed
+    dialog->setPosition(568, 960);
+    dialog->runAction(mf::EaseBounceOut::create(mf::MoveTo::create(1.2f, Vec2(568, 320))));
+    frames(9);  // 0.15 s: the second tap of a double tap on the button that opened it
+    tap(Vec2(10, 10));
+    EXPECT_EQ(layer->getParent(), scene());
+    EXPECT_TRUE(layer->isVisible());
+    EXPECT_EQ(clicks(), 0);
+
+    // A press made while it drops in and released once it is down closes nothing either.
+    mf::Director::getInstance()->getEventDispatcher()->touchBegan(1, Vec2(10, 10));
+    frames(70);
+    mf::Director::getInstance()->getEventDispatcher()->touchEnded(1, Vec2(10, 10));
+    EXPECT_EQ(layer->getParent(), scene());
+    EXPECT_EQ(exits, 0);
+
+    tap(Vec2(10, 10));  // a fresh tap once it has appeared
+    EXPECT_EQ(layer->getParent(), nullptr);
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(clicks(), 1);
+    EXPECT_EQ(belowTouches, 0);
 }
 
 TEST_F(ModelLayerTest, WithRemovalOffAnOutsideTapHidesTheLayerWhichStillSwallowsTouches) {

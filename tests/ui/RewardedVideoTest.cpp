@@ -1,5 +1,7 @@
 #include <rapidjson/document.h>
 
+#include <cmath>
+
 #include "engine/script/StateDump.h"
 #include "engine/ui/Button.h"
 #include "tests/ui/UiFixture.h"
@@ -98,7 +100,7 @@ TEST_F(RewardedVideoTest, WatchedToTheEndTheClipRewardsOnceThenDismissesAndLoads
     EXPECT_GT(belowTouches, 0);
 }
 
-TEST_F(RewardedVideoTest, ClosingEarlyOrLeavingTheSceneGivesNoRewardOnlyTheDismissEvents) {
+TEST_F(RewardedVideoTest, ClosingEarlyByButtonOrBackKeyOrLeavingTheSceneGivesNoReward) {
     DesktopAdPlugin* plugin = install(AdMode::On);
     frames(2);
     const int before = AdDelegate::getInstance()->getTotalReward();
@@ -120,6 +122,27 @@ TEST_F(RewardedVideoTest, ClosingEarlyOrLeavingTheSceneGivesNoRewardOnlyTheDismi
     frames(kClipFrames);
     EXPECT_FALSE(rewarded);
     EXPECT_EQ(AdDelegate::getInstance()->getTotalReward(), before);
+
+    // Shown again, the back key closes it: no reward, and the screen below never sees the key.
+    int belowKeys = 0;
+    auto* keys = mf::EventListenerKeyboard::create();
+    keys->onKeyReleased = [&](mf::KeyCode) { ++belowKeys; };
+    mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
+        keys, scene());
+    ASSERT_TRUE(available());
+    AdPlugin::getInstance()->show("video");
+    frames(60);
+    events();
+    mf::Director::getInstance()->getEventDispatcher()->keyReleased(mf::KeyCode::Back);
+    EXPECT_FALSE(plugin->isShowing());
+    EXPECT_EQ(events(), (std::vector<std::string>{kWillDismiss, kDidDismiss}));
+    EXPECT_EQ(belowKeys, 0);
+    frames(kClipFrames);
+    EXPECT_FALSE(rewarded);
+    EXPECT_EQ(AdDelegate::getInstance()->getTotalReward(), before);
+    mf::Director::getInstance()->getEventDispatcher()->keyReleased(mf::KeyCode::Back);
+    EXPECT_EQ(belowKeys, 1) << "with the clip gone the key reaches the screen";
+    events();
 
     // Shown again, then the scene is replaced under it.
     ASSERT_TRUE(available());
@@ -143,23 +166,51 @@ TEST_F(RewardedVideoTest, WithAdsOffNoVideoIsEverAvailableAndShowDoesNothing) {
     EXPECT_TRUE(events().empty());
 }
 
-TEST_F(RewardedVideoTest, AFailingLoadIsRetriedOncePerFrameAndNeverWithinOne) {
+// A load that keeps failing is retried after pauses of 1, 2, 4, ... seconds up to a minute,
+// and only the first failure of the streak is logged.
+TEST_F(RewardedVideoTest, AFailingLoadIsRetriedWithGrowingPausesAndLoggedOncePerStreak) {
+    AdDelegate* delegate = AdDelegate::getInstance();
+    delegate->adViewDidReceiveAd("video");  // no streak left over from an earlier test
     DesktopAdPlugin* plugin = install(AdMode::Fail);
     const std::string failed =
         "AdmobListener:adViewDidFailToReceiveAdWithError name=video, "
         "msg=every load fails (--ads fail)";
-    frames(1);
-    EXPECT_TRUE(events().empty());
-    for (int frame = 1; frame <= 5; ++frame) {
+    events();
+    std::vector<int> loadFrames;  // frames at which a load was asked for
+    bool wasLoading = false;
+    for (int frame = 0; frame < 4 * 60 * 60; ++frame) {
+        if (plugin->isLoading() && !wasLoading) {
+            loadFrames.push_back(frame);
+        }
+        wasLoading = plugin->isLoading();
         frames(1);
-        EXPECT_EQ(events(), std::vector<std::string>{failed}) << "frame " << frame;
-        EXPECT_TRUE(plugin->isLoading()) << "the listener asked again at once";
     }
+    EXPECT_EQ(events(), std::vector<std::string>{failed});
+    ASSERT_GE(loadFrames.size(), 9u);
+    // Pauses between the loads, in whole seconds.
+    std::vector<int> pauses;
+    for (size_t i = 1; i < loadFrames.size(); ++i) {
+        pauses.push_back(int(std::lround((loadFrames[i] - loadFrames[i - 1]) / 60.0)));
+    }
+    const std::vector<int> expected = {1, 2, 4, 8, 16, 32, 60, 60};
+    EXPECT_EQ(std::vector<int>(pauses.begin(), pauses.begin() + 8), expected);
+    EXPECT_EQ(delegate->getFailureStreak(), int(loadFrames.size()));
     EXPECT_FALSE(available());
     AdPlugin::getInstance()->show("video");
     EXPECT_FALSE(plugin->isShowing());
-    frames(1);
-    EXPECT_EQ(events(), std::vector<std::string>{failed});
+
+    // A load that succeeds ends the streak: the next failure is logged again.
+    delegate->adViewDidReceiveAd("video");
+    EXPECT_EQ(delegate->getFailureStreak(), 0);
+    events();
+    delegate->adViewDidFailToReceiveAdWithError("video", "down");
+    delegate->adViewDidFailToReceiveAdWithError("video", "down");
+    delegate->adViewDidFailToReceiveAdWithError("banner", "down");  // other names: always logged
+    EXPECT_EQ(events(), (std::vector<std::string>{
+                            "AdmobListener:adViewDidFailToReceiveAdWithError name=video, msg=down",
+                            "AdmobListener:adViewDidFailToReceiveAdWithError name=banner, "
+                            "msg=down"}));
+    delegate->adViewDidReceiveAd("video");
 }
 
 TEST_F(RewardedVideoTest, AShowBeforeTheLoadAndAShowOverAShowDoNothing) {
@@ -192,7 +243,8 @@ TEST_F(RewardedVideoTest, TheListenerAddsRewardsCutToWholeNumbersAndCallsOnlyAWa
     EXPECT_EQ(delegate.getTotalReward(), 2);
     EXPECT_EQ(got, std::vector<std::string>{"reward"});
 
-    // A failure of another ad only logs; of the video it asks for the video again.
+    // A failure of another ad only logs; of the video it asks for the video again a second
+    // later; a dismissed video is asked for at once.
     struct Counting : AdPlugin {
         std::vector<std::string>* caches = nullptr;
         void init() override {}
@@ -211,6 +263,10 @@ TEST_F(RewardedVideoTest, TheListenerAddsRewardsCutToWholeNumbersAndCallsOnlyAWa
     EXPECT_TRUE(logged("AdmobListener:adViewDidFailToReceiveAdWithError name=banner, msg=no fill"));
     delegate.adViewDidFailToReceiveAdWithError("video", "no fill");
     delegate.adViewWillDismissScreen("video");
+    EXPECT_EQ(caches, (std::vector<std::string>{"video"}));
+    frames(59);
+    EXPECT_EQ(caches.size(), 1u);
+    frames(2);
     EXPECT_EQ(caches, (std::vector<std::string>{"video", "video"}));
 }
 

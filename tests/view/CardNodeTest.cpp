@@ -86,6 +86,18 @@ TEST_F(CardNodeTest, TurnOverFlipsOnlyAFaceDownCardAndClearsLocks) {
     EXPECT_FALSE(down->isTurning());
     EXPECT_FLOAT_EQ(down->getRotation3D().y, 0);
 
+    // A second flip toward the face while one runs does nothing, at any point of the first.
+    for (int at : {0, 5, 16, 25}) {
+        CardNode* twice = makeCard(PropNone, false);
+        twice->TurnOver(0.5f);
+        frames(at);
+        twice->TurnOver(0.5f);
+        frames(40);
+        EXPECT_TRUE(twice->isFront()) << "second flip after " << at << " frames";
+        EXPECT_TRUE(twice->getFaceSprite()->isVisible());
+        EXPECT_FALSE(twice->isTurning());
+    }
+
     // Turning back goes to the other side whichever shows.
     down->TurnOverBack(0.3f);
     EXPECT_TRUE(down->isTurning());

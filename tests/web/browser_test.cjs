@@ -190,6 +190,7 @@ function gzipSize(file) {
 }
 
 function checkLog(name, log) {
+  fs.writeFileSync(path.join(out, `log-${name.replace(/[^A-Za-z0-9]+/g, "-")}.txt`), log.join("\n") + "\n");
   const aborted = log.filter((l) => /Aborted\(|pageerror|RuntimeError|exception/i.test(l));
   check(`${name}: nothing aborted`, aborted.length === 0, aborted.slice(0, 3).join(" | "));
   const missing = log.filter((l) => /missing picture|cannot decode picture|not found, using/.test(l));

@@ -32,7 +32,13 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
     const bool haveSdl = sdl::start(true, false);
     const Size frame(float(o.frameWidth), float(o.frameHeight));
     if (haveSdl) {
-        const SdlViewConfig config{o.frameWidth, o.frameHeight, true, false, "opengl"};
+        SdlViewConfig config{o.frameWidth, o.frameHeight, true, false, "opengl"};
+        if (script->uses(ScriptCommand::Kind::Resize)) {
+            // An offscreen GL surface keeps the size it was made with; the software
+            // renderer's surface follows the window.
+            log("headless: the script resizes the frame; drawing in software");
+            config.driver = "software";
+        }
         RenderView::setFactory([config, frame](const std::string& title) -> RenderView* {
             if (SdlRenderView* v = SdlRenderView::create(title, config)) {
                 return v;
@@ -46,7 +52,7 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
             [frame](const std::string& title) { return new NullRenderView(title, frame); });
     }
     if (!runtime::launch(app)) {
-        runtime::shutdown();
+        runtime::shutdown(app);
         return 1;
     }
     Director* director = Director::getInstance();
@@ -54,12 +60,17 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
     log("headless: %dx%d, renderer %s", o.frameWidth, o.frameHeight,
         view != nullptr ? view->sdlRenderer()->driverName().c_str() : "none");
 
+    runtime::FrameWatch frames(app);
+    frames.attach(*script);
     while (!director->isEnding()) {
         if (haveSdl) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) {  // Ctrl-C
                     director->end();
+                } else if (e.type == SDL_WINDOWEVENT &&
+                           e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    frames.check();
                 }
             }
         }
@@ -73,7 +84,7 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
             view->present();
         }
     }
-    runtime::shutdown();
+    runtime::shutdown(app);
     return 0;
 }
 

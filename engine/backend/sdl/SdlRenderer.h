@@ -48,6 +48,8 @@ public:
                                   const std::string& name) override;
     RefPtr<Texture> createTexture(int width, int height, const uint8_t* rgba,
                                   const std::string& name) override;
+    bool decode(const std::vector<uint8_t>& encoded, int& width, int& height,
+                std::vector<uint8_t>& rgba) const override;
     void beginFrame(const Color4B& clear) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount, BlendMode blend) override;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "engine/backend/sdl/GlProbe.h"
 #include "engine/backend/sdl/SdlInstall.h"
 #include "engine/base/Application.h"
 #include "engine/base/Clock.h"
@@ -26,33 +27,24 @@
 
 namespace mf {
 
-namespace {
-// WebGL is OpenGL ES 2 underneath; the desktop has full OpenGL.
-#ifdef __EMSCRIPTEN__
-constexpr const char* kRenderDriver = "opengles2";
-#else
-constexpr const char* kRenderDriver = "opengl";
-#endif
-}  // namespace
-
 namespace sdl {
 
 namespace {
 bool g_started = false;
 }  // namespace
 
-bool start(bool audio, bool gameControllers) {
+bool start(bool audio, bool gameControllers, bool gl) {
     if (!g_started) {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             log("SDL: cannot start video: %s", SDL_GetError());
             return false;
         }
         // Loaded once for the process, so that closing the last window does not unload the GL
-        // driver. Not when the environment asks for the software renderer: the GL driver would
-        // cost its memory for nothing.
+        // driver. Not when the caller or the environment asks for the software renderer: the GL
+        // driver would cost its memory for nothing.
         const char* driver = SDL_getenv("SDL_RENDER_DRIVER");
         const bool softwareOnly = driver != nullptr && SDL_strcasecmp(driver, "software") == 0;
-        if (!softwareOnly && SDL_GL_LoadLibrary(nullptr) != 0) {
+        if (gl && !softwareOnly && SDL_GL_LoadLibrary(nullptr) != 0) {
             log("SDL: no GL library (%s); drawing in software", SDL_GetError());
         }
         if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
@@ -147,12 +139,49 @@ bool launch(Application& app) {
     return true;
 }
 
-void shutdown() {
+void shutdown(Application& app) {
     Director* director = Director::getInstance();
     director->reset();
     director->getTextureCache()->removeAllTextures();
     director->setRenderView(nullptr);
     RenderView::setFactory(nullptr);
+    // After the scenes ended: their last writes (the map's scroll position) are in by now.
+    app.applicationWillTerminate();
+}
+
+FrameWatch::FrameWatch(Application& app) : _app(app) {
+    if (RenderView* view = Director::getInstance()->getRenderView()) {
+        const Size f = view->getFrameSize();
+        _width = int(f.width);
+        _height = int(f.height);
+    }
+}
+
+void FrameWatch::check() {
+    RenderView* view = Director::getInstance()->getRenderView();
+    if (view == nullptr) {
+        return;
+    }
+    const Size f = view->getFrameSize();
+    const int w = int(f.width), h = int(f.height);
+    if (w < 1 || h < 1 || (w == _width && h == _height)) {
+        return;
+    }
+    _width = w;
+    _height = h;
+    log("frame: %dx%d", w, h);
+    _app.applicationDidChangeFrameSize(w, h);
+}
+
+void FrameWatch::attach(ScriptPlayer& script) {
+    script.setResizeHandler([this](int width, int height) {
+        RenderView* view = Director::getInstance()->getRenderView();
+        if (view == nullptr || !view->setFrameSize(width, height)) {
+            return false;
+        }
+        check();
+        return true;
+    });
 }
 
 }  // namespace runtime
@@ -160,10 +189,15 @@ void shutdown() {
 namespace {
 
 // Turns SDL's events into the engine's: touches in design coordinates, the back key, the
-// window going to the background and back.
+// window going to the background and back, its size and fullscreen state.
 class DesktopInput {
 public:
-    DesktopInput(Application& app, SdlRenderView& view) : _app(app), _view(view) {}
+    DesktopInput(Application& app, SdlRenderView& view) : _app(app), _view(view), _frames(app) {
+        SDL_GetWindowSize(_view.window(), &_windowed.width, &_windowed.height);
+    }
+
+    // The game is in the background (minimised or without focus): no frames run.
+    bool inBackground() const { return _minimised || _unfocused; }
 
     // Handles every pending event; gives true when a screenshot was asked for (F12).
     bool poll() {
@@ -220,6 +254,68 @@ private:
         }
     }
 
+    void toggleFullscreen() {
+        const bool on = !_view.isFullscreen();
+        _view.setFullscreen(on);
+        _app.windowStateChanged(WindowState{_windowed.width, _windowed.height, on});
+    }
+
+    void window(Uint8 event) {
+        switch (event) {
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_RESIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_RESTORED:
+                // The window's content may be gone: draw the next frame even if it repeats
+                // the last one.
+                _view.sdlRenderer()->forceRedraw();
+                _exposed = true;
+                break;
+            default:
+                break;
+        }
+        if (event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            _frames.check();
+            const bool fullscreen = _view.isFullscreen();
+            const Uint32 flags = SDL_GetWindowFlags(_view.window());
+            // The size to come back to: neither the fullscreen nor the maximised one.
+            if (!fullscreen && (flags & SDL_WINDOW_MAXIMIZED) == 0) {
+                SDL_GetWindowSize(_view.window(), &_windowed.width, &_windowed.height);
+            }
+            _app.windowStateChanged(WindowState{_windowed.width, _windowed.height, fullscreen});
+        }
+        const bool wasBackground = inBackground();
+        if (event == SDL_WINDOWEVENT_MINIMIZED) {
+            _minimised = true;
+        } else if (event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_MAXIMIZED) {
+            _minimised = false;
+        } else if (event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            _unfocused = true;
+        } else if (event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            _unfocused = false;
+        }
+        if (!wasBackground && inBackground()) {
+            _mouseDown = false;
+            _fingers.clear();
+            dispatcher()->cancelAllTouches();
+            _app.applicationDidEnterBackground();
+        } else if (wasBackground && !inBackground()) {
+            _app.applicationWillEnterForeground();
+        }
+    }
+
+public:
+    // True once after the window was uncovered or changed: a stopped game draws its last
+    // picture again then.
+    bool takeExposed() {
+        const bool e = _exposed;
+        _exposed = false;
+        return e;
+    }
+
+private:
     bool handle(const SDL_Event& e) {
         switch (e.type) {
             case SDL_QUIT:
@@ -269,7 +365,10 @@ private:
                 }
                 const SDL_Keycode k = e.key.keysym.sym;
                 const bool down = e.type == SDL_KEYDOWN;
-                if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
+                const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                if (down && (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))) {
+                    toggleFullscreen();
+                } else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
                     back(down);
                 } else if (k == SDLK_F12 && down) {
                     return true;
@@ -301,30 +400,7 @@ private:
                 _view.sdlRenderer()->forceRedraw();
                 break;
             case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SHOWN:
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_RESIZED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_MAXIMIZED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                        // The window's content may be gone: draw the next frame even if it
-                        // repeats the last one.
-                        _view.sdlRenderer()->forceRedraw();
-                        break;
-                    default:
-                        break;
-                }
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !_background) {
-                    _background = true;
-                    _mouseDown = false;
-                    _fingers.clear();
-                    dispatcher()->cancelAllTouches();
-                    _app.applicationDidEnterBackground();
-                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED && _background) {
-                    _background = false;
-                    _app.applicationWillEnterForeground();
-                }
+                window(e.window.event);
                 break;
             default:
                 break;
@@ -334,26 +410,91 @@ private:
 
     Application& _app;
     SdlRenderView& _view;
+    runtime::FrameWatch _frames;
+    WindowState _windowed;  // width and height only
     bool _mouseDown = false;
-    bool _background = false;
+    bool _minimised = false;
+    bool _unfocused = false;
+    bool _exposed = false;
     std::map<SDL_FingerID, int> _fingers;
     int _nextFinger = 1;  // 0 is the mouse
     std::map<SDL_JoystickID, SDL_GameController*> _controllers;
 };
+
+#ifdef __EMSCRIPTEN__
+// The page: WebGL is OpenGL ES 2, so there is no driver to choose, and the canvas keeps the
+// frame the page asked for (the page scales it to fit the window).
+std::string chooseDriver(const RuntimeOptions&, GlProbe&) {
+    return "opengles2";
+}
+
+void placeWindow(Application&, const RuntimeOptions&, SdlViewConfig&) {}
+#else
+// Opens the window as the player left it last time, within the desktop's usable area.
+void restoreWindow(Application& app, SdlViewConfig& config) {
+    const std::optional<WindowState> saved = app.savedWindowState();
+    if (!saved) {
+        return;
+    }
+    int w = saved->width, h = saved->height;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        w = std::min(w, usable.w);
+        h = std::min(h, usable.h);
+    }
+    if (w >= 1 && h >= 1) {
+        config.width = w;
+        config.height = h;
+    }
+    config.fullscreen = saved->fullscreen;
+}
+
+// The render driver is settled before SDL starts: drawing in software, the GL library is never
+// loaded. The probe lives for the run: at its end it lets the child finish the cache file.
+std::string chooseDriver(const RuntimeOptions& o, GlProbe& probe) {
+    const char* driverFromEnv = SDL_getenv("SDL_RENDER_DRIVER");
+    if (o.renderer == "auto" && (driverFromEnv == nullptr || *driverFromEnv == '\0')) {
+        std::string dir = FileUtils::getInstance()->getWritablePath();
+        if (!dir.empty() && dir.back() != '/') {
+            dir += '/';
+        }
+        probe.start(dir + "renderer-probe.txt");
+    }
+    std::string why;
+    std::string driver = chooseRenderDriver(
+        o.renderer, driverFromEnv, [&probe] { return probe.renderer(); }, why);
+    log("%s%s", why.c_str(), probe.fromCache() ? " (as the last run found)" : "");
+    return driver;
+}
+
+void placeWindow(Application& app, const RuntimeOptions& o, SdlViewConfig& config) {
+    config.resizable = true;
+    if (!o.frameSet) {
+        restoreWindow(app, config);
+    }
+}
+#endif
 
 // One frame at a time of the desktop loop, so that a host that owns the loop (the browser
 // calls back once per display frame) can run the same frames as the blocking loop below.
 class DesktopLoop {
 public:
     DesktopLoop(Application& app, SdlRenderView& view, const RuntimeOptions& o, double startTime)
-        : _input(app, view),
+        : _app(app),
+          _input(app, view),
           _view(view),
+          _scriptFrames(app),
           _screenshot(o.screenshot),
           _startTime(startTime),
           _screenshotDone(o.screenshot.empty()),
           _last(clock::monotonic()) {}
 
-    void setScript(std::unique_ptr<ScriptPlayer> script) { _script = std::move(script); }
+    void setScript(std::unique_ptr<ScriptPlayer> script) {
+        _script = std::move(script);
+        if (_script) {
+            _scriptFrames.attach(*_script);
+        }
+    }
 
     // Runs one frame; false once the director has ended.
     bool step() {
@@ -364,11 +505,18 @@ public:
             return false;
         }
         if (!director->isAnimating()) {
-            // In the background: wait for the window to come back without spinning.
+            // In the background: wait for the window to come back without spinning. A window
+            // still in sight (it only lost the focus) shows its last picture again when it is
+            // uncovered; no time passes for the game.
+            if (_input.takeExposed()) {
+                director->drawScene();
+                _view.present();
+            }
             waitInBackground();
             _last = clock::monotonic();
             return true;
         }
+        _input.takeExposed();
         const double now = clock::monotonic();
         const float dt = float(std::clamp(now - _last, 0.0, 0.1));
         _last = now;
@@ -402,7 +550,7 @@ public:
             static_cast<unsigned long long>(r->submittedFrames()),
             static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
             double(SdlTexture::liveBytes()) / double(1 << 20));
-        runtime::shutdown();
+        runtime::shutdown(_app);
     }
 
 private:
@@ -423,8 +571,10 @@ private:
     }
 #endif
 
+    Application& _app;
     DesktopInput _input;
     SdlRenderView& _view;
+    runtime::FrameWatch _scriptFrames;
     std::unique_ptr<ScriptPlayer> _script;
     std::string _screenshot;
     double _startTime;
@@ -457,22 +607,25 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
     if (!runtime::loadScript(o, script)) {
         return 2;
     }
-    if (!sdl::start(true, true)) {
+    GlProbe probe;
+    const std::string driver = chooseDriver(o, probe);
+    if (!sdl::start(true, true, driver.rfind("opengl", 0) == 0)) {
         std::fprintf(stderr, "moonfold: no window can be opened: %s\n", SDL_GetError());
         return 1;
     }
-    const SdlViewConfig config{o.frameWidth, o.frameHeight, false, true, kRenderDriver};
+    SdlViewConfig config{o.frameWidth, o.frameHeight, false, true, driver};
+    placeWindow(app, o, config);
     RenderView::setFactory(
         [config](const std::string& title) { return SdlRenderView::create(title, config); });
     if (!runtime::launch(app)) {
-        runtime::shutdown();
+        runtime::shutdown(app);
         return 1;
     }
     Director* director = Director::getInstance();
     auto* view = dynamic_cast<SdlRenderView*>(director->getRenderView());
     if (view == nullptr) {
         log("the render view is not a window; nothing to show");
-        runtime::shutdown();
+        runtime::shutdown(app);
         return 1;
     }
     log("desktop: %dx%d, renderer %s", o.frameWidth, o.frameHeight,

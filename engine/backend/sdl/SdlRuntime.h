@@ -19,7 +19,8 @@ namespace sdl {
 // up until the process ends: cached fonts and sounds must be freed against live libraries, and
 // unloading the GL driver would lose its memory (and cost the next window its loading time).
 // Calling it again does nothing.
-bool start(bool audio, bool gameControllers);
+// `gl` false: the process will draw in software, and the GL library is not loaded.
+bool start(bool audio, bool gameControllers, bool gl = true);
 bool started();
 
 }  // namespace sdl
@@ -45,8 +46,24 @@ bool loadScript(const RuntimeOptions& options, std::unique_ptr<ScriptPlayer>& pl
 // factory if the game did not. False when the game could not start.
 bool launch(Application& app);
 // Ends the running scene, drops every texture and the render view, and removes the factory,
-// so that another run can start in the same process.
-void shutdown();
+// so that another run can start in the same process; then tells the game the run is over.
+void shutdown(Application& app);
+
+// Tells the game when the frame has changed size, once for each new size, and lets a script's
+// `resize` line change it.
+class FrameWatch {
+public:
+    explicit FrameWatch(Application& app);
+    // Compares the render view's frame with the last size told and tells a new one.
+    void check();
+    // Script `resize` lines go to the render view, then to the game at once.
+    void attach(ScriptPlayer& script);
+
+private:
+    Application& _app;
+    int _width = 0;
+    int _height = 0;
+};
 
 }  // namespace runtime
 

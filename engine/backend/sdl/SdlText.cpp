@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/backend/sdl/SdlInstall.h"
+#include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -135,9 +136,10 @@ const std::map<std::string, std::string>& SdlTextRasterizer::aliases() {
         return *_aliases;
     }
     rapidjson::Document doc;
-    doc.Parse(files->getStringFromFile(file).c_str());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        log("SdlText: %s is broken, no font aliases", file);
+    const json::ParseResult parsed = json::parse(files->getStringFromFile(file), doc);
+    if (!parsed || !doc.IsObject()) {
+        log("SdlText: %s is broken (%s), no font aliases", file,
+            parsed ? "not an object" : parsed.message.c_str());
         return *_aliases;
     }
     for (rapidjson::SizeType i = 0; i < doc.MemberCount(); ++i) {

@@ -1,5 +1,5 @@
 // How touches reach the one-by-one listeners: who is asked first, who gets the rest of a
-// touch, and what happens when the tree changes during a dispatch.
+// touch, and what happens when the tree changes during a dispatch; and how keys are handed out.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,6 +131,34 @@ TEST_F(TouchDispatchTest, TwoFingersAreKeptApart) {
     dispatcher()->touchEnded(2, Vec2(5, 5));
     dispatcher()->touchEnded(1, Vec2());
     EXPECT_EQ(events, Events({"q:began", "a:began", "q:began", "a:refused", "a:ended"}));
+}
+
+// Keys go front-most first too; a swallowing listener (an open dialog) keeps them from the
+// listeners behind it, and a disabled one lets them pass.
+TEST_F(TouchDispatchTest, KeysGoFrontFirstAndStopAtASwallowingListener) {
+    auto keys = [this](Node* n, bool swallow) {
+        auto* l = EventListenerKeyboard::create();
+        l->setSwallowKeys(swallow);
+        const std::string name = n->getName();
+        l->onKeyReleased = [this, name](KeyCode) { events.push_back(name + ":released"); };
+        dispatcher()->addEventListenerWithSceneGraphPriority(l, n);
+        return l;
+    };
+    keys(p, false);
+    keys(a, false);
+    dispatcher()->keyReleased(KeyCode::Back);
+    EXPECT_EQ(events, Events({"a:released", "p:released"}));
+
+    events.clear();
+    auto* dialog = keys(q, true);
+    dispatcher()->keyPressed(KeyCode::Back);  // no press handler, still swallowed
+    dispatcher()->keyReleased(KeyCode::Back);
+    EXPECT_EQ(events, Events({"q:released"}));
+
+    events.clear();
+    dialog->setEnabled(false);
+    dispatcher()->keyReleased(KeyCode::Back);
+    EXPECT_EQ(events, Events({"a:released", "p:released"}));
 }
 
 TEST_F(TouchDispatchTest, ListenersOfNodesNotRunningAreSkipped) {

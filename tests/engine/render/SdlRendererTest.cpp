@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 #include "engine/backend/sdl/SdlRenderView.h"
@@ -507,6 +508,50 @@ TEST_F(SdlRenderTest, TextAndParticlesMatchTheStoredImage) {
     scene->visit(root);
     _r->endFrame();
     expectGolden(frame(), "text_and_particles");
+}
+
+// Pictures decoded on a worker thread become the same textures the main thread would have
+// made; a picture that cannot be had still ends as the placeholder; a picture dropped from the
+// cache frees its texture.
+TEST_F(SdlRenderTest, PrefetchedPicturesBecomeTexturesAndDroppedOnesAreFreed) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("mf-prefetch-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::vector<uint8_t> rgba = {255, 0,  0,  255, 0, 255, 0, 128, 0,   0,   255, 255,
+                                       10,  20, 30, 40,  0, 0,   0, 0,   255, 255, 255, 255};
+    ASSERT_TRUE(savePng((dir / "p.png").string(), rgba, 3, 2));
+    const std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+    FileUtils::getInstance()->addSearchPath(dir.string(), true);
+    {
+        const std::string bytes = FileUtils::getInstance()->getStringFromFile("p.png");
+        int w = 0, h = 0;
+        std::vector<uint8_t> decoded;
+        ASSERT_TRUE(_r->decode(std::vector<uint8_t>(bytes.begin(), bytes.end()), w, h, decoded));
+        EXPECT_EQ(w, 3);
+        EXPECT_EQ(h, 2);
+        EXPECT_EQ(decoded, rgba);
+        EXPECT_FALSE(_r->decode({'n', 'o'}, w, h, decoded));
+    }
+    TextureCache cache;
+    cache.setRenderer(_r);
+    const std::vector<std::string> names = {"p.png", "none.png"};
+    cache.prefetch(names);
+    for (int i = 0; i < 10000 && !cache.hasAll(names); ++i) {
+        cache.pump();
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(cache.hasAll(names));
+    Texture* t = cache.getTextureForKey("p.png");
+    EXPECT_FALSE(t->isPlaceholder());
+    EXPECT_EQ(t->getContentSize(), Size(3, 2));
+    EXPECT_TRUE(cache.getTextureForKey("none.png")->isPlaceholder());
+    const size_t live = SdlTexture::liveCount();
+    cache.removeTexture("p.png");
+    EXPECT_EQ(SdlTexture::liveCount(), live - 1);
+    EXPECT_FALSE(cache.hasAll(names));
+    cache.removeAllTextures();
+    FileUtils::getInstance()->setSearchPaths(paths);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -109,8 +109,21 @@ public:
     void applicationDidEnterBackground() override {
         seen.push_back("background");
         Director::getInstance()->stopAnimation();
-        push(window(SDL_WINDOWEVENT_RESTORED));
+        for (Uint8 e : comeBack) {
+            push(window(e));
+        }
     }
+    void applicationDidChangeFrameSize(int w, int h) override {
+        seen.push_back("frame " + std::to_string(w) + "x" + std::to_string(h));
+    }
+    void applicationWillTerminate() override { seen.push_back("terminate"); }
+    void windowStateChanged(const WindowState& s) override {
+        seen.push_back("window " + std::to_string(s.width) + "x" + std::to_string(s.height) +
+                       (s.fullscreen ? " fullscreen" : ""));
+    }
+    // What brings the window back once it went to the background.
+    std::vector<Uint8> comeBack = {SDL_WINDOWEVENT_RESTORED};
+    bool expectScreenshot = false;
     void applicationWillEnterForeground() override {
         seen.push_back("foreground");
         Director::getInstance()->startAnimation();
@@ -120,13 +133,28 @@ private:
     size_t _frame = 0;
 };
 
-TEST(DesktopRun, SdlEventsBecomeTouchesKeysAndLifecycleCalls) {
+// Runs the desktop loop on `app` in a 568x320 window with a data folder of its own, after its
+// frames with a last one that closes the window.
+void runUntilClosed(DesktopApp& app, const std::string& name) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    const fs::path dir =
-        fs::path(::testing::TempDir()) / ("desktop-run-" + std::to_string(getpid()));
+    const fs::path dir = fs::path(::testing::TempDir()) / (name + std::to_string(getpid()));
     fs::remove_all(dir);
     const std::string previousWritable = FileUtils::getInstance()->getWritablePath();
+    app.perFrame.push_back([] {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        push(quit);
+    });
+    const std::string data = dir.string();
+    const char* argv[] = {"moonfold", "--frame", "568x320", "--data-dir", data.c_str()};
+    OptionParser parser;
+    EXPECT_EQ(runMain(5, argv, app, parser), 0);
+    EXPECT_TRUE(fs::exists(dir / "screenshot-1.png") == app.expectScreenshot);  // F12
+    FileUtils::getInstance()->setWritablePath(previousWritable);
+    fs::remove_all(dir);
+}
 
+TEST(DesktopRun, SdlEventsBecomeTouchesKeysAndLifecycleCalls) {
     DesktopApp app;
     app.perFrame = {
         // The frame is half the design size: window pixels double, and y turns upward.
@@ -152,27 +180,45 @@ TEST(DesktopRun, SdlEventsBecomeTouchesKeysAndLifecycleCalls) {
             push(mouse(SDL_MOUSEBUTTONDOWN, 0, 0));
             push(window(SDL_WINDOWEVENT_MINIMIZED));  // cancels the touch in progress
         },
-        [] {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            push(quit);
-        },
     };
-    const std::string data = dir.string();
-    const char* argv[] = {"moonfold", "--frame", "568x320", "--data-dir", data.c_str()};
-    OptionParser parser;
-    ASSERT_EQ(runMain(5, argv, app, parser), 0);
+    app.expectScreenshot = true;
+    runUntilClosed(app, "desktop-run-");
 
     const std::vector<std::string> expected = {
         "began 0 200 540", "moved 0 400 440",   "ended 0 600 340", "began 1 568 480",
         "moved 1 852 320", "ended 1 1136 0",    "back down",       "back up",
         "back down",       "back up",           "back down",       "back up",
         "began 0 0 640",   "cancelled 0 0 640", "background",      "foreground",
+        "terminate",
     };
     EXPECT_EQ(app.seen, expected);
-    EXPECT_TRUE(fs::exists(dir / "screenshot-1.png"));  // F12
-    FileUtils::getInstance()->setWritablePath(previousWritable);
-    fs::remove_all(dir);
+}
+
+TEST(DesktopRun, FocusSizeAndFullscreenReachTheGame) {
+    DesktopApp app;
+    // Back only once both are over: minimised and without the focus.
+    app.comeBack = {SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED};
+    app.perFrame = {
+        [] {
+            push(window(SDL_WINDOWEVENT_FOCUS_LOST));
+            push(window(SDL_WINDOWEVENT_MINIMIZED));
+        },
+        [] { EXPECT_TRUE(Director::getInstance()->getRenderView()->setFrameSize(700, 400)); },
+        [] {
+            SDL_Event f11 = key(SDL_KEYDOWN, SDLK_F11);
+            push(f11);
+        },
+    };
+    runUntilClosed(app, "desktop-window-");
+
+    ASSERT_GE(app.seen.size(), 6u);
+    EXPECT_EQ(app.seen[0], "background");
+    EXPECT_EQ(app.seen[1], "foreground");
+    EXPECT_EQ(app.seen[2], "frame 700x400");
+    EXPECT_EQ(app.seen[3], "window 700x400");
+    // Fullscreen keeps the size to come back to.
+    EXPECT_EQ(app.seen[4], "window 700x400 fullscreen");
+    EXPECT_EQ(app.seen.back(), "terminate");
 }
 
 }  // namespace

@@ -21,13 +21,14 @@ TEST(ScriptParse, GoodLinesGiveTheirCommands) {
         "key back\n"
         "screenshot out dir/shot 1.png\n"
         "state s.json\n"
+        "resize 1386x640\n"
         "quit\n";
     std::vector<ScriptCommand> c;
     std::string error;
     ASSERT_TRUE(parseScript(text, c, error)) << error;
-    ASSERT_EQ(c.size(), 10u);
-    const K kinds[] = {K::Wait, K::Tap,     K::Press,      K::Move,  K::Release,
-                       K::Drag, K::KeyBack, K::Screenshot, K::State, K::Quit};
+    ASSERT_EQ(c.size(), 11u);
+    const K kinds[] = {K::Wait,    K::Tap,        K::Press, K::Move,   K::Release, K::Drag,
+                       K::KeyBack, K::Screenshot, K::State, K::Resize, K::Quit};
     for (size_t i = 0; i < c.size(); ++i) {
         EXPECT_EQ(c[i].kind, kinds[i]) << "command " << i;
     }
@@ -44,6 +45,8 @@ TEST(ScriptParse, GoodLinesGiveTheirCommands) {
     EXPECT_DOUBLE_EQ(c[5].seconds, 0.5);
     EXPECT_EQ(c[7].path, "out dir/shot 1.png");
     EXPECT_EQ(c[8].path, "s.json");
+    EXPECT_EQ(c[9].width, 1386);
+    EXPECT_EQ(c[9].height, 640);
 }
 
 TEST(ScriptParse, BadLineNamesItsNumberAndGivesNothing) {
@@ -66,11 +69,19 @@ TEST(ScriptParse, BadLineNamesItsNumberAndGivesNothing) {
         {"release", "expected 'release X Y'"},
         {"drag 1 2 3 4", "expected 'drag X1 Y1 X2 Y2 SECONDS'"},
         {"drag 1 2 3 4 -2", "between 0 and 86400"},
+        // Finite as a double, infinite as the float a point is kept in.
+        {"tap 1e39 2", "'1e39' is beyond the range of a point"},
+        {"move 0 -3.5e38", "'-3.5e38' is beyond the range of a point"},
+        {"drag 0 0 1e300 0 1", "'1e300' is beyond the range of a point"},
         {"key home", "expected 'key back'"},
         {"key", "expected 'key back'"},
         {"screenshot", "expected 'screenshot PATH'"},
         {"state   ", "expected 'state PATH'"},
         {"quit now", "expected 'quit' alone"},
+        {"resize", "expected 'resize WxH'"},
+        {"resize 0x640", "expected 'resize WxH'"},
+        {"resize 1386 640", "expected 'resize WxH'"},
+        {"resize 9000x640", "expected 'resize WxH'"},
         {"TAP 1 2", "unknown command 'TAP'"},
     };
     for (const Case& c : cases) {

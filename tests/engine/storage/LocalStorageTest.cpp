@@ -1,6 +1,7 @@
 #include "engine/storage/LocalStorage.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -139,6 +140,112 @@ TEST_F(LocalStorageTest, UnusableFileIsKeptAsideAndAFreshStoreStarts) {
     }
 }
 
+// Runs `sql` on a new database at `path` in the rollback-journal mode, or in WAL mode with the
+// log left beside the file, as a program killed before its checkpoint leaves it.
+void makeDatabase(const std::string& path, const std::string& sql, bool walLeftBeside = false) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    if (walLeftBeside) {
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    char* message = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << message;
+    sqlite3_close(db);
+}
+
+// A sound database whose "data" is not a table with a unique text key and a text value is kept
+// aside exactly as found (nothing is written to it first, not even the journal mode), and is
+// never read from wrong. A table that lacks only the unique key was written by appending: its
+// last row of each key is carried over.
+TEST_F(LocalStorageTest, AStoreOfTheWrongShapeIsKeptAsideAsFound) {
+    const char* appended =
+        "CREATE TABLE data(key TEXT, value TEXT);"
+        "INSERT INTO data VALUES ('gold', '777'), ('sword', '3 4'), ('gold', '789');";
+    const struct {
+        const char* name;
+        std::string sql;
+        bool wal;
+        const char* why;   // part of the log line; "" when the store is fine as it is
+        const char* gold;  // what the store gives afterwards ("" for nothing)
+    } cases[] = {
+        {"no unique key", appended, false, "is not unique", "789"},
+        {"no unique key, log beside", appended, true, "is not unique", "789"},
+        {"other columns", "CREATE TABLE data(k TEXT PRIMARY KEY, v TEXT);", false,
+         "does not have the columns key and value", ""},
+        {"a third column", "CREATE TABLE data(key TEXT PRIMARY KEY, value TEXT, at INTEGER);",
+         false, "does not have the columns", ""},
+        {"an integer key", "CREATE TABLE data(key INTEGER PRIMARY KEY, value TEXT);", false,
+         "does not have the columns", ""},
+        {"a view",
+         "CREATE TABLE t(key TEXT PRIMARY KEY, value TEXT); INSERT INTO t VALUES ('gold', '1');"
+         "CREATE VIEW data AS SELECT * FROM t;",
+         false, "\"data\" is view, not a table", ""},
+        {"a unique index serves as the key",
+         "CREATE TABLE data(key TEXT, value TEXT); CREATE UNIQUE INDEX k ON data(key);"
+         "INSERT INTO data VALUES ('gold', '12');",
+         false, "", "12"},
+        {"the expected table",
+         "CREATE TABLE DATA(Key text PRIMARY KEY, VALUE Text);"
+         "INSERT INTO data VALUES ('gold', '13');",
+         false, "", "13"},
+    };
+    mf::clock::pin(1700000000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        makeDatabase(file, c.sql, c.wal);
+        const std::string found = readBytes(file);
+        const std::string foundLog = c.wal ? readBytes(file + "-wal") : "";
+        ASSERT_TRUE(!c.wal || !foundLog.empty());
+        lines.clear();
+        {
+            mf::LocalStorage store;
+            ASSERT_TRUE(store.open(file));
+            EXPECT_EQ(store.get("gold").value_or(""), c.gold);
+            if (*c.why == '\0') {
+                EXPECT_EQ(store.keptAsidePath(), "");
+                EXPECT_TRUE(lines.empty()) << lines[0];
+                continue;
+            }
+            EXPECT_TRUE(logged(c.why)) << (lines.empty() ? "" : lines[0]);
+            ASSERT_EQ(store.keptAsidePath(), file + ".broken-20231114-221320");
+            EXPECT_EQ(readBytes(store.keptAsidePath()), found);
+            if (c.wal) {
+                EXPECT_EQ(readBytes(store.keptAsidePath() + "-wal"), foundLog);
+            }
+            if (*c.gold != '\0') {
+                EXPECT_EQ(store.get("sword"), "3 4");
+            }
+            EXPECT_TRUE(store.set("gold", "800"));
+        }
+        // The fresh store is of the right shape: the next start keeps it and reads it right.
+        lines.clear();
+        mf::LocalStorage again;
+        ASSERT_TRUE(again.open(file));
+        EXPECT_EQ(again.keptAsidePath(), "");
+        EXPECT_EQ(again.get("gold"), "800");
+    }
+}
+
+// A link to nothing would have the store made wherever it points: the link is kept aside and
+// a fresh store takes its place.
+TEST_F(LocalStorageTest, ALinkToNothingIsKeptAsideAndAFreshStoreStarts) {
+    mf::clock::pin(1700000000);
+    const std::string elsewhere = dir + "/elsewhere/data.db";
+    fs::create_symlink(elsewhere, file);
+    mf::LocalStorage store;
+    ASSERT_TRUE(store.open(file));
+    EXPECT_TRUE(logged("a link to nothing"));
+    EXPECT_FALSE(fs::exists(elsewhere));
+    EXPECT_TRUE(fs::is_symlink(store.keptAsidePath()));
+    EXPECT_EQ(fs::read_symlink(store.keptAsidePath()), elsewhere);
+    EXPECT_TRUE(store.set("gold", "1"));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file)));
+}
+
 TEST_F(LocalStorageTest, BadFilesFoundInTheSameSecondGetTheirOwnNames) {
     mf::clock::pin(1700000000);
     for (int round = 0; round < 3; ++round) {
@@ -220,6 +327,39 @@ TEST_F(LocalStorageTest, TheLogIsFoldedBackWhileTheStoreIsWritten) {
     EXPECT_LE(size, uintmax_t(4) << 20) << "the log stayed at " << size << " bytes";
     EXPECT_EQ(store.get("scrollx"), std::to_string(frame - 1));
     EXPECT_EQ(store.integrityCheck(), "ok");
+}
+
+TEST_F(LocalStorageTest, ValuesWrittenSoonAreReadBackAtOnceAndLandInTheFile) {
+    mf::LocalStorage store;
+    ASSERT_TRUE(store.open(file));
+    for (int i = 0; i < 500; ++i) {
+        store.setSoon("scrollx", std::to_string(-i));
+        ASSERT_EQ(store.get("scrollx"), std::to_string(-i));
+    }
+    store.waitForCheckpoint();
+    {
+        mf::LocalStorage other;  // a second connection sees what the background wrote
+        ASSERT_TRUE(other.open(file));
+        EXPECT_EQ(other.get("scrollx"), "-499");
+    }
+    // A plain write of the same key afterwards is not undone by one still waiting.
+    store.setSoon("k", "soon");
+    ASSERT_TRUE(store.set("k", "now"));
+    store.waitForCheckpoint();
+    EXPECT_EQ(store.get("k"), "now");
+    // What still waits when the store closes is written, not lost.
+    store.setSoon("scrollx", "-7");
+    store.close();
+    ASSERT_TRUE(store.open(file));
+    EXPECT_EQ(store.get("scrollx"), "-7");
+    EXPECT_EQ(store.integrityCheck(), "ok");
+}
+
+TEST_F(LocalStorageTest, ValuesWrittenSoonInAStoreInMemoryAreWrittenAtOnce) {
+    mf::LocalStorage store;
+    ASSERT_TRUE(store.open(":memory:"));
+    store.setSoon("scrollx", "-3");
+    EXPECT_EQ(store.get("scrollx"), "-3");
 }
 
 }  // namespace

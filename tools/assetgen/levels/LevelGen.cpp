@@ -508,9 +508,14 @@ Shape diamond(Rng& rng, int /*lo*/, int hi) {
 Shape mixed(Rng& rng, int /*lo*/, int hi) {
     Shape side;
     switch (rng.irange(0, 2)) {
-        case 0:
-            side = fan(rng.irange(4, 6), rng.range(120, 170), rng.range(8, 12), 0);
+        case 0: {
+            // One draw a statement, so that every compiler draws in the same order.
+            const double stepDeg = rng.range(8, 12);
+            const double radius = rng.range(120, 170);
+            const int cards = rng.irange(4, 6);
+            side = fan(cards, radius, stepDeg, 0);
             break;
+        }
         case 1: {
             const int n = rng.irange(3, 4);
             const double dy = rng.range(36, 52);
@@ -534,9 +539,13 @@ Shape mixed(Rng& rng, int /*lo*/, int hi) {
     }
     Shape centre;
     switch (rng.irange(0, 2)) {
-        case 0:
-            centre = arc(rng.range(200, 280), rng.range(35, 55), rng.range(kRowStep, 88), true);
+        case 0: {
+            const double step = rng.range(kRowStep, 88);
+            const double spanDeg = rng.range(35, 55);
+            const double radius = rng.range(200, 280);
+            centre = arc(radius, spanDeg, step, true);
             break;
+        }
         case 1: {
             const int n = rng.irange(3, 5);
             const double dy = rng.range(32, 48);
@@ -547,8 +556,12 @@ Shape mixed(Rng& rng, int /*lo*/, int hi) {
             }
             break;
         }
-        default:
-            centre = fan(rng.irange(5, 7), rng.range(140, 200), rng.range(9, 12), 2);
+        default: {
+            const double stepDeg = rng.range(9, 12);
+            const double radius = rng.range(140, 200);
+            const int cards = rng.irange(5, 7);
+            centre = fan(cards, radius, stepDeg, 2);
+        }
     }
     const Extent se = extentOf(side), ce = extentOf(centre);
     const double sideMid = (se.minX + se.maxX) / 2;

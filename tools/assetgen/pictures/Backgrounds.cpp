@@ -371,8 +371,11 @@ void drawMapBackground(PicturePack& pack, int which) {
     } else if (which == 3) {
         const double xs[] = {260, 330, 395, 700, 760, 830};
         for (double x : xs) {
-            house(c, x, hillY(near, x + 20, kSliceW, seed + 3, true) + 12, rng.range(34, 46),
-                  rng.range(28, 38), hex(0x150e34), false);
+            // One draw a statement, so that every compiler draws in the same order.
+            const double h = rng.range(28, 38);
+            const double w = rng.range(34, 46);
+            house(c, x, hillY(near, x + 20, kSliceW, seed + 3, true) + 12, w, h, hex(0x150e34),
+                  false);
         }
         house(c, 540, hillY(near, 560, kSliceW, seed + 3, true) + 12, 44, 60, hex(0x150e34), true);
     } else {

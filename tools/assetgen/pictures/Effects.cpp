@@ -64,8 +64,11 @@ void banner(PicturePack& pack, const std::string& name, int w, int h, const std:
     drawHeadline(c, style, text, w / 2.0, h / 2.0);
     Rng rng(seed);
     for (int i = 0; i < 5; ++i) {
-        drawSparkle(c, rng.range(w * 0.08, w * 0.92), rng.range(h * 0.12, h * 0.88),
-                    rng.range(5, 10), hex(0xfff6d0));
+        // One draw a statement, so that every compiler draws in the same order.
+        const double r = rng.range(5, 10);
+        const double y = rng.range(h * 0.12, h * 0.88);
+        const double x = rng.range(w * 0.08, w * 0.92);
+        drawSparkle(c, x, y, r, hex(0xfff6d0));
     }
     pack.add(name, c);
 }
@@ -249,8 +252,10 @@ void drawLightning(PicturePack& pack) {
     for (int b : {6, 11, 16}) {
         const auto& p = mainPts[static_cast<std::size_t>(b)];
         const double dir = (b % 2 == 0) ? 1 : -1;
-        channel(p.first, p.second, p.first + dir * rng.range(70, 120),
-                p.second + rng.range(80, 140), 7, 12, 2.2);
+        // One draw a statement, so that every compiler draws in the same order.
+        const double drop = rng.range(80, 140);
+        const double reach = rng.range(70, 120);
+        channel(p.first, p.second, p.first + dir * reach, p.second + drop, 7, 12, 2.2);
     }
     // Frame plan: how much of the bolt shows, its brightness and the sky flash.
     struct Plan {

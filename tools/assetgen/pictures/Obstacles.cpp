@@ -373,7 +373,11 @@ void drawSnowCover(PicturePack& pack, const std::string& name, const SnowColors&
     cairo_set_source_surface(cr, edge.surface(), 0, 0);
     cairo_paint_with_alpha(cr, 0.6);
     for (int i = 0; i < 7; ++i) {
-        drawSparkle(c, rng.range(12, 84), rng.range(14, 128), rng.range(3, 6), k.sparkle);
+        // One draw a statement, so that every compiler draws in the same order.
+        const double r = rng.range(3, 6);
+        const double y = rng.range(14, 128);
+        const double x = rng.range(12, 84);
+        drawSparkle(c, x, y, r, k.sparkle);
     }
     pack.add(name, c);
 }

@@ -34,6 +34,7 @@ bool generatePictures(const std::filesystem::path& out) {
         pic::drawLogo,
         pic::drawBats,
         pic::drawFonts,
+        pic::drawAppIcons,
     };
     // The other generators run beside this one, so a few threads are enough.
     const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);

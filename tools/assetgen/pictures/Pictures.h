@@ -21,5 +21,6 @@ void drawPanels(PicturePack& pack);                    // dialog panels, headers
 void drawIcons(PicturePack& pack);                     // stars, coins, locks, tools, map pieces
 void drawLogo(PicturePack& pack);                      // login/ logo pieces
 void drawFonts(PicturePack& pack);                     // bitmap font, digit strips, font files
+void drawAppIcons(PicturePack& pack);                  // icons/moonfold-48, -128, -256
 
 }  // namespace assetgen::pic

@@ -145,8 +145,11 @@ Mono cardsMove() {
     for (int k = 0; k < 7; ++k) {
         const double at = 0.08 * k + rng.range(0.0, 0.04);
         const double from = rng.range(500.0, 900.0);
-        put(x, whoosh(rng.range(0.16, 0.24), from, from * rng.range(2.5, 4.0), rng), at,
-            static_cast<float>(rng.range(0.6, 1.0)));
+        // One draw a statement, so that every compiler draws in the same order.
+        const auto gain = static_cast<float>(rng.range(0.6, 1.0));
+        const double to = from * rng.range(2.5, 4.0);
+        const double seconds = rng.range(0.16, 0.24);
+        put(x, whoosh(seconds, from, to, rng), at, gain);
         put(x, cardTap(rng), at + 0.18, 0.35f);
     }
     return finish(std::move(x), 0.6f);
@@ -183,8 +186,10 @@ Mono cash() {
     put(x, fmBell(1976.0, 2.0, 0.9, 0.35, 0.8), 0.05, 0.7f);
     for (int k = 0; k < 12; ++k) {
         const double t = 0.05 + rng.range(0.0, 0.45);
-        put(x, ting(rng.range(2500.0, 5200.0), rng.range(0.06, 0.14)), t,
-            static_cast<float>(rng.range(0.2, 0.45)));
+        const auto gain = static_cast<float>(rng.range(0.2, 0.45));
+        const double decay = rng.range(0.06, 0.14);
+        const double hz = rng.range(2500.0, 5200.0);
+        put(x, ting(hz, decay), t, gain);
         put(x, burst(0.02, rng.range(4000.0, 7000.0), 2.0, 0.003, rng), t, 0.2f);
     }
     return finish(std::move(x), 0.65f);
@@ -251,7 +256,9 @@ Mono grass() {
         const double u = rng.uniform();
         const double at = 0.5 * u;
         const float g = static_cast<float>(std::sin(kPi * u) * rng.range(0.3, 1.0));
-        put(x, burst(0.03, rng.range(2500.0, 6500.0), 1.2, rng.range(0.003, 0.01), rng), at, g);
+        const double decay = rng.range(0.003, 0.01);
+        const double hz = rng.range(2500.0, 6500.0);
+        put(x, burst(0.03, hz, 1.2, decay, rng), at, g);
     }
     put(x, sweptNoise(0.55, 1800.0, 3500.0, 0.6, 0.2, rng), 0.0, 0.25f);
     return finish(std::move(x), 0.55f);
@@ -338,7 +345,9 @@ Mono stone() {
     for (int k = 0; k < 26; ++k) {
         const double at = 0.03 + 0.5 * std::pow(rng.uniform(), 1.6);
         const float g = static_cast<float>(rng.range(0.15, 0.55) * (1.0 - at));
-        put(x, burst(0.05, rng.range(900.0, 3200.0), 2.0, rng.range(0.004, 0.012), rng), at, g);
+        const double decay = rng.range(0.004, 0.012);
+        const double hz = rng.range(900.0, 3200.0);
+        put(x, burst(0.05, hz, 2.0, decay, rng), at, g);
     }
     return finish(std::move(x), 0.75f);
 }
@@ -401,8 +410,10 @@ Mono water() {
             static_cast<float>(1.0 - 0.15 * k));
     }
     for (int k = 0; k < 5; ++k) {
-        put(x, ting(rng.range(1800.0, 3500.0), rng.range(0.05, 0.1)), 0.02 + 0.05 * rng.uniform(),
-            0.25f);
+        const double at = 0.02 + 0.05 * rng.uniform();
+        const double decay = rng.range(0.05, 0.1);
+        const double hz = rng.range(1800.0, 3500.0);
+        put(x, ting(hz, decay), at, 0.25f);
     }
     // Then the melt: little bubbles, each a short rising blip.
     for (int k = 0; k < 9; ++k) {
@@ -425,8 +436,10 @@ Mono snow() {
     put(x, puff, 0.0, 1.0f);
     for (int k = 0; k < 45; ++k) {
         const double at = 0.3 * std::pow(rng.uniform(), 1.3);
-        put(x, burst(0.03, rng.range(900.0, 2800.0), 1.0, rng.range(0.003, 0.008), rng), at,
-            static_cast<float>(rng.range(0.1, 0.35)));
+        const auto gain = static_cast<float>(rng.range(0.1, 0.35));
+        const double decay = rng.range(0.003, 0.008);
+        const double hz = rng.range(900.0, 2800.0);
+        put(x, burst(0.03, hz, 1.0, decay, rng), at, gain);
     }
     sparkle(x, 0.05, 0.3, 4, 0.06f, rng);
     return finish(std::move(x), 0.55f);

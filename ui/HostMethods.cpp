@@ -1,4 +1,4 @@
-#include "levelmap/HostMethods.h"
+#include "ui/HostMethods.h"
 
 #include "engine/base/Log.h"
 #include "engine/platform/HostBridge.h"

@@ -1,4 +1,4 @@
-#include "model/SpriteFrameCreator.h"
+#include "view/SpriteFrameCreator.h"
 
 #include "engine/render/SpriteFrame.h"
 

@@ -1,4 +1,4 @@
-#include "play/Rules.h"
+#include "board/Rules.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -150,6 +150,13 @@ int musicTrack(int levelIndex, double fraction) {
     return 1;
 }
 
+int musicTrack(int levelIndex, const std::function<double()>& draw) {
+    if (levelIndex % 100 == 99) {
+        return 4;
+    }
+    return musicTrack(levelIndex, draw());
+}
+
 mf::Vec2 deckFanPosition(const mf::Vec2& deckPos, float pictureWidth, int index) {
     int x0 = int(deckPos.x + 5 - pictureWidth / 2 + 43) + 18;
     int step = 18;
@@ -178,6 +185,14 @@ bool comboEndSounds(int comboCount) {
 
 bool earnsGold(const CardInfo& card) {
     return card.belowCount == 0 && card.prop != PropIvyCopy;
+}
+
+bool isWin(int cardsLeft) {
+    return cardsLeft >= 0 && cardsLeft < 3;
+}
+
+int starsFor(int cardsLeft) {
+    return isWin(cardsLeft) ? 3 - cardsLeft : 0;
 }
 
 int getSwordIdx(const std::vector<int>& numbers, int number) {

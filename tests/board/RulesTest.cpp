@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "play/Rules.h"
+#include "board/Rules.h"
 
 namespace {
 
@@ -158,6 +158,15 @@ TEST(RulesTest, DeckFanSwordSlotsMusicAndBats) {
     EXPECT_EQ(rules::musicTrack(5, 0.68), 2);
     EXPECT_EQ(rules::musicTrack(5, 0.5), 3);
     EXPECT_EQ(rules::musicTrack(5, 0.34), 1);
+    // The fixed track takes no draw; the others take exactly one.
+    for (const auto& [level, draws] : {std::pair{99, 0}, std::pair{899, 0}, std::pair{98, 1}}) {
+        int taken = 0;
+        rules::musicTrack(level, [&taken] {
+            ++taken;
+            return 0.5;
+        });
+        EXPECT_EQ(taken, draws) << "level " << level;
+    }
     EXPECT_EQ(rules::flyInStyle(0.999), 2);
     EXPECT_EQ(rules::flyInStyle(0.0), 0);
 

@@ -1,4 +1,4 @@
-#include "progress/GameResultLayer.h"
+#include "play/GameResultLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
-#include "levelmap/LevelSelect.h"
 #include "play/GameHeader.h"
 #include "tests/play/ToolsFixture.h"
 
 namespace {
 
+using mf::test::onMap;
 using mf::test::ToolsFixture;
 
 bool endsWith(const std::string& s, const std::string& tail) {
@@ -33,7 +33,8 @@ protected:
 
     // Ends level `level` with `cardsLeft` cards on the table, `gold` collected and `score`
     // scored. With no card left the table is cleared by a real tap and the play screen opens
-    // the result itself; otherwise the level is given up, as from the five-more dialog.
+    // the result itself; otherwise the result screen is shown over the play screen with that
+    // result, as when the level is given up.
     GameResultLayer* finish(int level, int cardsLeft, int gold, int score) {
         // Records are kept for a run of levels from the first: every level before is passed.
         for (int i = 0; i < level; ++i) {
@@ -51,10 +52,10 @@ protected:
             }
             EXPECT_TRUE(game->isResultShown());
         } else {
-            game->goldHeader->addGold(gold);
-            game->scoreHeader->addScore(score);
             sounds->clearRecord();
-            game->ShowGameScore();
+            const GameResultLayer::Result given{level, score, gold, rules::starsFor(cardsLeft),
+                                                cardsLeft};
+            game->addChild(GameResultLayer::create(given), 500);
         }
         result = find<GameResultLayer>();
         EXPECT_NE(result, nullptr);
@@ -110,7 +111,8 @@ TEST_F(GameResultLayerTest, StarsSoundsAndRecordsByCardsLeft) {
                   c.endText);
         EXPECT_FALSE(result->getEndButton()->isVisible());
 
-        const int score = game->GetScore();
+        // A cleared table scores by its real plays; the others were given their score.
+        const int score = c.cardsLeft == 0 ? game->GetScore() : 1234;
         auto* numSuccess = part<mf::ui::TextAtlas>("num_success");
         auto* numFail = part<mf::ui::TextAtlas>("num_fail");
         EXPECT_EQ(numSuccess->isVisible(), won);
@@ -206,7 +208,7 @@ TEST_F(GameResultLayerTest, LeavingDuringTheCountUpAddsNoMoreGold) {
     EXPECT_LT(gold, 112);
     frames(120);
     EXPECT_EQ(store->_gold, gold);
-    EXPECT_NE(find<LevelSelect>(), nullptr);
+    EXPECT_TRUE(onMap());
 }
 
 TEST_F(GameResultLayerTest, TheEndButtonLeadsOn) {
@@ -229,7 +231,7 @@ TEST_F(GameResultLayerTest, TheEndButtonLeadsOn) {
         tapNode(result->getEndButton());
         frames(2);
         if (c.nextLevel < 0) {
-            EXPECT_NE(find<LevelSelect>(), nullptr);
+            EXPECT_TRUE(onMap());
         } else {
             auto* next = find<GameLayer>();
             ASSERT_NE(next, nullptr);

@@ -64,6 +64,9 @@ int flyInStyle(double fraction);
 mf::Vec2 flyInStart(int style, double p, const mf::Vec2& target, const mf::Size& winSize);
 // The background track of a level from its draw.
 int musicTrack(int levelIndex, double fraction);
+// The same, taking the draw only when the level's track is not fixed (the x99 levels always
+// play the fourth track).
+int musicTrack(int levelIndex, const std::function<double()>& draw);
 
 // --- the deck -----------------------------------------------------------------------------
 // Deck fan position `index` for a deck at `deckPos` whose left picture is `pictureWidth`
@@ -83,6 +86,12 @@ bool comboEndSounds(int comboCount);
 bool earnsGold(const CardInfo& card);
 // The bonus for each card left in the deck when the table is cleared.
 constexpr int kDeckBonus = 100;
+
+// --- the level end ------------------------------------------------------------------------
+// A level ends with fewer than three table cards left as a win of 3 - cardsLeft stars; with
+// three or more left it is lost (0 stars).
+bool isWin(int cardsLeft);
+int starsFor(int cardsLeft);
 
 // --- swords -------------------------------------------------------------------------------
 // Where a sword of `number` belongs in a row of ascending `numbers`, or -1 when the row holds

@@ -1,4 +1,4 @@
-#include "progress/GameResultLayer.h"
+#include "play/GameResultLayer.h"
 
 #include <string>
 
@@ -15,12 +15,12 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
-#include "levelmap/LevelSelect.h"
 #include "model/GameCfg.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
+#include "ui/SceneFlow.h"
 
 namespace {
 
@@ -53,25 +53,17 @@ T* child(mf::Node* root, const char* name) {
 
 }  // namespace
 
-GameResultLayer* GameResultLayer::create(GameLayer* game) {
-    return mf::createRef<GameResultLayer>(game);
+GameResultLayer* GameResultLayer::create(const Result& result) {
+    return mf::createRef<GameResultLayer>(result);
 }
 
-bool GameResultLayer::init(GameLayer* gameLayer) {
-    if (gameLayer == nullptr) {
-        mf::log("GameResultLayer: no play screen");
-        return false;
-    }
+bool GameResultLayer::init(const Result& levelResult) {
     if (!mf::Layer::init()) {
         return false;
     }
-    game = gameLayer;
-    levelIndex = game->getLevelIndex();
-    const int cardsLeft = game->getFloatCardCount();
-    // A level that ends while the remove tool is armed gives the tool back untouched.
-    if (game->isRemoveMode()) {
-        game->clearDelStatus();
-    }
+    result = levelResult;
+    levelIndex = result.levelIndex;
+    const int cardsLeft = result.cardsLeft;
     sound()->PlayBackGroundMusic(0);
 
     auto* listener = mf::EventListenerTouchOneByOne::create();
@@ -95,7 +87,7 @@ bool GameResultLayer::init(GameLayer* gameLayer) {
             if (type == mf::ui::TouchEventType::BEGAN) {
                 sound()->PlayButton();
             } else if (type == mf::ui::TouchEventType::ENDED) {
-                leaveTo([] { return LevelSelect::scene(); });
+                leaveTo([] { return SceneFlow::map(); });
             }
         });
     }
@@ -126,7 +118,7 @@ bool GameResultLayer::init(GameLayer* gameLayer) {
     } else if (cardsLeft > 0) {
         sound()->PlayEndRegular();
     }
-    showScore(cardsLeft);
+    showScore();
     return true;
 }
 
@@ -137,7 +129,8 @@ mf::Sprite* GameResultLayer::GetCardLeftSprite(int cardsLeft) {
     return mf::Sprite::create("effect/" + std::to_string(cardsLeft) + "-cards.png");
 }
 
-void GameResultLayer::showScore(int cardsLeft) {
+void GameResultLayer::showScore() {
+    const int cardsLeft = result.cardsLeft;
     const mf::Size win = winSize();
     if (mf::Sprite* flourish = GetCardLeftSprite(cardsLeft)) {
         flourish->setPosition(win.width * 0.5f, win.height * 0.5f - 100);
@@ -162,12 +155,12 @@ void GameResultLayer::showScore(int cardsLeft) {
     if (fail != nullptr) {
         fail->setVisible(false);
     }
-    const int score = game->GetScore();
+    const int score = result.score;
     const std::string scoreText = std::to_string(score);
 
-    won = cardsLeft < 3;
+    won = rules::isWin(cardsLeft);
     if (won) {
-        goldLeft = game->GetGold();
+        goldLeft = result.gold;
         if (GoldLabel* gold = GoldLabel::create()) {
             gold->setScale(1.1f);
             gold->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
@@ -175,7 +168,7 @@ void GameResultLayer::showScore(int cardsLeft) {
             gold->setPosition(s.width * 0.5f + 20, win.height - 20 - s.height * 0.5f);
             addChild(gold, 20);
         }
-        stars = 3 - cardsLeft;
+        stars = result.stars;
         for (int i = 0; i < 3; ++i) {
             if (starViews[i] != nullptr) {
                 starViews[i]->loadTexture(i < stars ? "map/star.png" : "map/star_null.png");
@@ -266,14 +259,14 @@ void GameResultLayer::update(float dt) {
 void GameResultLayer::menuNext() {
     const int level = levelIndex;
     if (stars < 1) {
-        leaveTo([level] { return GameLayer::scene(level); });
+        leaveTo([level] { return SceneFlow::level(level); });
         return;
     }
     if (level >= kLastLevel || store()->GetLevelState(level + 1) == GoldLocked) {
-        leaveTo([] { return LevelSelect::scene(); });
+        leaveTo([] { return SceneFlow::map(); });
         return;
     }
-    leaveTo([level] { return GameLayer::scene(level + 1); });
+    leaveTo([level] { return SceneFlow::level(level + 1); });
 }
 
 void GameResultLayer::leaveTo(const std::function<mf::Scene*()>& makeScene) {

@@ -5,15 +5,17 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 
+namespace mf {
+
 // A scoped timer: logs "<name>, elapse = <milliseconds>" when it goes out of
 // scope. It reads the monotonic clock, so a pinned or adjusted wall clock
 // cannot distort the figure.
 class FuncRunTimeTracker {
 public:
     explicit FuncRunTimeTracker(std::string name)
-        : _name(std::move(name)), _start(mf::clock::monotonic() * 1000.0) {}
+        : _name(std::move(name)), _start(clock::monotonic() * 1000.0) {}
     ~FuncRunTimeTracker() {
-        mf::log("%s, elapse = %f", _name.c_str(), mf::clock::monotonic() * 1000.0 - _start);
+        log("%s, elapse = %f", _name.c_str(), clock::monotonic() * 1000.0 - _start);
     }
     FuncRunTimeTracker(const FuncRunTimeTracker&) = delete;
     FuncRunTimeTracker& operator=(const FuncRunTimeTracker&) = delete;
@@ -22,3 +24,5 @@ private:
     std::string _name;
     double _start;  // milliseconds
 };
+
+}  // namespace mf

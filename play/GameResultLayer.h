@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "board/Board.h"
 #include "engine/scene/Scene.h"
 
 namespace mf {
@@ -15,13 +16,11 @@ class TextAtlas;
 }  // namespace ui
 }  // namespace mf
 
-class GameLayer;
-
-// The window shown over the play screen when a level ends. Fewer than 3 cards left on the
-// table is a win with 3 − cards left stars: the win is recorded in the store at once, and the
-// gold collected in the level is counted into the player's gold one coin per tick (at most one
-// a frame) once the window is in place. Three or more is a loss, which stores nothing. The end
-// button goes on ("NEXT": the next level, or the map after the last level or before a level
+// The window shown over the play screen when a level ends, from the level's result. Fewer than
+// 3 cards left on the table is a win with 3 − cards left stars: the win is recorded in the store at
+// once, and the gold collected in the level is counted into the player's gold one coin per tick (at
+// most one a frame) once the window is in place. Three or more is a loss, which stores nothing. The
+// end button goes on ("NEXT": the next level, or the map after the last level or before a level
 // that must be bought) or plays the level again ("RETRY"); the cancel button goes to the map.
 // Leaving stops the count-up: coins not yet counted are not added.
 class GameResultLayer : public mf::Layer {
@@ -29,11 +28,12 @@ public:
     static constexpr float kTick = 0.2f;  // seconds per coin
     static constexpr int kLastLevel = 899;
 
-    static GameResultLayer* create(GameLayer* game);
+    using Result = Board::Result;
+    static GameResultLayer* create(const Result& result);
     using mf::Layer::init;
-    bool init(GameLayer* game);
+    bool init(const Result& result);
 
-    void showScore(int cardsLeft);
+    void showScore();
     // The flourish rising over a win or loss by 1, 2 or 3 cards; nullptr for any other count.
     static mf::Sprite* GetCardLeftSprite(int cardsLeft);
     void WindowIn();
@@ -59,7 +59,7 @@ private:
     void leaveTo(const std::function<mf::Scene*()>& makeScene);
 
     mf::Node* root = nullptr;
-    GameLayer* game = nullptr;
+    Result result;
     int stars = 0;
     mf::ui::Button* endButton = nullptr;
     int goldLeft = 0;

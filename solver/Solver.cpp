@@ -1,0 +1,560 @@
+#include "solver/Solver.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+
+#include "board/Rules.h"
+
+namespace solver {
+
+int starsFor(int cardsLeft) {
+    return cardsLeft >= 0 && cardsLeft < 3 ? 3 - cardsLeft : 0;
+}
+
+namespace {
+
+// A set of table cards by index, in W words of 64.
+template <int W>
+struct Bits {
+    std::array<std::uint64_t, W> w{};
+
+    bool test(int i) const { return ((w[size_t(i >> 6)] >> (i & 63)) & 1u) != 0; }
+    void set(int i) { w[size_t(i >> 6)] |= std::uint64_t(1) << (i & 63); }
+    void reset(int i) { w[size_t(i >> 6)] &= ~(std::uint64_t(1) << (i & 63)); }
+    bool intersects(const Bits& o) const {
+        for (int k = 0; k < W; ++k) {
+            if ((w[size_t(k)] & o.w[size_t(k)]) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether some member of `o` is not in this set.
+    bool lacksSomeOf(const Bits& o) const {
+        for (int k = 0; k < W; ++k) {
+            if ((o.w[size_t(k)] & ~w[size_t(k)]) != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool any() const {
+        for (const std::uint64_t x : w) {
+            if (x != 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    int count() const {
+        int n = 0;
+        for (const std::uint64_t x : w) {
+            n += std::popcount(x);
+        }
+        return n;
+    }
+    bool operator==(const Bits&) const = default;
+};
+
+enum Kind : std::uint8_t { Plain, Hammer, Sword };
+
+// One position of a level: which cards are on the table, which ivy cards have sent their copy,
+// how far the deck is drawn, the waste pile's top number (0: an empty pile) and the combo
+// (kept only when the score counts; combos from 5 on score alike).
+template <int W>
+struct State {
+    Bits<W> table;
+    std::uint64_t ivy = 0;
+    std::uint8_t deckPos = 0;
+    std::uint8_t top = 0;
+    std::uint8_t combo = 0;
+    bool operator==(const State&) const = default;
+
+    std::uint64_t hash() const {
+        std::uint64_t h = ivy * 0x9E3779B97F4A7C15ull;
+        for (const std::uint64_t x : table.w) {
+            h = (h ^ x) * 0xBF58476D1CE4E5B9ull;
+            h ^= h >> 31;
+        }
+        h ^= (std::uint64_t(deckPos) << 16) | (std::uint64_t(top) << 8) | combo;
+        h *= 0x94D049BB133111EBull;
+        return h ^ (h >> 29);
+    }
+};
+
+constexpr int kComboCap = 5;
+constexpr int kScoreRange = 1 << 22;  // more than any score a deal can give
+
+// The deal in the solver's terms, with the rules of play over the compact state.
+template <int W>
+class Board {
+public:
+    struct Card {
+        int id = 0;
+        int number = 0;
+        Kind kind = Plain;
+        PropCardType prop = PropNone;
+        int ivyBit = -1;
+        Bits<W> coverers;        // the cards lying on this one
+        std::vector<int> lying;  // the cards this one lies on, ascending
+    };
+
+    explicit Board(const Deal& deal) {
+        const int n = int(deal.table.size());
+        cards_.resize(size_t(n));
+        std::vector<int> indexOf;
+        for (int i = 0; i < n; ++i) {
+            const CardInfo& c = deal.table[size_t(i)];
+            Card& k = cards_[size_t(i)];
+            k.id = c.id;
+            k.number = c.number;
+            k.kind = c.suit == SuitHammer ? Hammer : c.suit == SuitSword ? Sword : Plain;
+            k.prop = c.prop;
+            if (c.prop == PropIvy && ivyCount_ < 64) {
+                k.ivyBit = ivyCount_++;
+            }
+            if (c.prop == PropIce) {
+                ice_.set(i);
+                hasIce_ = true;
+            }
+            if (c.prop == PropRice) {
+                rice_.set(i);
+                hasRice_ = true;
+            }
+            if (k.kind == Hammer) {
+                hammers_.set(i);
+            }
+            if (size_t(c.id) >= indexOf.size()) {
+                indexOf.resize(size_t(c.id) + 1, -1);
+            }
+            indexOf[size_t(c.id)] = i;
+        }
+        for (int i = 0; i < n; ++i) {
+            for (const int id : deal.table[size_t(i)].coveredBy) {
+                const int j = id >= 0 && size_t(id) < indexOf.size() ? indexOf[size_t(id)] : -1;
+                if (j >= 0) {
+                    cards_[size_t(i)].coverers.set(j);
+                    cards_[size_t(j)].lying.push_back(i);
+                }
+            }
+        }
+        for (Card& k : cards_) {
+            std::sort(k.lying.begin(), k.lying.end());
+        }
+        for (const CardInfo& c : deal.deck) {
+            deck_.push_back(std::uint8_t(c.number));
+        }
+        // A card that lay on no other earns a coin; the score does not count coins.
+        start_ = State<W>{};
+        for (int i = 0; i < n; ++i) {
+            start_.table.set(i);
+        }
+        if (!deck_.empty()) {
+            start_.top = deck_[0];
+            start_.deckPos = 1;
+        }
+    }
+
+    const State<W>& start() const { return start_; }
+    const Card& card(int i) const { return cards_[size_t(i)]; }
+    int cardCount() const { return int(cards_.size()); }
+    int deckSize() const { return int(deck_.size()); }
+
+    rules::Releases releases(const State<W>& s) const {
+        rules::Releases r;
+        r.rocks = s.table.lacksSomeOf(hammers_);
+        r.snow = hasIce_ && !s.table.intersects(ice_);
+        r.redSnow = hasRice_ && !s.table.intersects(rice_);
+        return r;
+    }
+
+    bool isFree(const State<W>& s, int i, const rules::Releases& r) const {
+        const Card& k = cards_[size_t(i)];
+        return s.table.test(i) && !k.coverers.intersects(s.table) &&
+               !rules::isLockedProp(k.prop, r);
+    }
+
+    bool playable(const State<W>& s, int i, const rules::Releases& r) const {
+        return s.top != 0 && isFree(s, i, r) && rules::matches(cards_[size_t(i)].number, s.top);
+    }
+    bool canDraw(const State<W>& s) const { return s.deckPos < deck_.size() && s.table.any(); }
+
+    // How many cards a play of card i leaves with nothing on them.
+    int uncovers(const State<W>& s, int i) const {
+        const Card& k = cards_[size_t(i)];
+        if (k.ivyBit >= 0 && ((s.ivy >> k.ivyBit) & 1u) == 0) {
+            return 0;  // the ivy card stays
+        }
+        int n = 0;
+        for (const int j : k.lying) {
+            if (!s.table.test(j)) {
+                continue;
+            }
+            Bits<W> others = cards_[size_t(j)].coverers;
+            others.reset(i);
+            n += others.intersects(s.table) ? 0 : 1;
+        }
+        return n;
+    }
+
+    // Plays card i (already checked); answers the points it scores.
+    int play(State<W>& s, int i) const {
+        const Card& k = cards_[size_t(i)];
+        s.top = std::uint8_t(k.number);
+        const int points = rules::scoreForCombo(std::min(int(s.combo), kComboCap) + 1);
+        s.combo = std::uint8_t(std::min(int(s.combo) + 1, kComboCap));
+        if (k.ivyBit >= 0 && ((s.ivy >> k.ivyBit) & 1u) == 0) {
+            s.ivy |= std::uint64_t(1) << k.ivyBit;  // the copy flies; the card stays
+            return points;
+        }
+        remove(s, i);
+        return points;
+    }
+
+    void draw(State<W>& s) const {
+        s.top = deck_[s.deckPos];
+        s.deckPos += 1;
+        s.combo = 0;
+    }
+
+    // The points of the cards left in the deck when the table is cleared.
+    int clearBonus(const State<W>& s) const {
+        return s.table.any() ? 0 : rules::kDeckBonus * (int(deck_.size()) - int(s.deckPos));
+    }
+
+private:
+    // A card leaves the table. Of the cards it lay on that are now free, a sword card flies to
+    // the sword row and a hammer card is found (each leaves in turn, with what it lay on).
+    void remove(State<W>& s, int i) const {
+        s.table.reset(i);
+        const rules::Releases r = releases(s);
+        int sword = -1, hammer = -1;
+        for (const int j : cards_[size_t(i)].lying) {
+            const Kind kind = cards_[size_t(j)].kind;
+            if (kind != Plain && isFree(s, j, r)) {
+                (kind == Sword ? sword : hammer) = j;
+            }
+        }
+        if (sword >= 0) {
+            remove(s, sword);
+        }
+        if (hammer >= 0 && s.table.test(hammer)) {
+            remove(s, hammer);
+        }
+    }
+
+    std::vector<Card> cards_;
+    std::vector<std::uint8_t> deck_;
+    Bits<W> ice_, rice_, hammers_;
+    bool hasIce_ = false, hasRice_ = false;
+    int ivyCount_ = 0;
+    State<W> start_;
+};
+
+// The transposition table: exact values of fully searched states, with the move that gives it
+// (-1 a draw, -2 none: the state ends the level).
+template <int W>
+class Table {
+public:
+    struct Entry {
+        State<W> key;
+        int value = 0;
+        std::int16_t move = -2;
+        bool used = false;
+    };
+
+    explicit Table(size_t capacity) : slots_(capacity) {}
+
+    const Entry* find(const State<W>& s) const {
+        for (size_t i = s.hash() & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            const Entry& e = slots_[i];
+            if (!e.used) {
+                return nullptr;
+            }
+            if (e.key == s) {
+                return &e;
+            }
+        }
+    }
+
+    void put(const State<W>& s, int value, int move) {
+        if ((count_ + 1) * 2 > slots_.size()) {
+            grow();
+        }
+        for (size_t i = s.hash() & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+            Entry& e = slots_[i];
+            if (!e.used || e.key == s) {
+                count_ += e.used ? 0 : 1;
+                e = Entry{s, value, std::int16_t(move), true};
+                return;
+            }
+        }
+    }
+
+private:
+    void grow() {
+        std::vector<Entry> old(slots_.size() * 2);
+        old.swap(slots_);
+        count_ = 0;
+        for (const Entry& e : old) {
+            if (e.used) {
+                put(e.key, e.value, e.move);
+            }
+        }
+    }
+
+    std::vector<Entry> slots_;
+    size_t count_ = 0;
+};
+
+template <int W>
+class Search {
+public:
+    Search(const Board<W>& board, const Options& options)
+        : board_(board), options_(options), table_(size_t(1) << 12) {}
+
+    Result run() {
+        Result result;
+        State<W> s = board_.start();
+        if (!options_.bestScore) {
+            s.combo = 0;
+        }
+        const int value = visit(s);
+        result.nodes = nodes_;
+        if (aborted_) {
+            return result;
+        }
+        result.known = true;
+        result.cardsLeft = options_.bestScore ? value / kScoreRange : value;
+        // Walk the table along the best moves, adding up the score as the game does.
+        Play line = follow(s);
+        result.moves = std::move(line.moves);
+        result.cleared = result.cardsLeft == 0;
+        result.stars = starsFor(result.cardsLeft);
+        result.score = line.score;
+        return result;
+    }
+
+private:
+    // The value of a state, to be made least: the cards left, and when the score counts, the
+    // cards left ahead of the score still to be won.
+    int terminalValue(const State<W>& s) const {
+        const int left = s.table.count();
+        return options_.bestScore ? left * kScoreRange + (kScoreRange - 1 - board_.clearBonus(s))
+                                  : left;
+    }
+
+    int visit(const State<W>& s) {
+        if (const auto* e = table_.find(s)) {
+            return e->value;
+        }
+        if (++nodes_ > options_.nodeLimit) {
+            aborted_ = true;
+            return 0;
+        }
+        const rules::Releases r = board_.releases(s);
+        // Plays first, those that uncover most first.
+        std::array<std::pair<std::int16_t, std::int16_t>, kMaxTableCards> plays;
+        int count = 0;
+        if (s.table.any()) {
+            for (int i = 0; i < board_.cardCount(); ++i) {
+                if (board_.playable(s, i, r)) {
+                    plays[size_t(count++)] = {std::int16_t(-board_.uncovers(s, i)),
+                                              std::int16_t(i)};
+                }
+            }
+        }
+        std::sort(plays.begin(), plays.begin() + count);
+        int best = std::numeric_limits<int>::max();
+        int bestMove = -2;
+        for (int k = 0; k < count && !aborted_; ++k) {
+            State<W> next = s;
+            const int points = board_.play(next, plays[size_t(k)].second);
+            if (!options_.bestScore) {
+                next.combo = 0;
+            }
+            const int v = visit(next) - (options_.bestScore ? points : 0);
+            if (v < best) {
+                best = v;
+                bestMove = plays[size_t(k)].second;
+            }
+            if (!options_.bestScore && best == 0) {
+                break;  // nothing beats a clear
+            }
+        }
+        if (!aborted_ && board_.canDraw(s) && !(!options_.bestScore && best == 0)) {
+            State<W> next = s;
+            board_.draw(next);
+            if (!options_.bestScore) {
+                next.combo = 0;
+            }
+            const int v = visit(next);
+            if (v < best) {
+                best = v;
+                bestMove = -1;
+            }
+        }
+        if (bestMove == -2) {
+            best = terminalValue(s);
+        }
+        if (!aborted_) {
+            table_.put(s, best, bestMove);
+        }
+        return best;
+    }
+
+    Play follow(State<W> s) const {
+        Play line;
+        State<W> scored = s;  // the same moves, with the combo kept for the score
+        for (;;) {
+            const auto* e = table_.find(s);
+            if (e == nullptr || e->move == -2) {
+                break;
+            }
+            if (e->move == -1) {
+                board_.draw(s);
+                board_.draw(scored);
+                line.moves.push_back(kDraw);
+            } else {
+                board_.play(s, e->move);
+                line.score += board_.play(scored, e->move);
+                line.moves.push_back(board_.card(e->move).id);
+            }
+            if (!options_.bestScore) {
+                s.combo = 0;
+            }
+        }
+        line.score += board_.clearBonus(scored);
+        line.cardsLeft = scored.table.count();
+        return line;
+    }
+
+    const Board<W>& board_;
+    const Options& options_;
+    Table<W> table_;
+    std::uint64_t nodes_ = 0;
+    bool aborted_ = false;
+};
+
+template <int W>
+Play greedy(const Board<W>& board) {
+    Play p;
+    State<W> s = board.start();
+    for (;;) {
+        const rules::Releases r = board.releases(s);
+        int pick = -1, most = -1;
+        for (int i = 0; s.table.any() && i < board.cardCount(); ++i) {
+            if (board.playable(s, i, r)) {
+                const int n = board.uncovers(s, i);
+                if (n > most) {
+                    most = n;
+                    pick = i;
+                }
+            }
+        }
+        if (pick >= 0) {
+            p.score += board.play(s, pick);
+            p.moves.push_back(board.card(pick).id);
+        } else if (board.canDraw(s)) {
+            board.draw(s);
+            p.moves.push_back(kDraw);
+        } else {
+            break;
+        }
+    }
+    p.score += board.clearBonus(s);
+    p.cardsLeft = s.table.count();
+    return p;
+}
+
+template <int W>
+Replay replayOn(const Board<W>& board, const std::vector<int>& moves) {
+    Replay out;
+    State<W> s = board.start();
+    for (size_t m = 0; m < moves.size(); ++m) {
+        const std::string at = "move " + std::to_string(m + 1) + ": ";
+        if (!s.table.any()) {
+            out.legal = false;
+            out.why = at + "the level is over";
+            return out;
+        }
+        if (moves[m] == kDraw) {
+            if (!board.canDraw(s)) {
+                out.legal = false;
+                out.why = at + "the deck is empty";
+                return out;
+            }
+            board.draw(s);
+            continue;
+        }
+        int i = -1;
+        for (int k = 0; k < board.cardCount(); ++k) {
+            if (board.card(k).id == moves[m]) {
+                i = k;
+            }
+        }
+        if (i < 0 || !board.playable(s, i, board.releases(s))) {
+            out.legal = false;
+            out.why = at + "card " + std::to_string(moves[m]) + " cannot be played";
+            return out;
+        }
+        out.play.score += board.play(s, i);
+    }
+    out.play.moves = moves;
+    out.play.score += board.clearBonus(s);
+    out.play.cardsLeft = s.table.count();
+    bool canPlay = false;
+    const rules::Releases r = board.releases(s);
+    for (int k = 0; s.table.any() && k < board.cardCount(); ++k) {
+        canPlay = canPlay || board.playable(s, k, r);
+    }
+    out.ended = !s.table.any() || (!canPlay && !board.canDraw(s));
+    return out;
+}
+
+// Runs `f` on the board of the deal in the fewest words that hold its table.
+template <class F>
+auto withBoard(const Deal& deal, F&& f) {
+    const size_t n = deal.table.size();
+    if (n <= 64) {
+        return f(Board<1>(deal));
+    }
+    if (n <= 128) {
+        return f(Board<2>(deal));
+    }
+    return f(Board<4>(deal));
+}
+
+template <int W>
+Result searchOn(const Board<W>& board, const Options& options) {
+    return Search<W>(board, options).run();
+}
+
+}  // namespace
+
+Result solve(const Deal& deal, const Options& options) {
+    if (deal.table.size() > kMaxTableCards || deal.deck.size() > kMaxDeckCards) {
+        return {};
+    }
+    int ivy = 0;
+    for (const CardInfo& c : deal.table) {
+        ivy += c.prop == PropIvy ? 1 : 0;
+    }
+    if (ivy > 64) {
+        return {};  // more ivy cards than the state keeps
+    }
+    return withBoard(deal, [&](const auto& board) { return searchOn(board, options); });
+}
+
+Play playGreedy(const Deal& deal) {
+    return withBoard(deal, [](const auto& board) { return greedy(board); });
+}
+
+Replay replay(const Deal& deal, const std::vector<int>& moves) {
+    return withBoard(deal, [&](const auto& board) { return replayOn(board, moves); });
+}
+
+}  // namespace solver

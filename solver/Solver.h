@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "solver/Deal.h"
+
+// The exact solver of a deal: perfect play that sees every card, with no tools, no five more
+// cards, no held swords and no undo. A sword card planted at the deal flies to the sword row
+// when it is uncovered, and the hammer card releases the rocks when it is; neither is played
+// by the solver. The search is depth first over a compact state of its own (the table as a
+// bitset, the ivy cards played once, the deck position, the waste pile's top number and, when
+// the score counts, the combo), with a transposition table and plays tried before draws,
+// those that uncover most first.
+namespace solver {
+
+// A move: the id of the table card played, or kDraw for a draw from the deck.
+constexpr int kDraw = 0;
+
+struct Options {
+    // The search gives up, answering "unknown", after expanding this many states.
+    std::uint64_t nodeLimit = 3'000'000;
+    // Whether the best score is searched as well (the combo then belongs to the state). Off,
+    // the search ends at the first clear; `score` is then that line's.
+    bool bestScore = true;
+};
+
+struct Result {
+    bool known = false;  // false: the node limit was hit, and nothing else here holds
+    bool cleared = false;
+    int cardsLeft = 0;  // the fewest table cards left
+    int stars = 0;      // the stars those cards left give
+    int score = 0;      // the best score with that many cards left (see Options::bestScore)
+    std::vector<int> moves;
+    std::uint64_t nodes = 0;  // states expanded
+};
+
+Result solve(const Deal& deal, const Options& options = {});
+
+// Stars of a level ended with `cardsLeft` table cards: 3, 2 or 1 with 0, 1 or 2 left, else 0.
+int starsFor(int cardsLeft);
+
+// A greedy player who sees only the face-up cards: plays the free matching card that uncovers
+// most (the first in id order among equals), else draws, and stops when it can do neither.
+struct Play {
+    int cardsLeft = 0;
+    int score = 0;
+    std::vector<int> moves;
+};
+Play playGreedy(const Deal& deal);
+
+// Plays `moves` on the deal by the same rules. `legal` is false (with the move's index and the
+// reason in `why`) at the first move the rules refuse; otherwise the end is in `play`, and
+// `ended` tells whether the level is over (the table cleared, or no play and no draw left).
+struct Replay {
+    bool legal = true;
+    bool ended = false;
+    std::string why;
+    Play play;
+};
+Replay replay(const Deal& deal, const std::vector<int>& moves);
+
+}  // namespace solver

@@ -1,0 +1,229 @@
+#include "tools/levels/Rate.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <cairo.h>
+
+#include "engine/base/Clock.h"
+
+namespace levels {
+
+namespace {
+
+std::string obstaclesOf(const solver::Deal& deal) {
+    bool ice = false, ivy = false, rocks = false, rice = false;
+    for (const CardInfo& c : deal.table) {
+        ice = ice || c.prop == PropIce || c.prop == PropSnow;
+        ivy = ivy || c.prop == PropIvy;
+        rocks = rocks || c.prop == PropRocks || c.suit == SuitHammer;
+        rice = rice || c.prop == PropRice || c.prop == PropRedSnow;
+    }
+    std::string s;
+    for (const auto& [on, name] : {std::pair{ice, "ice"}, std::pair{ivy, "ivy"},
+                                   std::pair{rocks, "rocks"}, std::pair{rice, "rice"}}) {
+        if (on) {
+            s += (s.empty() ? "" : "+") + std::string(name);
+        }
+    }
+    return s;
+}
+
+LevelRating rateOne(int index, const std::string& text, const RateOptions& options) {
+    const solver::LevelDealer dealer(index, text);
+    LevelRating r;
+    r.level = index;
+    for (int k = 0; k < options.shuffles; ++k) {
+        const solver::Deal deal = dealer.deal(options.firstClock + k);
+        if (k == 0) {
+            r.tableCards = int(deal.table.size());
+            r.deckCards = int(deal.deck.size());
+            r.obstacles = obstaclesOf(deal);
+        }
+        r.shuffles += 1;
+        const double t0 = mf::clock::monotonic();
+        const solver::Result best = solver::solve(deal, options.solver);
+        const double ms = (mf::clock::monotonic() - t0) * 1000;
+        r.millisSum += ms;
+        r.millisMax = std::max(r.millisMax, ms);
+        const solver::Play greedy = solver::playGreedy(deal);
+        r.greedyWins += solver::starsFor(greedy.cardsLeft) > 0 ? 1 : 0;
+        r.greedyClears += greedy.cardsLeft == 0 ? 1 : 0;
+        if (!best.known) {
+            r.unknown += 1;
+            continue;
+        }
+        r.cleared += best.cleared ? 1 : 0;
+        for (int s = 1; s <= 3; ++s) {
+            r.stars[s] += best.stars >= s ? 1 : 0;
+        }
+        r.leftSum += best.cardsLeft;
+    }
+    return r;
+}
+
+}  // namespace
+
+std::vector<LevelRating> rateLevels(const std::vector<int>& indexes,
+                                    const std::vector<std::string>& texts,
+                                    const RateOptions& options) {
+    std::vector<LevelRating> out(indexes.size());
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    std::mutex printing;
+    const double start = mf::clock::monotonic();
+    auto work = [&] {
+        for (size_t i = next++; i < indexes.size(); i = next++) {
+            out[i] = rateOne(indexes[i], texts[i], options);
+            const size_t n = ++done;
+            if (options.progress) {
+                const std::lock_guard<std::mutex> lock(printing);
+                const double s = mf::clock::monotonic() - start;
+                std::fprintf(stderr, "\rrate: %zu of %zu levels, %d shuffles each, %.0f s   ", n,
+                             indexes.size(), options.shuffles, s);
+                std::fflush(stderr);
+            }
+        }
+    };
+    unsigned threads = options.threads > 0 ? unsigned(options.threads)
+                                           : std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min<unsigned>(threads, unsigned(std::max<size_t>(indexes.size(), 1)));
+    std::vector<std::thread> pool;
+    for (unsigned t = 0; t < threads; ++t) {
+        pool.emplace_back(work);
+    }
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    if (options.progress) {
+        std::fprintf(stderr, "\n");
+    }
+    return out;
+}
+
+std::string toCsv(const std::vector<LevelRating>& ratings) {
+    std::string s =
+        "level,table_cards,deck_cards,obstacles,shuffles,unknown,clear_rate,star1_rate,"
+        "star2_rate,star3_rate,greedy_win_rate,greedy_clear_rate,mean_fewest_left,"
+        "mean_solve_ms,max_solve_ms\n";
+    char line[512];
+    for (const LevelRating& r : ratings) {
+        std::snprintf(line, sizeof line,
+                      "%d,%d,%d,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.4f,%.3f\n",
+                      r.level + 1, r.tableCards, r.deckCards,
+                      r.obstacles.empty() ? "none" : r.obstacles.c_str(), r.shuffles, r.unknown,
+                      r.rate(r.cleared), r.rate(r.stars[1]), r.rate(r.stars[2]), r.rate(r.stars[3]),
+                      double(r.greedyWins) / std::max(r.shuffles, 1),
+                      double(r.greedyClears) / std::max(r.shuffles, 1),
+                      r.known() > 0 ? r.leftSum / r.known() : 0.0,
+                      r.millisSum / std::max(r.shuffles, 1), r.millisMax);
+        s += line;
+    }
+    return s;
+}
+
+bool writeChart(const std::vector<LevelRating>& ratings, const std::string& path) {
+    constexpr int kW = 1800, kH = 700, kLeft = 60, kRight = 20, kTop = 40, kBottom = 90;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    const double plotW = kW - kLeft - kRight, plotH = kH - kTop - kBottom;
+    const int count = std::max<int>(int(ratings.size()), 1);
+    auto px = [&](size_t i) { return kLeft + plotW * (double(i) + 0.5) / count; };
+    auto py = [&](double rate) { return kTop + plotH * (1 - rate); };
+
+    // Grid lines every 10 points, labelled every 20.
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, 13);
+    cairo_set_line_width(cr, 1);
+    for (int p = 0; p <= 100; p += 10) {
+        cairo_set_source_rgb(cr, p % 50 == 0 ? 0.7 : 0.88, p % 50 == 0 ? 0.7 : 0.88,
+                             p % 50 == 0 ? 0.7 : 0.88);
+        cairo_move_to(cr, kLeft, py(p / 100.0) + 0.5);
+        cairo_line_to(cr, kW - kRight, py(p / 100.0) + 0.5);
+        cairo_stroke(cr);
+        if (p % 20 == 0) {
+            cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+            cairo_move_to(cr, 12, py(p / 100.0) + 4);
+            cairo_show_text(cr, (std::to_string(p) + "%").c_str());
+        }
+    }
+    for (size_t i = 0; i < ratings.size(); ++i) {
+        if ((ratings[i].level + 1) % 100 == 0) {
+            cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+            cairo_move_to(cr, px(i) - 12, kH - kBottom + 18);
+            cairo_show_text(cr, std::to_string(ratings[i].level + 1).c_str());
+        }
+    }
+
+    // Obstacle levels: a mark per kind under the plot.
+    const struct {
+        const char* name;
+        double r, g, b;
+    } kinds[] = {{"ice", 0.3, 0.6, 0.95},
+                 {"ivy", 0.2, 0.65, 0.2},
+                 {"rocks", 0.45, 0.35, 0.3},
+                 {"rice", 0.9, 0.4, 0.4}};
+    for (size_t k = 0; k < 4; ++k) {
+        const double y = kH - kBottom + 26 + 10 * double(k);
+        for (size_t i = 0; i < ratings.size(); ++i) {
+            if (ratings[i].obstacles.find(kinds[k].name) != std::string::npos) {
+                cairo_set_source_rgb(cr, kinds[k].r, kinds[k].g, kinds[k].b);
+                cairo_rectangle(cr, px(i) - plotW / count / 2, y, std::max(plotW / count, 1.0), 7);
+                cairo_fill(cr);
+            }
+        }
+    }
+
+    const struct {
+        const char* name;
+        double r, g, b;
+        double (*rate)(const LevelRating&);
+    } series[] = {
+        {"at least one star, perfect play", 0.1, 0.3, 0.8,
+         [](const LevelRating& r) { return r.rate(r.stars[1]); }},
+        {"cleared, perfect play", 0.55, 0.2, 0.7,
+         [](const LevelRating& r) { return r.rate(r.cleared); }},
+        {"greedy win (at least one star)", 0.9, 0.45, 0.0,
+         [](const LevelRating& r) { return double(r.greedyWins) / std::max(r.shuffles, 1); }},
+    };
+    cairo_set_line_width(cr, 1.6);
+    double legendX = kLeft + 10;
+    // A swatch and a name along the top, `width` apart.
+    auto legend = [&](const char* name, double r, double g, double b, double width) {
+        cairo_set_source_rgb(cr, r, g, b);
+        cairo_rectangle(cr, legendX, 14, 18, 8);
+        cairo_fill(cr);
+        cairo_move_to(cr, legendX + 24, 23);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        cairo_show_text(cr, name);
+        legendX += width;
+    };
+    for (const auto& s : series) {
+        cairo_set_source_rgb(cr, s.r, s.g, s.b);
+        for (size_t i = 0; i < ratings.size(); ++i) {
+            const double y = py(s.rate(ratings[i]));
+            if (i == 0) {
+                cairo_move_to(cr, px(i), y);
+            } else {
+                cairo_line_to(cr, px(i), y);
+            }
+        }
+        cairo_stroke(cr);
+        legend(s.name, s.r, s.g, s.b, 300);
+    }
+    for (const auto& k : kinds) {
+        legend(k.name, k.r, k.g, k.b, 80);
+    }
+    cairo_destroy(cr);
+    const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+}  // namespace levels

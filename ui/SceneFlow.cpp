@@ -1,0 +1,40 @@
+#include "ui/SceneFlow.h"
+
+#include "engine/base/Log.h"
+
+namespace {
+
+SceneFlow::Makers& makers() {
+    static SceneFlow::Makers m;
+    return m;
+}
+
+}  // namespace
+
+void SceneFlow::install(Makers m) {
+    makers() = std::move(m);
+}
+
+mf::Scene* SceneFlow::welcome() {
+    if (!makers().welcome) {
+        mf::log("SceneFlow: no welcome scene to go to");
+        return nullptr;
+    }
+    return makers().welcome();
+}
+
+mf::Scene* SceneFlow::map() {
+    if (!makers().map) {
+        mf::log("SceneFlow: no map scene to go to");
+        return nullptr;
+    }
+    return makers().map();
+}
+
+mf::Scene* SceneFlow::level(int levelIndex) {
+    if (!makers().level) {
+        mf::log("SceneFlow: no play scene to go to (level %d)", levelIndex + 1);
+        return nullptr;
+    }
+    return makers().level(levelIndex);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+namespace mf {
+class Scene;
+}
+
+// The screens one screen can lead to. A screen never makes another screen itself: it asks
+// here, and the application shell says at start-up how each one is made. That keeps the
+// screen folders depending one way (the play screen need not know the map, nor the map the
+// welcome scene).
+class SceneFlow {
+public:
+    struct Makers {
+        std::function<mf::Scene*()> welcome;
+        std::function<mf::Scene*()> map;
+        std::function<mf::Scene*(int levelIndex)> level;
+    };
+
+    // Replaces every maker (an empty one leads nowhere).
+    static void install(Makers makers);
+
+    // A new scene, or nullptr (logged) when it cannot be made or nothing says how.
+    static mf::Scene* welcome();
+    static mf::Scene* map();
+    static mf::Scene* level(int levelIndex);
+};
