@@ -297,21 +297,15 @@ async function run(browser) {
   await sleep(5000);
   await checkPicture(browser, "the first level", await shot("level"), refs.level);
 
-  // The frame rate on the play screen, as the page sees it (the game draws once per frame).
+  // The frame rate on the play screen: the frames the game ran in 10 s of the page's time.
   const fps = await page.evaluate(
     () =>
       new Promise((resolve) => {
-        let frames = 0;
+        const frames = Module.moonfoldFrames();
         const start = performance.now();
-        const tick = (t) => {
-          frames++;
-          if (t - start >= 10000) {
-            resolve((frames * 1000) / (t - start));
-          } else {
-            requestAnimationFrame(tick);
-          }
-        };
-        requestAnimationFrame(tick);
+        setTimeout(() => {
+          resolve(((Module.moonfoldFrames() - frames) * 1000) / (performance.now() - start));
+        }, 10000);
       })
   );
   console.log(`frame rate on the play screen over 10 s: ${fps.toFixed(1)} frames a second`);

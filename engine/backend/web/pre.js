@@ -58,6 +58,11 @@ var Module = typeof Module !== "undefined" ? Module : {};
   }
   Module.arguments = args;
 
+  // The frames the game has run (for the test's frame rate).
+  Module.moonfoldFrames = function () {
+    return Browser.mainLoop.currentFrameNumber;
+  };
+
   Module.print = function (text) {
     console.log(text);
   };
