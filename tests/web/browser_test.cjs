@@ -58,7 +58,7 @@ function check(name, ok, detail) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The desktop build's headless pictures of the same screens, after the same taps.
-function desktopPicture(name, frame, lines) {
+function desktopPicture(name, frame, lines, env = {}) {
   const png = path.join(out, `desktop-${name}.png`);
   const script = path.join(out, `desktop-${name}.txt`);
   fs.writeFileSync(script, lines.concat([`screenshot ${png}`, "quit", ""]).join("\n"));
@@ -71,7 +71,18 @@ function desktopPicture(name, frame, lines) {
       "--script",
       script,
     ]),
-    { env: { ...process.env, SDL_VIDEODRIVER: "offscreen", SDL_AUDIODRIVER: "dummy" } }
+    {
+      env: {
+        ...process.env,
+        LANGUAGE: "",
+        LC_ALL: "",
+        LC_MESSAGES: "",
+        LANG: "en_US.UTF-8",
+        ...env,
+        SDL_VIDEODRIVER: "offscreen",
+        SDL_AUDIODRIVER: "dummy",
+      },
+    }
   );
   fs.rmSync(data, { recursive: true, force: true });
   if (run.status !== 0 || !fs.existsSync(png)) {
@@ -255,6 +266,13 @@ async function run(browser) {
     welcome43: desktopPicture("welcome-4x3", "1024x768", welcomeLines),
     exit43: desktopPicture("exit-4x3", "1024x768", welcomeLines.concat(["key back", "wait 2"])),
     welcomeWide: desktopPicture("welcome-wide", "1386x640", welcomeLines),
+    // The level's dialog in Chinese: its texts are drawn with the Chinese font.
+    dialogZh: desktopPicture(
+      "dialog-zh",
+      "1136x640",
+      mapLines.concat([tapLine(POINTS.level1), "wait 2"]),
+      { LANG: "zh_CN.UTF-8" }
+    ),
   };
 
   // --- Welcome, map, level at 16:9 -----------------------------------------------------------
@@ -436,12 +454,32 @@ async function run(browser) {
     await p.close();
   }
 
+  // A frame the game refuses: the page says that it could not start, and nothing aborts.
+  {
+    const l = [];
+    const p = await openPage(browser, 1136, 640, "frame=9000x9000", l);
+    await waitForLog(l, /^web: the game could not start/);
+    const status = await p.evaluate(() => document.getElementById("status").textContent);
+    check("a game that cannot start says so", /could not start/.test(status), status);
+    checkLog("refused frame", l);
+    await p.close();
+  }
+
   {
     const l = [];
     const p = await openPage(browser, 1136, 640, PINNED + "&lang=zh", l);
     await waitForLog(l, /^web: all assets loaded/);
     await sleep(6000);
     await p.screenshot({ path: path.join(out, "web-welcome-zh.png") });
+    const mark = l.length;
+    await click(p, POINTS.play);
+    await waitForLog(l, /MapSlice::updateIndex/, mark);
+    await sleep(4000);
+    await click(p, POINTS.level1);
+    await sleep(2000);
+    const file = path.join(out, "web-dialog-zh.png");
+    await p.screenshot({ path: file });
+    await checkPicture(browser, "the level's dialog in Chinese", file, refs.dialogZh, 420);
     check("the Chinese font is fetched for Chinese", p.requests.includes("moonfold-cjk.data"));
     checkLog("Chinese run", l);
     await p.close();

@@ -76,6 +76,7 @@ var Module = typeof Module !== "undefined" ? Module : {};
   var lastSync = 0;
   var timer = null;
   var ready = false;
+  var failing = false;
   Module.moonfoldSyncs = 0;
 
   function syncNow() {
@@ -96,9 +97,12 @@ var Module = typeof Module !== "undefined" ? Module : {};
     FS.syncfs(false, function (err) {
       syncing = false;
       Module.moonfoldSyncs++;
-      if (err) {
-        log("cannot save the progress to IndexedDB: " + err);
+      // A store that keeps failing (no IndexedDB in a private window) is reported once, and
+      // again only after it worked in between.
+      if (err && !failing) {
+        log("cannot save the progress to IndexedDB (" + err + "); it lasts as long as the page");
       }
+      failing = !!err;
       if (pending) {
         schedule();
       }
@@ -124,9 +128,7 @@ var Module = typeof Module !== "undefined" ? Module : {};
   Module.moonfoldEnded = function () {
     syncNow();
     log("the game has ended");
-    if (pageStatus) {
-      pageStatus("Moonfold has ended. Reload the page to play again.");
-    }
+    sayFinally("Moonfold has ended. Reload the page to play again.");
   };
 
   // Called by the store after each committed write.
@@ -175,11 +177,20 @@ var Module = typeof Module !== "undefined" ? Module : {};
     if (m && Number(m[2]) > 0) {
       progress = Math.floor((100 * Number(m[1])) / Number(m[2])) + "%";
     }
-    if (lateState === "loading" || !pageStatus) {
+    if (lateState === "loading" || finalStatus || !pageStatus) {
       return;
     }
     pageStatus(text);
   };
+
+  // The last word of a game that ended or could not start; later loader messages keep off it.
+  var finalStatus = false;
+  function sayFinally(text) {
+    finalStatus = true;
+    if (pageStatus) {
+      pageStatus(text);
+    }
+  }
 
   function lateDone(ok) {
     if (lateState !== "loading") {
@@ -189,7 +200,7 @@ var Module = typeof Module !== "undefined" ? Module : {};
     if (ok) {
       log("all assets loaded in " + (Date.now() - lateStarted) + " ms");
     }
-    if (pageStatus) {
+    if (pageStatus && !finalStatus) {
       pageStatus("");
     }
     if (directLevel) {
@@ -256,5 +267,14 @@ var Module = typeof Module !== "undefined" ? Module : {};
     }
   });
   Module.postRun = Module.postRun || [];
-  Module.postRun.push(loadLater);
+  Module.postRun.push(function () {
+    // The game's loop runs from the page once it has started; a game that could not start (a
+    // bad address option, no WebGL) has returned without one, and said why in the console.
+    if (!Browser.mainLoop.func) {
+      log("the game could not start");
+      sayFinally("Moonfold could not start here; the browser's console says why.");
+      return;
+    }
+    loadLater();
+  });
 })();
