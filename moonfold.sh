@@ -5,8 +5,11 @@
 #   ./moonfold.sh play [OPTIONS]   build, make the asset pack and open the game
 #   ./moonfold.sh test             build and run every test headless
 #   ./moonfold.sh sanitize         build and run every test under ASan and UBSan
+#   ./moonfold.sh tsan             build and run the storage tests under ThreadSanitizer
+#   ./moonfold.sh release [clang]  build every target optimised (g++, or clang), tests not run
 #   ./moonfold.sh bench            build and run the benchmarks
 #   ./moonfold.sh package          build build/moonfold_VERSION_ARCH.deb and check it
+#   ./moonfold.sh fuzz [T] [S]     build the fuzz targets and run target T (default all) S seconds
 #   ./moonfold.sh web              build the browser version into build-web/
 #   ./moonfold.sh web-serve [PORT] build it and serve it on 127.0.0.1
 #   ./moonfold.sh web-test         build it and play it in headless Chromium
@@ -55,7 +58,7 @@ install_missing() {  # install_missing [PACKAGE...] (default: the desktop's pack
     fi
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${MOONFOLD_JOBS:-$(nproc 2>/dev/null || echo 2)}
 werror=OFF
 if [ "${CI:-}" = "true" ]; then
     werror=ON
@@ -69,6 +72,14 @@ configure() {  # configure DIR [extra cmake args]
     else
         cmake "$dir" -DMOONFOLD_WERROR=$werror "$@" >/dev/null
     fi
+}
+
+configure_asan() {
+    # This build makes its own pack: the generator tests compare the pack with what the
+    # generator of the same build writes. Its code carries the fuzzer's coverage too, so that
+    # the fuzz targets are built here without compiling everything again.
+    configure build-asan -DMOONFOLD_SANITIZE=ON -DMOONFOLD_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMOONFOLD_BENCH=OFF
 }
 
 run_tests() {  # run_tests DIR
@@ -129,23 +140,46 @@ case "$cmd" in
         ;;
     sanitize)
         install_missing
-        # This build makes its own pack: the generator tests compare the pack with what the
-        # generator of the same build writes.
-        configure build-asan -DMOONFOLD_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
-            -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMOONFOLD_BENCH=OFF
+        configure_asan
         # The generator itself runs without leak checks: it is a build step, not a test.
         ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs"
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
             LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" run_tests build-asan
         ;;
+    tsan)
+        install_missing
+        # The store checkpoints its log on a thread of its own: its tests, and only they (the
+        # killed-writer test forks, which the thread checker cannot follow).
+        configure build-tsan -DMOONFOLD_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMOONFOLD_BENCH=OFF \
+            -DMOONFOLD_TEST_DEPS=OFF
+        cmake --build build-tsan -j "$jobs" --target test_engine test_progress
+        TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+            SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+            ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
+            -R '^(LocalStorageTest|UserDataTest|LevelStorage)\.'
+        ;;
+    release)
+        install_missing
+        # g++ warns from its optimiser (flow-based warnings change with the level), so warnings
+        # are checked in an optimised build too; clang's come from its front end alone. The
+        # pack of the default build stands in, the tests run in the other builds.
+        dir=build-release compilers=()
+        if [ "${1:-}" = "clang" ]; then
+            dir=build-release-clang
+            compilers=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14)
+        fi
+        configure "$dir" -DCMAKE_BUILD_TYPE=Release -DMOONFOLD_TEST_DEPS=OFF \
+            -DMOONFOLD_PREBUILT_ASSETS="$here/build/assets" "${compilers[@]}"
+        cmake --build "$dir" -j "$jobs"
+        ;;
     bench)
         install_missing
         configure build
         cmake --build build -j "$jobs"
-        for b in build/bench/bench_*; do
-            echo "== $b"
-            SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$b"
-        done
+        # Every benchmark and measurement, ending with the table of figures and targets
+        # (also written to build/bench-report.txt).
+        SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy bench/report.sh build
         ;;
     package)
         install_missing
@@ -164,6 +198,14 @@ case "$cmd" in
         rm -rf "$tmp"
         echo "== $deb and build/screenshots/ (welcome, map, play)"
         ;;
+    fuzz)
+        install_missing
+        configure build
+        cmake --build build -j "$jobs" --target assets
+        configure_asan
+        ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs" --target fuzz
+        exec fuzz/run.sh build-asan build/assets "${1:-all}" "${2:-60}"
+        ;;
     web)
         build_web
         echo "The page is build-web/moonfold.html; ./moonfold.sh web-serve serves it."
@@ -181,7 +223,7 @@ case "$cmd" in
             --desktop build/moonfold --out build-web/browser-test
         ;;
     *)
-        echo "usage: ./moonfold.sh play|test|sanitize|bench|package|web|web-serve|web-test [options]" >&2
+        echo "usage: ./moonfold.sh play|test|sanitize|tsan|release|bench|package|fuzz|web|web-serve|web-test [options]" >&2
         exit 2
         ;;
 esac

@@ -2,12 +2,12 @@
 
 #include "app/ExitNode.h"
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
 #include "engine/script/StateDump.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/GameOptions.h"
+#include "app/MonkeyChecks.h"
 #include "engine/backend/headless/RunMain.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
     installDesktopAdPlugin(AdMode::On);
     registerDesktopHostMethods();
     registerUiStateDump();
+    registerMonkeyChecks();
     mf::OptionParser parser("moonfold");
     addGameOptions(parser, app);
     mf::RuntimeOptions defaults;

@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "engine/backend/headless/NullRenderer.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/ScrollView.h"
 #include "levelmap/LevelSelect.h"
 #include "model/GameCfg.h"
@@ -127,6 +127,7 @@ void runFling() {
     std::printf(
         "  re-target frames n=%5zu  median %.3f ms  p99 %.3f ms  max %.3f ms  over 4 ms: %ld\n",
         r.count, r.median, r.p99, r.max, over4);
+    std::printf("figure map_frame_max_ms %.3f\n", a.max);
     // A call over 0.2 ms is a slice showing a background picture for the first time in the run
     // (the picture is decoded once and then comes from the texture cache).
     const long slowCalls = long(std::count_if(g_updateIndexMs.begin(), g_updateIndexMs.end(),

@@ -1,11 +1,13 @@
 // The play screen on the largest level of the pack (the most table cards), drawn offscreen
 // through the SDL renderer: the time to build the screen (textures already loaded), and the
 // main thread's CPU time per frame (update and draw) during the deal and during play (taps on
-// free matching cards, draws when none matches). Reports medians and 99th percentiles in ms.
+// free matching cards, draws when none matches, for long enough that a lightning strike falls
+// in it). Reports medians, 99th percentiles and the worst frame in ms.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,18 +16,18 @@
 
 #include <rapidjson/document.h>
 
+#include "board/Rules.h"
 #include "engine/backend/sdl/SdlInstall.h"
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/backend/sdl/SdlRuntime.h"
 #include "engine/base/Clock.h"
-#include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
-#include "board/Rules.h"
 #include "view/CardNode.h"
 
 namespace {
@@ -93,7 +95,7 @@ bool startStage() {
 }
 
 struct Stats {
-    double median = 0, p99 = 0;
+    double median = 0, p99 = 0, max = 0;
 };
 Stats stats(std::vector<double> v) {
     Stats s;
@@ -103,6 +105,7 @@ Stats stats(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     s.median = v[v.size() / 2] * 1000;
     s.p99 = v[std::min(v.size() - 1, size_t(double(v.size()) * 0.99))] * 1000;
+    s.max = v.back() * 1000;
     return s;
 }
 
@@ -147,6 +150,7 @@ void BM_BuildPlayScreen(benchmark::State& state) {
     const Stats s = stats(times);
     state.counters["median_ms"] = s.median;
     state.counters["p99_ms"] = s.p99;
+    state.counters["max_ms"] = s.max;
 }
 
 void BM_FrameDuringDeal(benchmark::State& state) {
@@ -165,6 +169,7 @@ void BM_FrameDuringDeal(benchmark::State& state) {
     const Stats s = stats(times);
     state.counters["median_ms"] = s.median;
     state.counters["p99_ms"] = s.p99;
+    state.counters["max_ms"] = s.max;
 }
 
 // Plays the level: every half second a tap on the first free matching card, else a draw.
@@ -200,6 +205,7 @@ void BM_FrameDuringPlay(benchmark::State& state) {
     const Stats s = stats(times);
     state.counters["median_ms"] = s.median;
     state.counters["p99_ms"] = s.p99;
+    state.counters["max_ms"] = s.max;
     state.counters["frames"] = double(times.size());
 }
 
@@ -214,5 +220,16 @@ int main(int argc, char** argv) {
     g_ready = startStage();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_view != nullptr) {
+        // How the frames reached the screen: drawn whole, drawn only where they changed (the
+        // software renderer), or not drawn at all as repeats.
+        const SdlRenderer* r = g_view->sdlRenderer();
+        std::printf(
+            "renderer %s: %llu frames drawn, %llu of them only where they changed, %llu "
+            "repeats not drawn\n",
+            r->driverName().c_str(), static_cast<unsigned long long>(r->submittedFrames()),
+            static_cast<unsigned long long>(r->partialFrames()),
+            static_cast<unsigned long long>(r->skippedFrames()));
+    }
     return 0;
 }

@@ -2,8 +2,10 @@
 // 300 additive particles and 10 labels, through the engine (scene graph, sprites, the batching
 // SDL renderer) and through a bare SDL loop that submits the same quads with
 // SDL_RenderGeometry directly. Reports the main thread's CPU time per frame (median and 99th
-// percentile), the ratio of the two medians, and the time from start to the first frame shown.
+// percentile), the ratio of the two medians, the time from start to the first frame shown, and
+// the run's peak resident memory.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -199,6 +201,9 @@ struct BareLoop {
         }
         flush(handle(s.dot), SDL_BLENDMODE_ADD);
         SDL_RenderPresent(sdl);
+        // As the engine's present does: without it a GL driver on a window whose present never
+        // blocks queues frame after frame (over 600 MiB by the end of this loop).
+        s.renderer->throttle();
     }
 };
 
@@ -312,6 +317,11 @@ int main(int argc, char** argv) {
         "frame %.1f ms\n",
         s.renderer->driverName().c_str(), g_engineMedian, g_bareMedian,
         g_bareMedian > 0 ? g_engineMedian / g_bareMedian : 0.0, s.firstFrameMs);
+    // The peak resident memory of the whole run; with a GL driver this is mostly the driver's.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak RSS %.1f MiB\nfigure render_peak_rss_mib %.1f\n",
+                double(usage.ru_maxrss) / 1024.0, double(usage.ru_maxrss) / 1024.0);
     s.view.reset();
     return 0;
 }

@@ -99,7 +99,8 @@ public:
 
     // What a level is dealt from: the level file's table and deck cards in file order, the
     // swords the player holds (in the store's order), and where the table lies on the screen
-    // (covering is worked out on screen positions).
+    // (covering is worked out on screen positions). Table ids are distinct (the level loader
+    // numbers the entries by position); of a repeated id only the first card is dealt.
     struct Deal {
         int levelIndex = 0;
         std::vector<CardInfo> table;

@@ -8,7 +8,11 @@ function(moonfold_warnings target)
                                              $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
                                              # RapidJSON's member iterators compare both ways
                                              # round, which clang flags under C++20.
-                                             $<$<CXX_COMPILER_ID:Clang>:-Wno-ambiguous-reversed-operator>)
+                                             $<$<CXX_COMPILER_ID:Clang>:-Wno-ambiguous-reversed-operator>
+                                             # g++ 12 (a fault of that compiler) misreads the
+                                             # standard library's string concatenation ("k" + s)
+                                             # as an overlapping copy.
+                                             $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-restrict>)
     if(MOONFOLD_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

@@ -3,10 +3,10 @@
 #include <functional>
 #include <string>
 
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "levelmap/MapBtnUnit.h"
@@ -14,12 +14,9 @@
 #include "ui/DialogParts.h"
 #include "ui/MusicManager.h"
 #include "ui/SceneFlow.h"
+#include "ui/Services.h"
 
 namespace {
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
 
 void outline(mf::Node* root, const char* name, const mf::Color4B& color, int width) {
     if (auto* t = dynamic_cast<mf::ui::Text*>(root->getChildByName(name))) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/FuncRunTimeTracker.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -13,6 +12,7 @@
 #include "engine/input/EventDispatcher.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/script/StateDump.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ScrollView.h"
@@ -24,15 +24,12 @@
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
 #include "ui/SceneFlow.h"
+#include "ui/Services.h"
 #include "ui/Settings.h"
 
 namespace {
 
 LevelSelect* g_running = nullptr;
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
 
 std::string backgroundName(int index) {
     return "map/bk" + std::to_string(index % 3 + 1) + ".png";

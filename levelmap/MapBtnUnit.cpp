@@ -3,11 +3,11 @@
 #include <optional>
 
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
 #include "engine/layout/LayoutLoader.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "levelmap/LevelPrepare.h"
@@ -15,16 +15,13 @@
 #include "progress/UserData.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 #include "ui/Toast.h"
 
 namespace {
 
 constexpr const char* kNumbers[] = {"level_lock", "level_unlock", "level_action"};
 constexpr const char* kStars[] = {"star_0", "star_1", "star_2", "star_3"};
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
 
 // The scale every button returns to after a press: taken from the first button
 // ever touched.

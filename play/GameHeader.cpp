@@ -12,12 +12,9 @@
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 
 namespace {
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
 
 // Loads a header's layout as its only child and takes the size of the layout's "bk".
 mf::Node* loadInto(mf::Node* self, const std::string& file) {

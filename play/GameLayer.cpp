@@ -4,7 +4,6 @@
 
 #include "board/Rules.h"
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
@@ -14,6 +13,7 @@
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "model/CardGeometry.h"
@@ -32,17 +32,10 @@
 
 #include "play/GameResultLayer.h"
 #include "play/MoreCard.h"
+#include "ui/Services.h"
 #include "ui/Settings.h"
 
 namespace {
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
-
-mf::Size winSize() {
-    return mf::Director::getInstance()->getWinSize();
-}
 
 mf::Vec2 screenCentre() {
     const mf::Size s = winSize();
@@ -198,6 +191,9 @@ void GameLayer::onEnter() {
 }
 
 void GameLayer::onExit() {
+    // A strike asked for or under way when the screen leaves would keep its pictures.
+    XpGameEffect::ReleaseLightning();
+    lightningFetched = false;
     mf::StateDump::removeProvider("game");
     mf::Layer::onExit();
 }

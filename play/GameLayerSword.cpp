@@ -3,32 +3,21 @@
 
 #include "board/Rules.h"
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/base/TraceLog.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
 #include "model/CardGeometry.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 #include "view/CardNode.h"
 #include "view/XpActions.h"
 
 namespace {
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
-
-mf::Size winSize() {
-    return mf::Director::getInstance()->getWinSize();
-}
 
 // Moves a sword into slot `i` over 0.1 s (optionally rescaling it).
 void toSlot(CardNode* sword, int i, bool rescale) {

@@ -7,13 +7,13 @@
 #include "board/Rules.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Clock.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
 #include "engine/base/TraceLog.h"
 #include "engine/input/EventListener.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/scene/Director.h"
 #include "engine/script/StateDump.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -21,6 +21,7 @@
 #include "play/GameLayer.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 #include "ui/Settings.h"
 #include "view/CardNode.h"
 #include "view/XpGameEffect.h"
@@ -34,18 +35,6 @@ constexpr int kLiftedZ = 412;
 // The refresh sequence, so that a second refresh cannot start while one runs.
 constexpr int kRefreshActionTag = 413;
 constexpr int kBats = 5;
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
-
-mf::Size winSize() {
-    return mf::Director::getInstance()->getWinSize();
-}
 
 // The shared random generator as a standard uniform random bit generator.
 struct SharedRandom {

@@ -2,24 +2,17 @@
 #include <algorithm>
 
 #include "board/Rules.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/base/TraceLog.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 #include "view/CardNode.h"
 #include "view/XpGameEffect.h"
-
-namespace {
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
-
-}  // namespace
 
 void GameLayer::undo() {
     mf::TraceLog trace("GameLayer::undo");

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/render/Sprite.h"
+#include "engine/scene/Director.h"
 #include "engine/script/StateDump.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -21,20 +21,9 @@
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
 #include "ui/SceneFlow.h"
+#include "ui/Services.h"
 
 namespace {
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
-
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
-
-mf::Size winSize() {
-    return mf::Director::getInstance()->getWinSize();
-}
 
 // The localized text of `key`, or `english` when the key has no text.
 std::string localized(const char* key, const char* english) {

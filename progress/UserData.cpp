@@ -71,11 +71,7 @@ void UserData::load(const std::string& path) {
 
     std::string swords;
     if (_storage.get("sword", swords)) {
-        std::istringstream in(swords);
-        int number = 0;
-        while (in >> number) {
-            _swords.insert(number);
-        }
+        _swords = parseSwords(swords);
     }
 }
 
@@ -211,13 +207,27 @@ void UserData::DelSword(int number) {
     flushSword();
 }
 
-void UserData::flushSword() {
+std::set<int32_t> UserData::parseSwords(const std::string& text) {
+    std::set<int32_t> out;
+    std::istringstream in(text);
+    int32_t number = 0;
+    while (in >> number) {
+        out.insert(number);
+    }
+    return out;
+}
+
+std::string UserData::swordsText(const std::set<int32_t>& swords) {
     std::string text;
-    for (int32_t n : _swords) {
+    for (int32_t n : swords) {
         if (!text.empty()) {
             text += ' ';
         }
         text += std::to_string(n);
     }
-    _storage.set("sword", text);
+    return text;
+}
+
+void UserData::flushSword() {
+    _storage.set("sword", swordsText(_swords));
 }

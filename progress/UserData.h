@@ -80,6 +80,10 @@ public:
     void DelSword(int number);
     const std::set<int32_t>& GetSwords() const { return _swords; }
     void flushSword();
+    // The swords of a stored "sword" text: its leading run of numbers, up to the first word that
+    // is not one; and the text that stores a set of them.
+    static std::set<int32_t> parseSwords(const std::string& text);
+    static std::string swordsText(const std::set<int32_t>& swords);
 
     // The store itself (tests and tools).
     mf::LocalStorage& storage() { return _storage; }

@@ -8,10 +8,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "board/Rules.h"
 #include "engine/base/Random.h"
 #include "model/CardInfoManager.h"
 #include "model/Level.h"
-#include "board/Rules.h"
 
 namespace solver {
 

@@ -100,6 +100,7 @@ public:
         int ivyBit = -1;
         Bits<W> coverers;        // the cards lying on this one
         std::vector<int> lying;  // the cards this one lies on, ascending
+        int depth = 0;           // the cards under this one, directly or not
     };
 
     explicit Board(const Deal& deal) {
@@ -144,8 +145,28 @@ public:
         for (Card& k : cards_) {
             std::sort(k.lying.begin(), k.lying.end());
         }
+        for (int i = 0; i < n; ++i) {
+            Bits<W> under;
+            std::vector<int> open = cards_[size_t(i)].lying;
+            while (!open.empty()) {
+                const int j = open.back();
+                open.pop_back();
+                if (!under.test(j)) {
+                    under.set(j);
+                    open.insert(open.end(), cards_[size_t(j)].lying.begin(),
+                                cards_[size_t(j)].lying.end());
+                }
+            }
+            cards_[size_t(i)].depth = under.count();
+        }
         for (const CardInfo& c : deal.deck) {
             deck_.push_back(std::uint8_t(c.number));
+        }
+        // How many of each number the deck holds from each position on.
+        deckCounts_.assign(deck_.size() + 1, {});
+        for (size_t p = deck_.size(); p-- > 0;) {
+            deckCounts_[p] = deckCounts_[p + 1];
+            deckCounts_[p][deck_[p]] += 1;
         }
         // A card that lay on no other earns a coin; the score does not count coins.
         start_ = State<W>{};
@@ -162,6 +183,9 @@ public:
     const Card& card(int i) const { return cards_[size_t(i)]; }
     int cardCount() const { return int(cards_.size()); }
     int deckSize() const { return int(deck_.size()); }
+    const std::array<int, 14>& deckCounts(int position) const {
+        return deckCounts_[size_t(position)];
+    }
 
     rules::Releases releases(const State<W>& s) const {
         rules::Releases r;
@@ -248,6 +272,7 @@ private:
 
     std::vector<Card> cards_;
     std::vector<std::uint8_t> deck_;
+    std::vector<std::array<int, 14>> deckCounts_;
     Bits<W> ice_, rice_, hammers_;
     bool hasIce_ = false, hasRice_ = false;
     int ivyCount_ = 0;
@@ -263,6 +288,7 @@ public:
         State<W> key;
         int value = 0;
         std::int16_t move = -2;
+        bool exact = false;  // false: the value is a lower bound (the search was cut off)
         bool used = false;
     };
 
@@ -280,7 +306,7 @@ public:
         }
     }
 
-    void put(const State<W>& s, int value, int move) {
+    void put(const State<W>& s, int value, int move, bool exact) {
         if ((count_ + 1) * 2 > slots_.size()) {
             grow();
         }
@@ -288,7 +314,7 @@ public:
             Entry& e = slots_[i];
             if (!e.used || e.key == s) {
                 count_ += e.used ? 0 : 1;
-                e = Entry{s, value, std::int16_t(move), true};
+                e = Entry{s, value, std::int16_t(move), exact, true};
                 return;
             }
         }
@@ -301,7 +327,7 @@ private:
         count_ = 0;
         for (const Entry& e : old) {
             if (e.used) {
-                put(e.key, e.value, e.move);
+                put(e.key, e.value, e.move, e.exact);
             }
         }
     }
@@ -322,7 +348,7 @@ public:
         if (!options_.bestScore) {
             s.combo = 0;
         }
-        const int value = visit(s);
+        const int value = visit(s, std::numeric_limits<int>::max());
         result.nodes = nodes_;
         if (aborted_) {
             return result;
@@ -347,63 +373,120 @@ private:
                                   : left;
     }
 
-    int visit(const State<W>& s) {
+    // The value of `s` when it is below `beta`; otherwise some value of at least `beta` that
+    // the true value is not below (the search is cut off where it cannot get under `beta`).
+    int visit(const State<W>& s, int beta) {
         if (const auto* e = table_.find(s)) {
-            return e->value;
+            if (e->exact || e->value >= beta) {
+                return e->value;
+            }
+        }
+        const int bound = lowerBound(s);
+        if (bound >= beta) {
+            return bound;
         }
         if (++nodes_ > options_.nodeLimit) {
             aborted_ = true;
             return 0;
         }
         const rules::Releases r = board_.releases(s);
-        // Plays first, those that uncover most first.
+        // Plays first: those that uncover most, then those over the most cards.
         std::array<std::pair<std::int16_t, std::int16_t>, kMaxTableCards> plays;
         int count = 0;
         if (s.table.any()) {
             for (int i = 0; i < board_.cardCount(); ++i) {
                 if (board_.playable(s, i, r)) {
-                    plays[size_t(count++)] = {std::int16_t(-board_.uncovers(s, i)),
-                                              std::int16_t(i)};
+                    plays[size_t(count++)] = {
+                        std::int16_t(-board_.uncovers(s, i) - board_.card(i).depth * 16),
+                        std::int16_t(i)};
                 }
             }
         }
         std::sort(plays.begin(), plays.begin() + count);
         int best = std::numeric_limits<int>::max();
         int bestMove = -2;
-        for (int k = 0; k < count && !aborted_; ++k) {
+        auto consider = [&](const State<W>& next, int points, int move) {
+            const int limit = std::min(beta, best);
+            const int childLimit =
+                limit == std::numeric_limits<int>::max() ? limit : limit + points;
+            const int v = visit(next, childLimit) - points;
+            if (v < best) {
+                best = v;
+                bestMove = move;
+            }
+        };
+        for (int k = 0; k < count && !aborted_ && best > bound; ++k) {
             State<W> next = s;
             const int points = board_.play(next, plays[size_t(k)].second);
             if (!options_.bestScore) {
                 next.combo = 0;
             }
-            const int v = visit(next) - (options_.bestScore ? points : 0);
-            if (v < best) {
-                best = v;
-                bestMove = plays[size_t(k)].second;
-            }
-            if (!options_.bestScore && best == 0) {
-                break;  // nothing beats a clear
-            }
+            consider(next, options_.bestScore ? points : 0, plays[size_t(k)].second);
         }
-        if (!aborted_ && board_.canDraw(s) && !(!options_.bestScore && best == 0)) {
+        if (!aborted_ && board_.canDraw(s) && best > bound) {
             State<W> next = s;
             board_.draw(next);
             if (!options_.bestScore) {
                 next.combo = 0;
             }
-            const int v = visit(next);
-            if (v < best) {
-                best = v;
-                bestMove = -1;
-            }
+            consider(next, 0, -1);
         }
-        if (bestMove == -2) {
+        if (bestMove == -2 && count == 0 && !board_.canDraw(s)) {
             best = terminalValue(s);
         }
         if (!aborted_) {
-            table_.put(s, best, bestMove);
+            table_.put(s, best, bestMove, best < beta);
         }
         return best;
+    }
+
+    // A value no line from `s` gets under. Every table play follows a waste pile top one above
+    // or below it, and each top is followed by at most one play: the current top, each deck
+    // card still to come and each table card still to play (an ivy card twice). So the plays
+    // still to come are at most a matching of the table's numbers to those tops; the tops and
+    // plays form one cycle of 26 counts over the numbers, matched along it here with the one
+    // edge that closes it counted in full.
+    int lowerBound(const State<W>& s) const {
+        // A hammer or sword card may leave with no play at all: it is no demand, only a top.
+        std::array<int, 14> demand{}, supply{};
+        int plain = 0, playsLeft = 0;
+        for (int i = 0; i < board_.cardCount(); ++i) {
+            if (s.table.test(i)) {
+                const auto& k = board_.card(i);
+                const int times = k.ivyBit >= 0 && ((s.ivy >> k.ivyBit) & 1u) == 0 ? 2 : 1;
+                supply[size_t(k.number)] += times;
+                playsLeft += times;
+                if (k.kind == Plain) {
+                    demand[size_t(k.number)] += times;
+                    plain += 1;
+                }
+            }
+        }
+        const auto& deck = board_.deckCounts(s.deckPos);
+        for (int v = 1; v <= 13; ++v) {
+            supply[size_t(v)] += deck[size_t(v)];
+        }
+        supply[s.top] += 1;
+        // The path d1 s2 d3 s4 ... d13 s1 d2 s3 ... d12 s13; each demand takes what the supply
+        // before it left over, then what the supply after it has.
+        static constexpr int kOrder[13] = {1, 3, 5, 7, 9, 11, 13, 2, 4, 6, 8, 10, 12};
+        int plays = 0, left = 0;
+        for (const int d : kOrder) {
+            const int fromLeft = std::min(demand[size_t(d)], left);
+            const int after = d == 13 ? 1 : d + 1;
+            const int fromRight = std::min(demand[size_t(d)] - fromLeft, supply[size_t(after)]);
+            plays += fromLeft + fromRight;
+            left = supply[size_t(after)] - fromRight;
+        }
+        plays += std::min(demand[1], supply[13]);
+        const int leftOnTable = std::max(0, plain - plays);
+        if (!options_.bestScore) {
+            return leftOnTable;
+        }
+        const int deckLeft = board_.deckSize() - int(s.deckPos);
+        const int most =
+            rules::scoreForCombo(kComboCap + 1) * playsLeft + rules::kDeckBonus * deckLeft;
+        return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);
     }
 
     Play follow(State<W> s) const {
@@ -506,12 +589,16 @@ Replay replayOn(const Board<W>& board, const std::vector<int>& moves) {
     out.play.moves = moves;
     out.play.score += board.clearBonus(s);
     out.play.cardsLeft = s.table.count();
-    bool canPlay = false;
     const rules::Releases r = board.releases(s);
     for (int k = 0; s.table.any() && k < board.cardCount(); ++k) {
-        canPlay = canPlay || board.playable(s, k, r);
+        if (board.playable(s, k, r)) {
+            out.allowed.push_back(board.card(k).id);
+        }
     }
-    out.ended = !s.table.any() || (!canPlay && !board.canDraw(s));
+    if (board.canDraw(s)) {
+        out.allowed.push_back(kDraw);
+    }
+    out.ended = out.allowed.empty();
     return out;
 }
 

@@ -58,6 +58,7 @@ struct Replay {
     bool ended = false;
     std::string why;
     Play play;
+    std::vector<int> allowed;  // the moves allowed after the last one: plays by id, then a draw
 };
 Replay replay(const Deal& deal, const std::vector<int>& moves);
 

@@ -1,10 +1,10 @@
 #include "ui/DesktopAdPlugin.h"
 
 #include "engine/audio/AudioEngine.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/Singleton.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "ui/MusicManager.h"
 #include "ui/RewardClip.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "engine/base/Director.h"
 #include "engine/base/Ref.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/render/Label.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 namespace {
 

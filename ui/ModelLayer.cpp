@@ -1,9 +1,9 @@
 #include "ui/ModelLayer.h"
 
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/scene/Director.h"
 #include "ui/MusicManager.h"
 
 ModelLayer* ModelLayer::create() {

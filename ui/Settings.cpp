@@ -9,6 +9,7 @@
 #include "progress/UserData.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ constexpr float kFanOutSeconds = 0.2f;
 MusicManager* music() {
     return mf::Singleton<MusicManager>::getInstance();
 }
-UserData* store() {
-    return mf::Singleton<UserData>::getInstance();
-}
-
 }  // namespace
 
 // --- SettingBtn -------------------------------------------------------------------------------

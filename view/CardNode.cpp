@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "ui/MusicManager.h"
+#include "ui/Services.h"
 #include "view/SpriteFrameCreator.h"
 #include "view/XpParticles.h"
 
@@ -27,10 +28,6 @@ struct Strip {
 constexpr int kStripFrames = 9;
 constexpr float kStripDelay = 0.05f;
 const mf::Vec2 kOverlayPos(43, 67);
-
-MusicManager* sound() {
-    return mf::Singleton<MusicManager>::getInstance();
-}
 
 }  // namespace
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
-#include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "view/XpActions.h"
 
 namespace {
@@ -62,6 +62,13 @@ std::vector<std::string> XpGameEffect::LightningPictures() {
     return names;
 }
 
+void XpGameEffect::ReleaseLightning() {
+    mf::TextureCache* cache = mf::Director::getInstance()->getTextureCache();
+    for (const std::string& name : LightningPictures()) {
+        cache->removeTexture(name);
+    }
+}
+
 mf::Sprite* XpGameEffect::GetLightning() {
     const std::vector<std::string> pictures = LightningPictures();
     mf::Sprite* flash = mf::Sprite::create(pictures[1]);
@@ -70,13 +77,8 @@ mf::Sprite* XpGameEffect::GetLightning() {
         strike->addSpriteFrameWithFile(name);
     }
     strike->setDelayPerUnit(0.05f);
-    flash->runAction(mf::Sequence::create(mf::Animate::create(strike), mf::CallFunc::create([] {
-                                              mf::TextureCache* cache =
-                                                  mf::Director::getInstance()->getTextureCache();
-                                              for (const std::string& name : LightningPictures()) {
-                                                  cache->removeTexture(name);
-                                              }
-                                          }),
+    flash->runAction(mf::Sequence::create(mf::Animate::create(strike),
+                                          mf::CallFunc::create(&XpGameEffect::ReleaseLightning),
                                           mf::RemoveSelf::create(true)));
     return flash;
 }

@@ -23,6 +23,9 @@ public:
     static mf::Sprite* GetLightning();
     // The lightning's pictures, for decoding them ahead of a strike.
     static std::vector<std::string> LightningPictures();
+    // Drops the lightning's pictures from the texture cache; sprites still showing them keep
+    // them until they go.
+    static void ReleaseLightning();
     // The pulsing hint on the waste pile; the caller places and removes it.
     static mf::Sprite* GetUndoEffect();
     // The rising combo number.

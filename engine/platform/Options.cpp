@@ -59,7 +59,22 @@ void OptionParser::addBuiltIns() {
         },
         "FILE");
     addOption(
-        "--frame", true, "frame size in pixels, each 1..8192 (default 1136x640)",
+        "--monkey", true,
+        "headless: send N seeded random events, checking the game after each frame",
+        [target](const std::string& v) {
+            long n = 0;
+            const char* end = v.data() + v.size();
+            auto [p, ec] = std::from_chars(v.data(), end, n);
+            if (ec != std::errc() || p != end || n < 1) {
+                return false;
+            }
+            target().monkey = n;
+            return true;
+        },
+        "N");
+    addOption(
+        "--frame", true,
+        "frame size in pixels, each 1..8192 (default: the window as last left, else 1136x640)",
         [target](const std::string& v) {
             target().frameSet = true;
             return parseFrameSize(v, target().frameWidth, target().frameHeight);

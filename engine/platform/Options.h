@@ -12,6 +12,7 @@ namespace mf {
 struct RuntimeOptions {
     bool headless = false;
     std::string script;  // a script of input and checks to play (see ScriptPlayer)
+    long monkey = 0;     // random events to send headless, checking invariants (see Monkey)
     int frameWidth = 1136;
     int frameHeight = 640;
     bool frameSet = false;  // --frame was given (it wins over the size kept from the last run)

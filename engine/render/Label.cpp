@@ -5,10 +5,10 @@
 #include <list>
 #include <unordered_map>
 
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/BMFont.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 namespace mf {
 

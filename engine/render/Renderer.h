@@ -90,7 +90,4 @@ private:
     bool _hadPrevious = false;
 };
 
-// Saves RGBA rows as a PNG file (through the back-end's encoder).
-bool savePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height);
-
 }  // namespace mf

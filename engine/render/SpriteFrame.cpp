@@ -2,11 +2,11 @@
 
 #include <rapidjson/document.h>
 
-#include "engine/base/Director.h"
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 
 namespace mf {
 

@@ -33,6 +33,7 @@ struct TextureCache::Prefetch {
         int width = 0, height = 0;
         std::vector<uint8_t> rgba;
         bool ok = false;
+        bool dropped = false;  // removed before its texture was made: main thread only
     };
     std::vector<Picture> pictures;
     std::mutex mutex;
@@ -83,6 +84,14 @@ void TextureCache::removeAllTextures() {
 
 void TextureCache::removeTexture(const std::string& name) {
     _textures.erase(name);
+    // Nor is it made later from a prefetch still under way.
+    for (auto& job : _prefetches) {
+        for (size_t i = job->next; i < job->pictures.size(); ++i) {
+            if (job->pictures[i].name == name) {
+                job->pictures[i].dropped = true;
+            }
+        }
+    }
 }
 
 void TextureCache::prefetch(const std::vector<std::string>& names) {
@@ -130,8 +139,8 @@ void TextureCache::pump(size_t budget) {
         }
         for (; budget > 0 && job.next < decoded; ++job.next, --budget) {
             Prefetch::Picture& p = job.pictures[job.next];
-            if (_textures.count(p.name) != 0) {
-                continue;  // loaded meanwhile
+            if (p.dropped || _textures.count(p.name) != 0) {
+                continue;  // dropped, or loaded meanwhile
             }
             RefPtr<Texture> tex;
             if (p.ok && _renderer != nullptr) {

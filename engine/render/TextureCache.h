@@ -30,7 +30,8 @@ public:
     bool hasPicture(const std::string& name) const;
     // Drops every picture and the placeholder (made again when next needed).
     void removeAllTextures();
-    // Drops one picture; its texture goes once no sprite holds it any more.
+    // Drops one picture (and its texture from a prefetch under way); its texture goes once no
+    // sprite holds it any more.
     void removeTexture(const std::string& name);
 
     // Reads the pictures now and decodes them on a worker thread; `pump` makes their textures
@@ -40,7 +41,9 @@ public:
     void prefetch(const std::vector<std::string>& names);
     // Makes the textures of at most `budget` decoded pictures; the director calls it every
     // frame.
-    void pump(size_t budget = 2);
+    void pump(size_t budget = 1);
+    // True while a prefetch has pictures left to decode or to make textures of.
+    bool prefetching() const { return !_prefetches.empty(); }
     // True when every one of `names` is in the cache (loaded, prefetched, or a placeholder).
     bool hasAll(const std::vector<std::string>& names) const;
     size_t size() const { return _textures.size(); }

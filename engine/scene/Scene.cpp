@@ -1,7 +1,7 @@
 #include "engine/scene/Scene.h"
 
-#include "engine/base/Director.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 
 namespace mf {
 

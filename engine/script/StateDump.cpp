@@ -3,9 +3,9 @@
 #include <cmath>
 #include <map>
 
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 namespace mf {

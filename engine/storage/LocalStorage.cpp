@@ -162,8 +162,8 @@ std::string shapeError(sqlite3* db) {
     return "";
 }
 
-// Copies every value of a sound store whose key is not unique (kept aside at `from`) into the
-// fresh store `to`. Every write there added a row, so of the rows of one key the last one
+// Copies every value of a consistent store whose key is not unique (kept aside at `from`) into
+// the fresh store `to`. Every write there added a row, so of the rows of one key the last one
 // added is the value that was written last. Returns the number of rows read, or -1.
 int carryOver(const std::string& from, sqlite3* to) {
     sqlite3* old = nullptr;

@@ -90,6 +90,19 @@ TEST_F(DesktopWindowTest, AResizedWindowLaysOutLikeOneStartedAtThatSize) {
     }
 }
 
+TEST_F(DesktopWindowTest, ALevelInPlayIsNotRebuiltByAResize) {
+    // A tap plays a card first, so that the board differs from a fresh deal.
+    run("wait 3\ntap 568 70\nwait 2\nstate DIR/before.json\nresize 1386x640\nwait 0.5\n"
+        "state DIR/after.json\n",
+        "--level 0 --seed 3 --clock 1700000000");
+    const rapidjson::Document before = dump("before.json");
+    const rapidjson::Document after = dump("after.json");
+    ASSERT_TRUE(before.HasMember("game") && after.HasMember("game"));
+    EXPECT_STREQ(after["scene"].GetString(), "GameLayer");
+    EXPECT_TRUE(before["game"] == after["game"]);
+    EXPECT_TRUE(before["tree"] == after["tree"]);
+}
+
 TEST_F(DesktopWindowTest, ACleanExitLeavesAllProgressInDataDbAlone) {
     // The map's scroll position is written on the map; the exits: the script's end, and the
     // back key twice on the welcome screen (the exit dialog, then leaving), as a player does.

@@ -522,16 +522,22 @@ TEST(BoardTest, LegalMovesAreExactlyTheOperationsThatAct) {
     }
 }
 
+// A level with every obstacle, two ivy cards, a hammer and two sword cards.
+const std::vector<Spec>& everyObstacle() {
+    static const std::vector<Spec> table{{5, 0, PropIce},  {6, 0, PropSnow},
+                                         {7, 1, PropRice}, {8, 1, PropRedSnow},
+                                         {9, 2},           {1, 2, PropNone, SuitHammer},
+                                         {10, 2},          {11, 3, PropRocks},
+                                         {12, 4, PropIvy}, {2, 5, PropNone, SuitSword},
+                                         {3, 5},           {4, 6, PropIvy},
+                                         {13, 7},          {1, 7, PropNone, SuitSword}};
+    return table;
+}
+
 // Random play with undo on a level that has every obstacle keeps the board sound, and taking
 // every move back restores the dealt board.
 TEST(BoardTest, RandomPlayKeepsTheInvariantsAndUndoRestoresTheDeal) {
-    const std::vector<Spec> table{{5, 0, PropIce},  {6, 0, PropSnow},
-                                  {7, 1, PropRice}, {8, 1, PropRedSnow},
-                                  {9, 2},           {1, 2, PropNone, SuitHammer},
-                                  {10, 2},          {11, 3, PropRocks},
-                                  {12, 4, PropIvy}, {2, 5, PropNone, SuitSword},
-                                  {3, 5},           {4, 6},
-                                  {13, 7},          {1, 7}};
+    const std::vector<Spec>& table = everyObstacle();
     for (unsigned seed = 1; seed <= 40; ++seed) {
         Board b = make(table, {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {4});
         const Board dealt = b;
@@ -570,13 +576,7 @@ TEST(BoardTest, RandomPlayKeepsTheInvariantsAndUndoRestoresTheDeal) {
 // Every operation, tools included, in random order and at random times (refused ones too)
 // keeps the board sound.
 TEST(BoardTest, EveryOperationAtAnyTimeKeepsTheInvariants) {
-    const std::vector<Spec> table{{5, 0, PropIce},  {6, 0, PropSnow},
-                                  {7, 1, PropRice}, {8, 1, PropRedSnow},
-                                  {9, 2},           {1, 2, PropNone, SuitHammer},
-                                  {10, 2},          {11, 3, PropRocks},
-                                  {12, 4, PropIvy}, {2, 5, PropNone, SuitSword},
-                                  {3, 5},           {4, 6, PropIvy},
-                                  {13, 7},          {1, 7, PropNone, SuitSword}};
+    const std::vector<Spec>& table = everyObstacle();
     for (unsigned seed = 1; seed <= 60; ++seed) {
         Board b = make(table, {2, 3, 4}, {4, 9, 9, 0, 20});
         std::mt19937 gen(seed);

@@ -9,11 +9,11 @@
 #include <functional>
 
 #include "engine/backend/headless/NullRenderer.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/ui/ScrollView.h"
 #include "levelmap/LevelPrepare.h"
 #include "levelmap/LevelSelect.h"

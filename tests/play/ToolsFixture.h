@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -13,11 +14,11 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Clock.h"
-#include "engine/base/Director.h"
 #include "engine/base/Random.h"
 #include "engine/base/Singleton.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/scene/Director.h"
 #include "engine/script/StateDump.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
@@ -37,10 +38,15 @@ namespace mf::test {
 // test sets the store values it reads.
 class ToolsFixture : public EngineFixture {
 protected:
+    // The folder of the level files and the store: MOONFOLD_TOOLS_DIR when it is set (a test
+    // that runs the fixture in child processes over one store), else one of this process.
     static const std::string& tempDir() {
         static const std::string dir = [] {
-            const std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                            ("moonfold_tools_" + std::to_string(long(::getpid())));
+            const char* given = std::getenv("MOONFOLD_TOOLS_DIR");
+            const std::filesystem::path p =
+                given != nullptr ? std::filesystem::path(given)
+                                 : std::filesystem::temp_directory_path() /
+                                       ("moonfold_tools_" + std::to_string(long(::getpid())));
             std::filesystem::create_directories(p / "level");
             return p.string();
         }();

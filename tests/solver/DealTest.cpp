@@ -7,15 +7,9 @@
 #include <tuple>
 
 #include "solver/Deal.h"
+#include "tests/solver/LevelText.h"
 
 namespace {
-
-std::string levelText(int index) {
-    std::ifstream in(std::filesystem::path(MOONFOLD_TEST_ASSETS) / "level" /
-                         ("level_a_" + std::to_string(index + 1) + ".json"),
-                     std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A level's deal written as a deal file and read back is the same deal: cards, covering,
 // faces, obstacles, the planted sword and the deck.

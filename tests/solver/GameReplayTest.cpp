@@ -14,6 +14,7 @@
 #include "solver/Deal.h"
 #include "solver/Script.h"
 #include "solver/Solver.h"
+#include "tests/solver/LevelText.h"
 
 namespace {
 
@@ -22,11 +23,6 @@ namespace fs = std::filesystem;
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string levelText(int index) {
-    return readAll(fs::path(MOONFOLD_TEST_ASSETS) / "level" /
-                   ("level_a_" + std::to_string(index + 1) + ".json"));
 }
 
 bool carries(const solver::Deal& d, PropCardType prop) {

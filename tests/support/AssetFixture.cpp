@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <fstream>
 
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "tests/support/Png.h"
 
 namespace mf::test {
 
@@ -42,7 +43,7 @@ void AssetFixture::write(const std::string& name, const std::string& text) const
 void AssetFixture::picture(const std::string& name, int w, int h) const {
     std::vector<uint8_t> px(size_t(w * h * 4), 255);
     fs::create_directories((dir / name).parent_path());
-    ASSERT_TRUE(savePng((dir / name).string(), px, w, h));
+    ASSERT_TRUE(writePng((dir / name).string(), px, w, h));
 }
 
 int AssetFixture::logsMentioning(const std::string& what) const {

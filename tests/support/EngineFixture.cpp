@@ -1,7 +1,7 @@
 #include "tests/support/EngineFixture.h"
 
 #include "engine/backend/headless/NullRenderer.h"
-#include "engine/base/Director.h"
+#include "engine/scene/Director.h"
 
 namespace mf::test {
 

@@ -81,6 +81,8 @@ TEST(LevelCheck, FindsEachKindOfFault) {
     const Case cases[] = {
         {"a card id outside the pool", [](Level& l) { l.cards[3].id = 53; }, "neither a pool"},
         {"a deck value outside the pool", [](Level& l) { l.deck[0] = 0; }, "deck value 0"},
+        {"a pool position twice on the table", [](Level& l) { l.cards[7].id = l.cards[2].id; },
+         "hold the same pool position"},
         {"too small a deck", [](Level& l) { l.deck.resize(10); }, "10 deck cards"},
         {"too few cards", [](Level& l) { l.cards.resize(19); }, "19 cards"},
         {"an unknown prop", [](Level& l) { l.cards[2].prop = 5; }, "unknown prop 5"},

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL2/SDL_mixer.h>
+
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/sdl/SdlInstall.h"
 #include "engine/base/Log.h"
@@ -192,6 +194,9 @@ protected:
         output = pack.dir + "/output.raw";
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        // The driver's own pacing (about real time) keeps the file small; what is measured
+        // goes by the file's length, so any pacing gives the same answers.
+        unsetenv("SDL_DISKAUDIODELAY");
         mf::installSdlAudio();
         store = std::make_unique<UserData>(pack.dir + "/data.db");
     }
@@ -199,15 +204,41 @@ protected:
         mf::AudioEngine::setBackend(nullptr);
         unsetenv("SDL_DISKAUDIOFILE");
     }
-    // The loudest sample the device wrote during `ms` milliseconds, after 120 ms for what was
-    // already mixed and buffered to reach the file.
+    static size_t fileSize(const std::string& path) {
+        std::error_code ec;
+        const auto size = fs::file_size(path, ec);
+        return ec ? 0 : size_t(size);
+    }
+    // The loudest sample of the `ms` milliseconds of sound the device writes after the next
+    // 120 ms (what was mixed before the call may still be on its way to the file). Measured in
+    // the file's bytes, not in wall-clock time: it waits until the device has written that far,
+    // however fast or slow the driver writes.
     int peakOver(int ms) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        const auto start = fs::exists(output) ? fs::file_size(output) : 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        int frequency = 0;
+        Uint16 format = 0;
+        int channels = 0;
+        if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+            ADD_FAILURE() << "the audio device is not open";
+            return -1;
+        }
+        const size_t frameBytes = size_t(channels) * size_t(SDL_AUDIO_BITSIZE(format) / 8);
+        const auto bytesFor = [&](int millis) {
+            return size_t(frequency) * size_t(millis) / 1000 * frameBytes;
+        };
+        const size_t start = (fileSize(output) + bytesFor(120)) / frameBytes * frameBytes;
+        const size_t end = start + bytesFor(ms);
+        // A generous bound for a device that stopped writing altogether.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (fileSize(output) < end) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the audio device stopped writing";
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         std::ifstream in(output, std::ios::binary);
-        in.seekg(std::streamoff(start & ~uintmax_t(3)));
-        std::vector<int16_t> samples(size_t(fs::file_size(output) - start) / 2);
+        in.seekg(std::streamoff(start));
+        std::vector<int16_t> samples((end - start) / 2);
         in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * 2));
         int peak = 0;
         for (int16_t s : samples) {

@@ -192,7 +192,6 @@ bool writeChart(const std::vector<LevelRating>& ratings, const std::string& path
         {"greedy win (at least one star)", 0.9, 0.45, 0.0,
          [](const LevelRating& r) { return double(r.greedyWins) / std::max(r.shuffles, 1); }},
     };
-    cairo_set_line_width(cr, 1.6);
     double legendX = kLeft + 10;
     // A swatch and a name along the top, `width` apart.
     auto legend = [&](const char* name, double r, double g, double b, double width) {
@@ -204,17 +203,28 @@ bool writeChart(const std::vector<LevelRating>& ratings, const std::string& path
         cairo_show_text(cr, name);
         legendX += width;
     };
+    // Each rate level by level, faint, and its mean over a page of ten levels (the level and
+    // the nine before it) over it.
     for (const auto& s : series) {
-        cairo_set_source_rgb(cr, s.r, s.g, s.b);
-        for (size_t i = 0; i < ratings.size(); ++i) {
-            const double y = py(s.rate(ratings[i]));
-            if (i == 0) {
-                cairo_move_to(cr, px(i), y);
-            } else {
-                cairo_line_to(cr, px(i), y);
+        for (const bool mean : {false, true}) {
+            cairo_set_source_rgba(cr, s.r, s.g, s.b, mean ? 1.0 : 0.3);
+            cairo_set_line_width(cr, mean ? 2.2 : 1.0);
+            double sum = 0;
+            for (size_t i = 0; i < ratings.size(); ++i) {
+                sum += s.rate(ratings[i]);
+                const size_t n = std::min<size_t>(i + 1, 10);
+                if (i >= 10) {
+                    sum -= s.rate(ratings[i - 10]);
+                }
+                const double y = py(mean ? sum / double(n) : s.rate(ratings[i]));
+                if (i == 0) {
+                    cairo_move_to(cr, px(i), y);
+                } else {
+                    cairo_line_to(cr, px(i), y);
+                }
             }
+            cairo_stroke(cr);
         }
-        cairo_stroke(cr);
         legend(s.name, s.r, s.g, s.b, 300);
     }
     for (const auto& k : kinds) {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "board/Rules.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Random.h"
 #include "engine/platform/FileUtils.h"
 #include "model/CardInfoManager.h"
 #include "model/Level.h"
-#include "board/Rules.h"
 #include "solver/Deal.h"
 #include "solver/Script.h"
 #include "solver/Solver.h"

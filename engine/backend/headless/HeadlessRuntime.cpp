@@ -6,9 +6,10 @@
 #include "engine/backend/headless/NullRenderer.h"
 #include "engine/backend/sdl/SdlRuntime.h"
 #include "engine/base/Application.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Options.h"
+#include "engine/scene/Director.h"
+#include "engine/script/Monkey.h"
 #include "engine/script/ScriptPlayer.h"
 
 namespace mf {
@@ -18,7 +19,14 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
     if (!runtime::loadScript(o, script)) {
         return 2;
     }
-    if (!script) {
+    std::unique_ptr<Monkey> monkey;
+    if (o.monkey > 0) {
+        if (script) {
+            std::fprintf(stderr, "moonfold: --monkey and --script cannot be played together\n");
+            return 2;
+        }
+        monkey = std::make_unique<Monkey>(o.monkey, o.seed.value_or(0));
+    } else if (!script) {
         ScriptCommand wait;
         wait.kind = ScriptCommand::Kind::Wait;
         wait.seconds = 1.0;
@@ -31,7 +39,7 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
 
     const bool haveSdl = sdl::start(true, false);
     const Size frame(float(o.frameWidth), float(o.frameHeight));
-    if (haveSdl) {
+    if (haveSdl && !monkey) {
         SdlViewConfig config{o.frameWidth, o.frameHeight, true, false, "opengl"};
         if (script->uses(ScriptCommand::Kind::Resize)) {
             // An offscreen GL surface keeps the size it was made with; the software
@@ -46,6 +54,10 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
             log("headless: no offscreen surface; drawing nothing");
             return new NullRenderView(title, frame);
         });
+    } else if (monkey) {
+        // Random play is about the game's logic, run as fast as it goes: nothing is drawn.
+        RenderView::setFactory(
+            [frame](const std::string& title) { return new NullRenderView(title, frame); });
     } else {
         log("headless: SDL cannot start; drawing nothing and taking no screenshots");
         RenderView::setFactory(
@@ -61,7 +73,9 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
         view != nullptr ? view->sdlRenderer()->driverName().c_str() : "none");
 
     runtime::FrameWatch frames(app);
-    frames.attach(*script);
+    if (script) {
+        frames.attach(*script);
+    }
     while (!director->isEnding()) {
         if (haveSdl) {
             SDL_Event e;
@@ -74,9 +88,20 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
                 }
             }
         }
-        script->beforeFrame();
+        if (monkey) {
+            monkey->beforeFrame();
+        } else {
+            script->beforeFrame();
+        }
         director->mainLoop(kHeadlessFrame);
-        script->afterFrame();
+        if (monkey) {
+            monkey->afterFrame();
+            if (director->isEnding()) {
+                monkey->gameEnded();
+            }
+        } else {
+            script->afterFrame();
+        }
         if (director->isEnding() && !o.screenshot.empty()) {
             saveScreenshot(o.screenshot);
         }
@@ -85,6 +110,14 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
         }
     }
     runtime::shutdown(app);
+    if (monkey) {
+        if (!monkey->failure().empty()) {
+            std::fprintf(stderr, "%s\n", monkey->failure().c_str());
+            return 3;
+        }
+        std::printf("monkey: seed %u, %ld events, every invariant held\n", o.seed.value_or(0),
+                    monkey->eventsSent());
+    }
     return 0;
 }
 

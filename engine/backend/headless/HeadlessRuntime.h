@@ -13,7 +13,9 @@ struct RuntimeOptions;
 //
 // The run plays the options' script and ends with it; without a script it runs one second of
 // frames. It also ends when the game ends the director. `--screenshot` saves the last frame.
-// Gives the process exit code: 0, 1 when the game could not start, 2 for a bad script.
+// With `--monkey N` random play (see Monkey) takes the script's place and nothing is drawn.
+// Gives the process exit code: 0, 1 when the game could not start, 2 for a bad script, 3 when
+// random play broke an invariant.
 int runHeadless(Application& app, const RuntimeOptions& options);
 
 // The length of one headless frame.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/base/RenderView.h"
+#include "engine/render/RenderView.h"
 #include "engine/render/Renderer.h"
 
 namespace mf {

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/base/Log.h"
@@ -72,10 +71,13 @@ void GlProbe::start(const std::string& cachePath) {
         return;
     }
     if (!cachePath.empty()) {
+        // Read no further than an answer can be long: the file may be anything.
         std::ifstream in(cachePath, std::ios::binary);
-        std::string line;
-        if (in && std::getline(in, line)) {
-            _answer = firstLine(line);
+        char head[kMaxAnswer + 1];
+        in.read(head, sizeof head);
+        const std::string line = firstLine(std::string(head, size_t(in.gcount())));
+        if (!line.empty()) {
+            _answer = line;
             _answered = true;
             _fromCache = true;
         }

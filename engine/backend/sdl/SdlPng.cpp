@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include "engine/backend/sdl/SdlPng.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 

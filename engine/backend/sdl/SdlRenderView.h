@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "engine/backend/sdl/SdlRenderer.h"
-#include "engine/base/RenderView.h"
+#include "engine/render/RenderView.h"
 
 namespace mf {
 

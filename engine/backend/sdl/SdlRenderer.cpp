@@ -16,6 +16,20 @@ SDL_BlendMode toSdl(BlendMode b) {
     return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
+// Whether every pixel of 4-byte pixels with alpha in the fourth byte (RGBA32, and ARGB8888 on
+// a little-endian machine) is fully opaque.
+bool allOpaque(const uint8_t* pixels, int width, int height, int pitch) {
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + size_t(y) * size_t(pitch);
+        for (int x = 0; x < width; ++x) {
+            if (row[size_t(x) * 4 + 3] != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 uint64_t g_nextTextureSerial = 1;  // 0 stands for "no texture"
 size_t g_liveTextures = 0;
 size_t g_liveTextureBytes = 0;
@@ -73,6 +87,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer)
         f->indices.reserve(6144);
         f->batches.reserve(256);
     }
+    _software = driverName() == "software";
     const char* video = SDL_GetCurrentVideoDriver();
     if (video != nullptr && SDL_strcmp(video, "offscreen") == 0 &&
         driverName().rfind("opengl", 0) == 0) {
@@ -127,7 +142,28 @@ RefPtr<Texture> SdlRenderer::createTexture(const std::vector<uint8_t>& encoded,
     if (rw == nullptr) {
         return {};
     }
-    SDL_Texture* t = IMG_LoadTexture_RW(_renderer, rw, 1);
+    SDL_Texture* t = nullptr;
+    bool opaque = false;
+    if (_software) {
+        // The window's own pixel layout with alpha: SDL's software blitters have fast paths for
+        // it, and convert every other layout pixel by pixel on every draw.
+        SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+        SDL_Surface* surface = loaded != nullptr
+                                   ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)
+                                   : nullptr;
+        SDL_FreeSurface(loaded);
+        if (surface != nullptr) {
+            SDL_LockSurface(surface);
+            opaque = SDL_BYTEORDER == SDL_LIL_ENDIAN &&
+                     allOpaque(static_cast<const uint8_t*>(surface->pixels), surface->w, surface->h,
+                               surface->pitch);
+            SDL_UnlockSurface(surface);
+            t = SDL_CreateTextureFromSurface(_renderer, surface);
+            SDL_FreeSurface(surface);
+        }
+    } else {
+        t = IMG_LoadTexture_RW(_renderer, rw, 1);
+    }
     if (t == nullptr) {
         log("SdlRenderer: cannot decode %s: %s", name.c_str(), IMG_GetError());
         return {};
@@ -136,7 +172,9 @@ RefPtr<Texture> SdlRenderer::createTexture(const std::vector<uint8_t>& encoded,
     SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    RefPtr<Texture> texture = adoptRef<Texture>(new SdlTexture(t, w, h, _alive));
+    auto* made = new SdlTexture(t, w, h, _alive);
+    made->setOpaque(opaque);
+    RefPtr<Texture> texture = adoptRef<Texture>(made);
     texture->setPath(name);
     return texture;
 }
@@ -146,17 +184,27 @@ RefPtr<Texture> SdlRenderer::createTexture(int width, int height, const uint8_t*
     if (width <= 0 || height <= 0 || rgba == nullptr) {
         return {};
     }
-    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
-                                       width, height);
+    // In software, the window's pixel layout (see the other createTexture).
+    const Uint32 format = _software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
+    SDL_Texture* t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
     if (t == nullptr) {
         log("SdlRenderer: cannot make the texture %s (%dx%d): %s", name.c_str(), width, height,
             SDL_GetError());
         return {};
     }
-    SDL_UpdateTexture(t, nullptr, rgba, width * 4);
+    if (format == SDL_PIXELFORMAT_RGBA32) {
+        SDL_UpdateTexture(t, nullptr, rgba, width * 4);
+    } else {
+        std::vector<uint8_t> converted(size_t(width) * size_t(height) * 4);
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format,
+                          converted.data(), width * 4);
+        SDL_UpdateTexture(t, nullptr, converted.data(), width * 4);
+    }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    RefPtr<Texture> texture = adoptRef<Texture>(new SdlTexture(t, width, height, _alive));
+    auto* made = new SdlTexture(t, width, height, _alive);
+    made->setOpaque(_software && allOpaque(rgba, width, height, width * 4));
+    RefPtr<Texture> texture = adoptRef<Texture>(made);
     texture->setPath(name);
     return texture;
 }
@@ -202,6 +250,7 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     _state = FrameState::Drawing;
     _clearSubmitted = false;
     _submittedBatches = 0;
+    _dirty.clear();
     _presentPending = false;
     SDL_GetRendererOutputSize(_renderer, &_frameW, &_frameH);
     _frame.width = _frameW;
@@ -217,10 +266,12 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     }
     SDL_Texture* handle = nullptr;
     uint64_t serial = 0;
+    bool opaque = false;
     if (texture != nullptr) {
         if (auto* t = dynamic_cast<SdlTexture*>(texture)) {
             handle = t->handle();
             serial = handle != nullptr ? t->serial() : 0;
+            opaque = t->opaque();
         }
     }
     std::vector<SDL_Vertex>& out = _frame.vertices;
@@ -231,6 +282,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     }
     _batchTexture = handle;
     _batchSerial = serial;
+    _batchOpaque = opaque;
     _batchBlend = blend;
 
     const float sx = _designSize.width > 0 ? float(_frameW) / _designSize.width : 1.0f;
@@ -258,10 +310,87 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
             indices[i + 2] >= vertexCount) {
             continue;
         }
+        uint16_t quad[6];
+        if (_software && i + 5 < indexCount &&
+            ringQuad(out.data() + (out.size() - vertexCount), vertexCount, indices + i,
+                     texture != nullptr && handle != nullptr ? texture->getPixelsWide() : 0,
+                     texture != nullptr && handle != nullptr ? texture->getPixelsHigh() : 0,
+                     quad)) {
+            for (uint16_t k : quad) {
+                outIndices.push_back(base + int(k));
+            }
+            i += 3;
+            continue;
+        }
         for (size_t k = 0; k < 3; ++k) {
             outIndices.push_back(base + int(indices[i + k]));
         }
     }
+}
+
+bool SdlRenderer::ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const uint16_t* six,
+                           int textureW, int textureH, uint16_t out[6]) {
+    // (a b c) (c b d): the two halves of a quad a-b-d-c split along b-c.
+    const uint16_t a = six[0], b = six[1], c = six[2], d = six[5];
+    if (six[3] != c || six[4] != b || d >= vertexCount || a == d || b == c || a == b || a == c ||
+        b == d || c == d) {
+        return false;
+    }
+    const uint16_t corners[4] = {a, b, c, d};
+    const SDL_Vertex& first = vertices[a];
+    // With one colour the halves' colours do not depend on the diagonal; with several they
+    // would, so those quads are left as drawn.
+    for (uint16_t k : corners) {
+        if (std::memcmp(&vertices[k].color, &first.color, sizeof first.color) != 0) {
+            return false;
+        }
+    }
+    // Only an upright rectangle showing an upright part of its texture at its own size (or a
+    // plain coloured one): SDL copies those as rectangles. Every other quad stays with SDL's
+    // triangle filler, which draws them all correctly.
+    float left = first.position.x, right = left, top = first.position.y, bottom = top;
+    for (uint16_t k : corners) {
+        left = std::min(left, vertices[k].position.x);
+        right = std::max(right, vertices[k].position.x);
+        top = std::min(top, vertices[k].position.y);
+        bottom = std::max(bottom, vertices[k].position.y);
+    }
+    if (!(right > left) || !(bottom > top)) {
+        return false;
+    }
+    int at[4] = {-1, -1, -1, -1};  // top left, top right, bottom right, bottom left
+    for (uint16_t k : corners) {
+        const SDL_FPoint& p = vertices[k].position;
+        const bool l = p.x == left, r = p.x == right, t = p.y == top, bt = p.y == bottom;
+        const int slot = t && l ? 0 : t && r ? 1 : bt && r ? 2 : bt && l ? 3 : -1;
+        if (slot < 0 || at[slot] >= 0) {
+            return false;
+        }
+        at[slot] = k;
+    }
+    const SDL_FPoint& tl = vertices[at[0]].tex_coord;
+    const SDL_FPoint& tr = vertices[at[1]].tex_coord;
+    const SDL_FPoint& br = vertices[at[2]].tex_coord;
+    const SDL_FPoint& bl = vertices[at[3]].tex_coord;
+    if (textureW > 0) {
+        auto inside = [](float t) { return t >= 0.0f && t <= 1.0f; };
+        const bool flat = tl.y == tr.y && bl.y == br.y && tl.x == bl.x && tr.x == br.x;
+        const float tw = (tr.x - tl.x) * float(textureW);
+        const float th = (bl.y - tl.y) * float(textureH);
+        const bool unscaled =
+            std::fabs(tw - (right - left)) < 0.01f && std::fabs(th - (bottom - top)) < 0.01f;
+        if (!flat || !unscaled || !inside(tl.x) || !inside(tl.y) || !inside(br.x) ||
+            !inside(br.y)) {
+            return false;
+        }
+    }
+    // The same quad split along the top-left to bottom-right diagonal, corners in clockwise
+    // order from the top left: SDL's software renderer copies such a quad as a rectangle,
+    // several times faster than filling its two triangles.
+    const uint16_t ring[6] = {uint16_t(at[0]), uint16_t(at[1]), uint16_t(at[2]),
+                              uint16_t(at[0]), uint16_t(at[2]), uint16_t(at[3])};
+    std::copy(ring, ring + 6, out);
+    return true;
 }
 
 void SdlRenderer::flush() {
@@ -271,9 +400,10 @@ void SdlRenderer::flush() {
         return;
     }
     if (indices.size() > _batchIndex) {
-        _frame.batches.push_back(Batch{_batchTexture, _batchSerial, _batchBlend, _batchClipped,
-                                       _batchClip, _batchVertex, vertices.size() - _batchVertex,
-                                       _batchIndex, indices.size() - _batchIndex});
+        _frame.batches.push_back(Batch{_batchTexture, _batchSerial, _batchOpaque, _batchBlend,
+                                       _batchClipped, _batchClip, _batchVertex,
+                                       vertices.size() - _batchVertex, _batchIndex,
+                                       indices.size() - _batchIndex});
         ++_stats.drawCalls;
         _stats.triangles += unsigned((indices.size() - _batchIndex) / 3);
     } else {
@@ -310,17 +440,32 @@ void SdlRenderer::submit() {
             clipped = b.clipped;
             clip = b.clip;
         }
-        const SDL_BlendMode mode = toSdl(b.blend);
-        if (b.texture != nullptr) {
-            SDL_SetTextureBlendMode(b.texture, mode);
-        } else {
-            SDL_SetRenderDrawBlendMode(_renderer, mode);
-        }
-        SDL_RenderGeometry(_renderer, b.texture, _frame.vertices.data() + b.firstVertex,
-                           int(b.vertexCount), _frame.indices.data() + b.firstIndex,
-                           int(b.indexCount));
+        drawBatch(b);
     }
     _presentPending = true;
+}
+
+void SdlRenderer::drawBatch(const Batch& b) {
+    SDL_BlendMode mode = toSdl(b.blend);
+    if (b.opaque && b.blend == BlendMode::Alpha) {
+        // An opaque picture drawn fully opaque is copied, not blended: in software that is
+        // several times cheaper, and the pixels are the same.
+        const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
+        bool solid = true;
+        for (size_t i = 0; i < b.vertexCount && solid; ++i) {
+            solid = v[i].color.a == 255;
+        }
+        if (solid) {
+            mode = SDL_BLENDMODE_NONE;
+        }
+    }
+    if (b.texture != nullptr) {
+        SDL_SetTextureBlendMode(b.texture, mode);
+    } else {
+        SDL_SetRenderDrawBlendMode(_renderer, mode);
+    }
+    SDL_RenderGeometry(_renderer, b.texture, _frame.vertices.data() + b.firstVertex,
+                       int(b.vertexCount), _frame.indices.data() + b.firstIndex, int(b.indexCount));
 }
 
 bool SdlRenderer::Batch::operator==(const Batch& o) const {
@@ -382,7 +527,129 @@ void SdlRenderer::endFrame() {
         ++_skippedFrames;  // the window shows this frame already
         return;
     }
+    if (!forced && !_clearSubmitted && _software && findDirty()) {
+        submitDirty();
+        return;
+    }
     submit();
+}
+
+namespace {
+
+// The pixel rectangle that holds a triangle, one pixel wider on each side for the filtering
+// of its edges.
+SDL_Rect triangleBounds(const SDL_Vertex* v, const int* idx) {
+    float x0 = v[idx[0]].position.x, x1 = x0, y0 = v[idx[0]].position.y, y1 = y0;
+    for (int k = 1; k < 3; ++k) {
+        const SDL_FPoint& p = v[idx[k]].position;
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    const int left = int(std::floor(x0)) - 1, top = int(std::floor(y0)) - 1;
+    return SDL_Rect{left, top, int(std::ceil(x1)) + 1 - left, int(std::ceil(y1)) + 1 - top};
+}
+
+// Adds `r` to the list, merging it with every rectangle it touches.
+void addDirty(std::vector<SDL_Rect>& rects, SDL_Rect r) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (auto it = rects.begin(); it != rects.end(); ++it) {
+            if (SDL_HasIntersection(&*it, &r) == SDL_TRUE) {
+                SDL_UnionRect(&*it, &r, &r);
+                rects.erase(it);
+                merged = true;
+                break;
+            }
+        }
+    }
+    rects.push_back(r);
+}
+
+}  // namespace
+
+bool SdlRenderer::findDirty() {
+    _dirty.clear();
+    const FrameRecord& a = _shown;
+    const FrameRecord& b = _frame;
+    if (!(a.clear == b.clear) || a.width != b.width || a.height != b.height ||
+        a.batches.size() != b.batches.size() || a.vertices.size() != b.vertices.size() ||
+        a.indices != b.indices) {
+        return false;
+    }
+    for (size_t i = 0; i < a.batches.size(); ++i) {
+        if (!(a.batches[i] == b.batches[i])) {
+            return false;
+        }
+    }
+    // Same batches, same triangles: what moved is where any corner of a triangle differs, in
+    // its old place and its new one.
+    constexpr size_t kMostRects = 8;
+    for (const Batch& batch : b.batches) {
+        const SDL_Vertex* va = a.vertices.data() + batch.firstVertex;
+        const SDL_Vertex* vb = b.vertices.data() + batch.firstVertex;
+        const int* idx = b.indices.data() + batch.firstIndex;
+        for (size_t t = 0; t + 2 < batch.indexCount; t += 3) {
+            const int* tri = idx + t;
+            bool same = true;
+            for (int k = 0; k < 3 && same; ++k) {
+                same = std::memcmp(&va[tri[k]], &vb[tri[k]], sizeof(SDL_Vertex)) == 0;
+            }
+            if (same) {
+                continue;
+            }
+            SDL_Rect old = triangleBounds(va, tri), now = triangleBounds(vb, tri);
+            if (batch.clipped) {
+                // Nothing outside the batch's clip was drawn, nor will be.
+                SDL_IntersectRect(&old, &batch.clip, &old);
+                SDL_IntersectRect(&now, &batch.clip, &now);
+            }
+            for (const SDL_Rect& r : {old, now}) {
+                if (r.w > 0 && r.h > 0) {
+                    addDirty(_dirty, r);
+                }
+            }
+            if (_dirty.size() > kMostRects) {
+                return false;
+            }
+        }
+    }
+    const SDL_Rect frame{0, 0, b.width, b.height};
+    long area = 0;
+    for (SDL_Rect& r : _dirty) {
+        SDL_IntersectRect(&r, &frame, &r);
+        area += long(r.w) * long(r.h);
+    }
+    // Redrawing most of the frame in parts costs more than drawing it whole.
+    return !_dirty.empty() && area * 10 < long(b.width) * long(b.height) * 7;
+}
+
+void SdlRenderer::submitDirty() {
+    const Color4B& c = _frame.clear;
+    for (const SDL_Rect& region : _dirty) {
+        if (region.w <= 0 || region.h <= 0) {
+            continue;
+        }
+        SDL_RenderSetClipRect(_renderer, &region);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(_renderer, &region);
+        for (const Batch& b : _frame.batches) {
+            SDL_Rect clip = region;
+            if (b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) {
+                continue;
+            }
+            SDL_RenderSetClipRect(_renderer, &clip);
+            drawBatch(b);
+        }
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    _clearSubmitted = true;
+    _submittedBatches = _frame.batches.size();
+    ++_submittedFrames;
+    ++_partialFrames;
+    _presentPending = true;
 }
 
 void SdlRenderer::present() {
@@ -392,7 +659,14 @@ void SdlRenderer::present() {
     if (!_presentPending) {
         return;
     }
-    SDL_RenderPresent(_renderer);
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    if (!_dirty.empty() && window != nullptr && SDL_RenderFlush(_renderer) == 0) {
+        // The software renderer draws into the window's surface: only the regions drawn again
+        // need to reach the screen.
+        SDL_UpdateWindowSurfaceRects(window, _dirty.data(), int(_dirty.size()));
+    } else {
+        SDL_RenderPresent(_renderer);
+    }
     throttle();
     _presentPending = false;
     _state = FrameState::Presented;

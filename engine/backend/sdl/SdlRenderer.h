@@ -19,6 +19,9 @@ public:
     SDL_Texture* handle() const { return *_alive ? _texture : nullptr; }
     // Unique for the process: tells a new texture from a freed one that had the same address.
     uint64_t serial() const { return _serial; }
+    // True when every pixel is fully opaque (known for textures made in software only).
+    bool opaque() const { return _opaque; }
+    void setOpaque(bool opaque) { _opaque = opaque; }
     // The textures alive now and their pixel bytes (4 a pixel), for memory reports.
     static size_t liveCount();
     static size_t liveBytes();
@@ -26,6 +29,7 @@ public:
 private:
     SDL_Texture* _texture;
     uint64_t _serial;
+    bool _opaque = false;
     std::shared_ptr<bool> _alive;
 };
 
@@ -70,15 +74,22 @@ public:
     // one on show. For tests and benchmarks.
     uint64_t submittedFrames() const { return _submittedFrames; }
     uint64_t skippedFrames() const { return _skippedFrames; }
+    // Of the submitted frames, those drawn again only where they changed.
+    uint64_t partialFrames() const { return _partialFrames; }
     // The SDL render driver in use ("opengl", "software", ...).
     std::string driverName() const;
     SDL_Renderer* sdlRenderer() const { return _renderer; }
+    // Waits until the GL driver has drawn the frame before the one just presented, where
+    // presents do not block (see _gl); present() calls it. Public for a loop that presents
+    // through SDL itself.
+    void throttle();
 
 private:
     // One SDL_RenderGeometry call: a run of triangles with one texture, blend and clip.
     struct Batch {
         SDL_Texture* texture;
         uint64_t textureSerial;
+        bool opaque;  // the texture has no pixel that is not fully opaque
         BlendMode blend;
         bool clipped;
         SDL_Rect clip;
@@ -96,15 +107,26 @@ private:
     };
     enum class FrameState { None, Drawing, Ended, Presented };
 
+    // For a run of six indices that is a quad of one colour, the same quad in the corner order
+    // SDL's software renderer draws fastest (see drawTriangles); false for anything else.
+    // `vertices` are the call's vertices in pixels; the texture size is 0 without a texture.
+    static bool ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const uint16_t* six,
+                         int textureW, int textureH, uint16_t out[6]);
+    // Sets the batch's blend mode and sends SDL its triangles.
+    void drawBatch(const Batch& b);
     // Closes the open batch into the frame's record.
     void flush();
     void applyClip();
     // Sends SDL what of the frame it has not had yet (the clear first).
     void submit();
-    // Waits until the GL driver has drawn the frame before the one just presented.
-    void throttle();
+    // In software, where the window keeps what was drawn: true when the frame differs from the
+    // one on show only in where some triangles are, with the regions to draw again in _dirty.
+    bool findDirty();
+    // Draws the frame again inside the dirty regions only.
+    void submitDirty();
 
     SDL_Renderer* _renderer;
+    bool _software = false;  // SDL's software renderer
     std::shared_ptr<bool> _alive;
     FrameRecord _frame;  // being drawn, or drawn last
     FrameRecord _shown;  // what the window shows, when _shownValid
@@ -116,6 +138,8 @@ private:
     int _forcedFrames = 2;  // the first frames are always drawn
     uint64_t _submittedFrames = 0;
     uint64_t _skippedFrames = 0;
+    uint64_t _partialFrames = 0;
+    std::vector<SDL_Rect> _dirty;
     // On a window whose present never blocks (the offscreen video driver), a GL driver queues
     // frame after frame and its memory grows with them; present then waits for the frame
     // before. These are the GL entry points for that, null when not throttling.
@@ -126,6 +150,7 @@ private:
     size_t _batchIndex = 0;
     SDL_Texture* _batchTexture = nullptr;
     uint64_t _batchSerial = 0;
+    bool _batchOpaque = false;
     BlendMode _batchBlend = BlendMode::Alpha;
     bool _batchClipped = false;
     SDL_Rect _batchClip{};

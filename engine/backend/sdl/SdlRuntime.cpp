@@ -1,9 +1,11 @@
 #include "engine/backend/sdl/SdlRuntime.h"
+#include "engine/backend/sdl/SdlPng.h"
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -12,12 +14,12 @@
 #include "engine/backend/sdl/SdlInstall.h"
 #include "engine/base/Application.h"
 #include "engine/base/Clock.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Options.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "engine/script/ScriptPlayer.h"
 #include "engine/script/StateDump.h"
 
@@ -537,8 +539,12 @@ public:
         _view.present();
         if (!_firstShown) {
             _firstShown = true;
-            log("desktop: first frame shown after %.0f ms",
-                (clock::monotonic() - _startTime) * 1000.0);
+            // The monotonic clock's own reading lets a program that started this one measure
+            // from its exec (this run's clock starts only in main).
+            log("desktop: first frame shown after %.0f ms (monotonic clock %.6f s)",
+                (clock::monotonic() - _startTime) * 1000.0,
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
         }
         sleepOutFrame(director->getAnimationInterval() - (clock::monotonic() - frameStart));
         return !director->isEnding();
@@ -546,8 +552,10 @@ public:
 
     void finish() {
         const SdlRenderer* r = _view.sdlRenderer();
-        log("desktop: %llu frames drawn, %llu repeats not drawn; %zu textures of %.1f MiB",
+        log("desktop: %llu frames drawn (%llu only where they changed), %llu repeats not drawn; "
+            "%zu textures of %.1f MiB",
             static_cast<unsigned long long>(r->submittedFrames()),
+            static_cast<unsigned long long>(r->partialFrames()),
             static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
             double(SdlTexture::liveBytes()) / double(1 << 20));
         runtime::shutdown(_app);

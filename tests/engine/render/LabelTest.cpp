@@ -1,4 +1,3 @@
-#include <SDL2/SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,19 +6,20 @@
 #include <vector>
 
 #include "engine/backend/headless/NullRenderer.h"
-#include "engine/backend/sdl/SdlText.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/render/BMFont.h"
 #include "engine/render/Label.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/render/TextureCache.h"
-#include "tests/support/AssetFixture.h"
+#include "engine/scene/Director.h"
+#include "tests/engine/render/LabelFixture.h"
 
 namespace mf {
 namespace {
 
 namespace fs = std::filesystem;
+using test::LabelTest;
+using test::RasterizerScope;
 
 // Keeps what was drawn, on top of the null renderer's counting.
 class RecordingRenderer : public NullRenderer {
@@ -43,21 +43,6 @@ public:
     int texturesMade = 0;
 };
 
-// Installs a rasterizer for one test and puts the previous one back.
-class RasterizerScope {
-public:
-    explicit RasterizerScope(TextRasterizer* r)
-        : _previous(TextRasterizer::hasBackend() ? TextRasterizer::instance() : nullptr) {
-        TextRasterizer::setInstance(r);
-    }
-    ~RasterizerScope() { TextRasterizer::setInstance(_previous); }
-    RasterizerScope(const RasterizerScope&) = delete;
-    RasterizerScope& operator=(const RasterizerScope&) = delete;
-
-private:
-    TextRasterizer* _previous;
-};
-
 // Counts what labels ask of it; glyphs are half an em wide and one em high.
 class CountingRasterizer : public TextRasterizer {
 public:
@@ -76,20 +61,6 @@ public:
     }
     int measured = 0;
     int rasterized = 0;
-};
-
-// An engine scene, a fresh folder of assets on the search path, the log, and no bitmap fonts
-// parsed by earlier tests.
-class LabelTest : public test::AssetFixture {
-protected:
-    void SetUp() override {
-        AssetFixture::SetUp();
-        BMFont::clearCache();
-    }
-    void TearDown() override {
-        BMFont::clearCache();
-        AssetFixture::TearDown();
-    }
 };
 
 // Three glyphs: A and B with offsets and a kerning pair, C at the bottom right of the page; a
@@ -363,110 +334,6 @@ TEST_F(LabelTest, TtfLabelStaysSharpOnAFrameLargerThanTheDesign) {
     ASSERT_EQ(r.drawn.size(), 4u);
     EXPECT_FLOAT_EQ(r.drawn[3].x - r.drawn[0].x, 40);
     EXPECT_FLOAT_EQ(r.drawn[3].y - r.drawn[0].y, 20);
-}
-
-// SDL_ttf through a rasterizer of the test's own, so that what it logs is seen here.
-class SdlLabelTest : public LabelTest {
-protected:
-    void SetUp() override {
-        LabelTest::SetUp();
-        if (TTF_WasInit() == 0 && TTF_Init() != 0) {
-            GTEST_SKIP() << "SDL_ttf cannot start: " << TTF_GetError();
-        }
-        if (!fs::exists(SdlTextRasterizer::kDefaultFont)) {
-            GTEST_SKIP() << "no default font here";
-        }
-        _scope = std::make_unique<RasterizerScope>(&sdlText);
-    }
-    void TearDown() override {
-        _scope.reset();
-        LabelTest::TearDown();
-    }
-    SdlTextRasterizer sdlText;
-
-private:
-    std::unique_ptr<RasterizerScope> _scope;
-};
-
-TEST_F(SdlLabelTest, SizeGrowsWithTheTextAndItsEffects) {
-    Label* l = Label::createWithTTF("1", "", 30);
-    const Size one = l->getContentSize();
-    EXPECT_GT(one.width, 5);
-    EXPECT_GT(one.height, 25);
-    l->setString("12345");
-    const Size five = l->getContentSize();
-    EXPECT_GT(five.width, 4 * one.width);
-    EXPECT_EQ(five.height, one.height);
-    l->setString("12345\n12345");
-    EXPECT_GT(l->getContentSize().height, 1.8f * one.height);
-    EXPECT_EQ(l->getContentSize().width, five.width);
-
-    l->setString("12345");
-    l->enableOutline(Color4B{255, 0, 0, 255}, 3);
-    EXPECT_EQ(l->getContentSize(), Size(five.width + 6, five.height + 6));
-    l->disableEffect();
-    l->enableShadow(Color4B{0, 0, 0, 255}, Size(4, -2));
-    EXPECT_EQ(l->getContentSize(), Size(five.width + 4, five.height + 2));
-    // What is measured is what is drawn.
-    TextStyle plain;
-    plain.size = 30;
-    const TextBitmap b = sdlText.rasterize("12345", plain);
-    EXPECT_EQ(Size(float(b.width), float(b.height)), five);
-}
-
-TEST_F(SdlLabelTest, OutlineIsDrawnAroundTheFill) {
-    TextStyle style;
-    style.size = 40;
-    style.color = Color4B{255, 255, 255, 255};
-    style.outlineColor = Color4B{255, 0, 0, 255};
-    style.outlineWidth = 3;
-    const TextBitmap b = sdlText.rasterize("I", style);
-    ASSERT_GT(b.width, 6);
-    // Along the middle row: transparent, then the red outline, then the white fill.
-    const int y = b.height / 2;
-    auto px = [&](int x) { return &b.rgba[(size_t(y) * size_t(b.width) + size_t(x)) * 4]; };
-    int firstRed = -1, firstWhite = -1;
-    for (int x = 0; x < b.width; ++x) {
-        const uint8_t* p = px(x);
-        if (firstRed < 0 && p[3] > 200 && p[0] > 200 && p[1] < 60) {
-            firstRed = x;
-        }
-        if (firstWhite < 0 && p[3] > 200 && p[1] > 200) {
-            firstWhite = x;
-        }
-    }
-    ASSERT_GE(firstRed, 0);
-    ASSERT_GE(firstWhite, 0);
-    EXPECT_EQ(px(0)[3], 0);
-    EXPECT_GE(firstWhite - firstRed, 2);
-    EXPECT_LE(firstWhite - firstRed, 4);
-}
-
-TEST_F(SdlLabelTest, MissingFontIsLoggedOnceAndFallsBack) {
-    Label* a = Label::createWithTTF("Hello", "fonts/Missing.ttf", 24);
-    Label* b = Label::createWithTTF("World", "fonts/Missing.ttf", 32);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_GT(a->getContentSize().width, 20);
-    EXPECT_EQ(logsMentioning("fonts/Missing.ttf"), 1);
-    EXPECT_EQ(sdlText.resolveFont("fonts/Missing.ttf"), SdlTextRasterizer::kDefaultFont);
-
-    // A file that is no font is logged once too.
-    write("fonts/Broken.ttf", "not a font");
-    Label::createWithTTF("x", "fonts/Broken.ttf", 20);
-    Label::createWithTTF("y", "fonts/Broken.ttf", 22);
-    EXPECT_EQ(logsMentioning("fonts/Broken.ttf"), 1);
-}
-
-TEST_F(SdlLabelTest, FontAliasesNameTheFileOfAMissingFont) {
-    const std::string bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    if (!fs::exists(bold)) {
-        GTEST_SKIP() << "no bold font here";
-    }
-    write("fonts/aliases.json", "{\"fonts/Title.ttf\": \"" + bold + "\"}");
-    Label::createWithTTF("Title", "fonts/Title.ttf", 24);
-    EXPECT_EQ(sdlText.resolveFont("fonts/Title.ttf"), bold);
-    EXPECT_EQ(logsMentioning("fonts/Title.ttf"), 0);
 }
 
 }  // namespace

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "engine/backend/headless/NullRenderer.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/Png.h"
 
 namespace mf {
 namespace {
@@ -305,7 +306,7 @@ TEST_F(ParticleTest, ParticleFileSetsEveryParameter) {
       "additive": true
     })";
     std::vector<uint8_t> px(16, 255);
-    ASSERT_TRUE(savePng((dir / "dot.png").string(), px, 2, 2));
+    ASSERT_TRUE(test::writePng((dir / "dot.png").string(), px, 2, 2));
     ParticleSystemQuad* p = ParticleSystemQuad::create("fire.plist");
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getTotalParticles(), 150);

@@ -741,7 +741,8 @@ Plan planFor(int number, double d, Rng& rng, int cards) {
         if (open.size() >= 3 && rng.chance(0.4 * o)) {
             want = 3;
         }
-        kinds.assign(open.begin(), open.begin() + static_cast<std::ptrdiff_t>(want));
+        open.resize(want);
+        kinds = std::move(open);
     }
     for (Obstacle o : kinds) {
         switch (o) {
@@ -839,6 +840,23 @@ bool applyObstacles(Level& level, const Plan& plan, Rng& rng, int minOpen, bool 
     return false;
 }
 
+// The hammer card takes the place of a card drawn from the bag, and that card's pool position
+// goes unused; on a table of more than 52 cards the card drawn after the bag ran out would then
+// repeat one of the first 52. It takes the unused position instead, so the first 52 cards that
+// are not the hammer hold every position once.
+void keepPoolPositionsApart(Level& level, const std::vector<LevelCard>& drawn) {
+    constexpr size_t kBag = 52;
+    if (level.cards.size() <= kBag) {
+        return;
+    }
+    for (size_t h = 0; h < kBag; ++h) {
+        if (level.cards[h].id == kHammerId) {
+            level.cards[kBag].id = drawn[h].id;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 int introLevel(Obstacle o) {
@@ -911,9 +929,11 @@ Level makeLevel(int number, std::string* family) {
             continue;
         }
         const Plan plan = planFor(number, d, rng, static_cast<int>(level.cards.size()));
+        const std::vector<LevelCard> drawn = level.cards;
         if (!applyObstacles(level, plan, rng, minOpen, intro)) {
             continue;
         }
+        keepPoolPositionsApart(level, drawn);
         const int n = static_cast<int>(level.cards.size());
         // A generous deck on the first levels, tighter as the game goes on.
         const double early = std::max(0.0, 1 - number / 60.0);

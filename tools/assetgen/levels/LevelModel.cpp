@@ -265,6 +265,22 @@ std::vector<std::string> checkLevel(const Level& level) {
             problem("deck value %d outside 1 to 52", v);
         }
     }
+    // The table draws its pool positions from one bag of 1 to 52: the first 52 cards that are
+    // not the hammer never share one.
+    std::vector<int> seenAt(53, 0);
+    for (int i = 0, plain = 0; i < n && plain < 52; ++i) {
+        const int id = level.cards[static_cast<size_t>(i)].id;
+        if (id == kHammerId) {
+            continue;
+        }
+        ++plain;
+        if (id >= 1 && id <= 52 && seenAt[static_cast<size_t>(id)] != 0) {
+            problem("cards %d and %d hold the same pool position %d",
+                    seenAt[static_cast<size_t>(id)], i + 1, id);
+        } else if (id >= 1 && id <= 52) {
+            seenAt[static_cast<size_t>(id)] = i + 1;
+        }
+    }
     int ice = 0, snow = 0, rice = 0, redSnow = 0, rocks = 0, hammers = 0;
     for (int i = 0; i < n; ++i) {
         const LevelCard& c = level.cards[static_cast<size_t>(i)];

@@ -9,8 +9,10 @@
 namespace mf::test {
 
 // A hidden offscreen window of `width` x `height` pixels whose design size is the same, with
-// the renderer SDL gives first (GL when it can). nullptr when SDL video cannot start here.
-inline std::unique_ptr<SdlRenderView> openOffscreenView(const char* title, int width, int height) {
+// the renderer SDL gives first (GL when it can) or the given one. nullptr when SDL video cannot
+// start here.
+inline std::unique_ptr<SdlRenderView> openOffscreenView(const char* title, int width, int height,
+                                                        const char* driver = "opengl") {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     if (!sdl::start(false, false)) {
         return nullptr;
@@ -20,6 +22,7 @@ inline std::unique_ptr<SdlRenderView> openOffscreenView(const char* title, int w
     config.height = height;
     config.hidden = true;
     config.vsync = false;
+    config.driver = driver;
     std::unique_ptr<SdlRenderView> view(SdlRenderView::create(title, config));
     if (view) {
         view->setDesignResolutionSize(float(width), float(height), ResolutionPolicy::ExactFit);

@@ -1,10 +1,10 @@
-#include "engine/base/Director.h"
+#include "engine/scene/Director.h"
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
-#include "engine/base/RenderView.h"
 #include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/render/RenderView.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"

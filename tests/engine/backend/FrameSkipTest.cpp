@@ -6,7 +6,7 @@
 
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/backend/sdl/SdlRuntime.h"
-#include "tests/engine/render/OffscreenView.h"
+#include "tests/engine/backend/OffscreenView.h"
 
 namespace mf {
 namespace {

@@ -11,15 +11,15 @@
 #include "engine/backend/headless/RunMain.h"
 #include "engine/base/Application.h"
 #include "engine/base/Clock.h"
-#include "engine/base/Director.h"
 #include "engine/base/Random.h"
-#include "engine/base/RenderView.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/RenderView.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/StateDump.h"
-#include "tests/engine/render/PngTestUtil.h"
+#include "tests/engine/backend/PngTestUtil.h"
 
 namespace mf {
 namespace {

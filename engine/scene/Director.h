@@ -45,6 +45,8 @@ public:
     bool hasNextScene() const { return _nextScene != nullptr; }
     // Asks the runtime to stop after this frame.
     void end() { _ending = true; }
+    // Takes back an `end` asked for during this frame (a random player starting the game again).
+    void cancelEnd() { _ending = false; }
     bool isEnding() const { return _ending; }
 
     // --- frame loop -------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "engine/base/RenderView.h"
+#include "engine/render/RenderView.h"
 
 #include "engine/render/Renderer.h"
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <tuple>
 
+#include "engine/backend/sdl/SdlPng.h"
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/backend/sdl/SdlRuntime.h"
 #include "engine/base/Random.h"
@@ -18,8 +19,8 @@
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScrollView.h"
-#include "tests/engine/render/OffscreenView.h"
-#include "tests/engine/render/PngTestUtil.h"
+#include "tests/engine/backend/OffscreenView.h"
+#include "tests/engine/backend/PngTestUtil.h"
 
 namespace mf {
 namespace {
@@ -30,14 +31,16 @@ constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kGreen{0, 255, 0, 255};
 constexpr Color4B kBlack{0, 0, 0, 255};
 
-// An offscreen 320x200 frame with the renderer SDL gives first (GL when it can).
+// An offscreen 320x200 frame with the renderer SDL gives first (GL when it can). SDL's
+// offscreen driver needs no display, so a view that cannot be opened is a fault: skipping would
+// let the stored-image comparisons pass unseen.
 class SdlRenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         _view = test::openOffscreenView("render test", 320, 200);
-        if (!_view) {
-            GTEST_SKIP() << "SDL video cannot start here";
-        }
+        ASSERT_TRUE(_view) << "SDL video cannot start (SDL_VIDEODRIVER="
+                           << (getenv("SDL_VIDEODRIVER") ? getenv("SDL_VIDEODRIVER") : "unset")
+                           << ")";
         _r = _view->sdlRenderer();
         AutoreleasePool::current().clear();
         _liveAtStart = Ref::liveObjects();
@@ -549,6 +552,15 @@ TEST_F(SdlRenderTest, PrefetchedPicturesBecomeTexturesAndDroppedOnesAreFreed) {
     cache.removeTexture("p.png");
     EXPECT_EQ(SdlTexture::liveCount(), live - 1);
     EXPECT_FALSE(cache.hasAll(names));
+    // Dropped while still being decoded: never made.
+    cache.prefetch({"p.png"});
+    cache.removeTexture("p.png");
+    for (int i = 0; i < 10000 && cache.prefetching(); ++i) {
+        cache.pump();
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(cache.prefetching());
+    EXPECT_EQ(cache.getTextureForKey("p.png"), nullptr);
     cache.removeAllTextures();
     FileUtils::getInstance()->setSearchPaths(paths);
     std::filesystem::remove_all(dir);

@@ -1,0 +1,2 @@
+#include "engine/base/Ref.h"
+#include "model/Card.h"

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/backend/sdl/SdlRenderView.h"
+#include "tests/engine/backend/OffscreenView.h"
+
+namespace mf {
+namespace {
+
+constexpr int kW = 96;
+constexpr int kH = 64;
+
+// SDL's software renderer keeps the window's pixels from frame to frame; the renderer draws a
+// frame that only moved things again inside the changed regions, and copies upright quads as
+// rectangles. Both must give the picture a full redraw gives.
+class SoftwareRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The environment's driver would win over the one asked for.
+        unsetenv("SDL_RENDER_DRIVER");
+        _a = test::openOffscreenView("software a", kW, kH, "software");
+        _b = test::openOffscreenView("software b", kW, kH, "software");
+        if (!_a || !_b) {
+            GTEST_SKIP() << "SDL video cannot start here";
+        }
+        ASSERT_EQ(_a->sdlRenderer()->driverName(), "software");
+    }
+    void TearDown() override {
+        _textures.clear();
+        _a.reset();
+        _b.reset();
+    }
+
+    // An RGBA picture whose every pixel differs from its neighbours; alpha 255 or `alpha`.
+    static std::vector<uint8_t> pattern(int w, int h, uint8_t alpha) {
+        std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                p[0] = uint8_t(x * 37 + y * 11);
+                p[1] = uint8_t(y * 53 + x * 5);
+                p[2] = uint8_t((x ^ y) * 29);
+                p[3] = (x + y) % 3 == 0 ? alpha : 255;
+            }
+        }
+        return px;
+    }
+
+    static std::vector<uint8_t> read(SdlRenderer* r) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(r->readPixels(rgba, w, h));
+        return rgba;
+    }
+
+    // Frame `n` of a small scene: an opaque background, a half-transparent sprite gliding to
+    // the right, a clipped sprite gliding down, a turned one, a tinted rectangle.
+    void drawScene(SdlRenderer* r, int n, std::vector<RefPtr<Texture>>& tex) {
+        r->beginFrame(Color4B{10, 20, 30, 255});
+        const Mat4 id = Mat4::identity();
+        r->drawTexturedRect(id, tex[0].get(), Rect(0, 0, kW, kH), Rect(0, 0, kW, kH),
+                            Color4B{255, 255, 255, 255});
+        r->drawTexturedRect(id, tex[1].get(), Rect(float(4 + 3 * n), 30, 16, 16),
+                            Rect(0, 0, 16, 16), Color4B{255, 255, 255, 255});
+        {
+            const Rect clip(50, 10, 30, 30);
+            ScopedClip scoped(r, clip);
+            r->drawTexturedRect(id, tex[1].get(), Rect(55, float(44 - 2 * n), 16, 16),
+                                Rect(0, 0, 16, 16), Color4B{255, 200, 200, 255}, true);
+        }
+        const Mat4 turned = Mat4::translation(20, 12, 0) * Mat4::rotationZ(0.3f);
+        r->drawTexturedRect(turned, tex[1].get(), Rect(-8, -8, 16, 16), Rect(0, 0, 16, 16),
+                            Color4B{255, 255, 255, 255});
+        r->drawRect(id, Rect(80, 2, 10, float(4 + n % 3)), Color4B{0, 255, 0, 128});
+        r->endFrame();
+    }
+
+    std::vector<RefPtr<Texture>> makeTextures(SdlRenderer* r) {
+        const std::vector<uint8_t> bg = pattern(kW, kH, 255);
+        const std::vector<uint8_t> sprite = pattern(16, 16, 90);
+        return {r->createTexture(kW, kH, bg.data(), "bg"),
+                r->createTexture(16, 16, sprite.data(), "sprite")};
+    }
+
+    std::unique_ptr<SdlRenderView> _a, _b;
+    std::vector<RefPtr<Texture>> _textures;
+};
+
+TEST_F(SoftwareRenderTest, FramesDrawnWhereTheyChangedEqualFullRedraws) {
+    SdlRenderer* a = _a->sdlRenderer();
+    SdlRenderer* b = _b->sdlRenderer();
+    std::vector<RefPtr<Texture>> ta = makeTextures(a), tb = makeTextures(b);
+    for (int n = 0; n < 12; ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        drawScene(a, n, ta);
+        b->forceRedraw();
+        drawScene(b, n, tb);
+        ASSERT_EQ(read(a), read(b));
+        a->present();
+        b->present();
+    }
+    EXPECT_GT(a->partialFrames(), 5u) << "the changed regions were never drawn alone";
+    EXPECT_EQ(b->partialFrames(), 0u);
+}
+
+TEST_F(SoftwareRenderTest, UprightPicturesAreCopiedPixelForPixel) {
+    SdlRenderer* a = _a->sdlRenderer();
+    const std::vector<uint8_t> px = pattern(16, 16, 255);
+    RefPtr<Texture> t = a->createTexture(16, 16, px.data(), "opaque");
+    const Mat4 id = Mat4::identity();
+    for (bool flip : {false, true}) {
+        SCOPED_TRACE(flip ? "flipped" : "upright");
+        a->beginFrame(Color4B{0, 0, 0, 255});
+        // Design y runs upward: the quad's top edge is at pixel row kH - 40 - 16.
+        a->drawTexturedRect(id, t.get(), Rect(8, 40, 16, 16), Rect(0, 0, 16, 16),
+                            Color4B{255, 255, 255, 255}, flip);
+        a->endFrame();
+        const std::vector<uint8_t> frame = read(a);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const int sx = flip ? 15 - x : x;
+                const uint8_t* want = &px[(size_t(y) * 16 + size_t(sx)) * 4];
+                const uint8_t* got = &frame[(size_t(kH - 56 + y) * kW + size_t(8 + x)) * 4];
+                ASSERT_EQ(std::vector<uint8_t>(got, got + 3), std::vector<uint8_t>(want, want + 3))
+                    << "at " << x << "," << y;
+            }
+        }
+        a->present();
+    }
+}
+
+}  // namespace
+}  // namespace mf
