@@ -19,7 +19,13 @@ namespace mf {
 // must be initialised for as long as this object lives.
 class SdlTextRasterizer : public TextRasterizer {
 public:
+#ifdef __EMSCRIPTEN__
+    // A page has no system fonts: the default is the pack's own plain font, at the place the
+    // page puts the pack.
+    static constexpr const char* kDefaultFont = "/assets/fonts/Borghs_Normal.ttf";
+#else
     static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+#endif
 
     SdlTextRasterizer() = default;
     ~SdlTextRasterizer() override;
