@@ -1,6 +1,6 @@
 #include "app/ExitNode.h"
 
-#include "engine/scene/Director.h"
+#include "engine/director/Director.h"
 #include "ui/DialogParts.h"
 
 ExitNode* ExitNode::create() {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Options.h"
-#include "engine/scene/Director.h"
 #include "levelmap/LevelSelect.h"
 #include "play/GameLayer.h"
 #include "ui/AdPlugin.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app/WelcomeScene.h"
+#include "engine/director/Director.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Director.h"
 #include "progress/UserData.h"
 #include "ui/DialogPreload.h"
 #include "ui/MusicManager.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/base/Singleton.h"
-#include "engine/scene/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/Monkey.h"
 #include "levelmap/LevelSelect.h"

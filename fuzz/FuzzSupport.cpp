@@ -9,8 +9,8 @@
 #include "engine/backend/headless/NullRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 namespace mf::fuzz {

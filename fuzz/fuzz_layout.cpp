@@ -1,6 +1,6 @@
 // A layout document: its node tree built, and its timeline played on it from start to end.
+#include "engine/director/Director.h"
 #include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "fuzz/FuzzSupport.h"
 

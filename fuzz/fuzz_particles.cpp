@@ -1,6 +1,6 @@
 // The particle file: read into a running system that emits and moves for a second.
+#include "engine/director/Director.h"
 #include "engine/particles/ParticleSystem.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "fuzz/FuzzSupport.h"
 

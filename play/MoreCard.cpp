@@ -2,8 +2,8 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
+#include "engine/director/Director.h"
 #include "engine/layout/LayoutLoader.h"
-#include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "model/GameCfg.h"

@@ -6,7 +6,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/scene/Director.h"
+#include "engine/director/Director.h"
 
 namespace {
 

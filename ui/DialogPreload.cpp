@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/base/Ref.h"
+#include "engine/director/Director.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/render/Label.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
 
 namespace {
 

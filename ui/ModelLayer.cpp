@@ -2,8 +2,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
+#include "engine/director/Director.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/scene/Director.h"
+#include "engine/render/LayerColor.h"
 #include "ui/MusicManager.h"
 
 ModelLayer* ModelLayer::create() {

@@ -4,6 +4,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/input/EventListener.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
 
 // The holder of every dialog: a full-screen layer that darkens what lies below, swallows every

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/base/Ref.h"
+#include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
 
 namespace mf {

@@ -2,7 +2,7 @@
 
 #include "engine/base/Singleton.h"
 #include "engine/base/Types.h"
-#include "engine/scene/Director.h"
+#include "engine/director/Director.h"
 #include "progress/UserData.h"
 #include "ui/MusicManager.h"
 

@@ -2,8 +2,9 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Text.h"
 #include "model/GameCfg.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/scene/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/StateDump.h"
 #include "ui/AdDelegate.h"

@@ -6,10 +6,10 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Random.h"
+#include "engine/director/Director.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
 #include "view/XpActions.h"
 
 namespace {

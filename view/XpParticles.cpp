@@ -1,6 +1,6 @@
 #include "view/XpParticles.h"
 
-#include "engine/scene/Director.h"
+#include "engine/director/Director.h"
 
 XpParticleExplosion* XpParticleExplosion::create() {
     return mf::createRef<XpParticleExplosion>();

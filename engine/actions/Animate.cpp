@@ -6,7 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
+#include "engine/scene/NodeServices.h"
 
 namespace mf {
 
@@ -39,7 +39,7 @@ void Animation::addSpriteFrame(SpriteFrame* frame) {
 }
 
 void Animation::addSpriteFrameWithFile(const std::string& name) {
-    Texture* texture = Director::getInstance()->getTextureCache()->addImage(name);
+    Texture* texture = NodeServices::get()->getTextureCache()->addImage(name);
     const Size s = texture->getContentSize();
     addSpriteFrame(SpriteFrame::create(texture, Rect(0, 0, s.width, s.height)));
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/Scene.h"
 
 namespace mf {
@@ -111,7 +111,7 @@ std::vector<RefPtr<L>> EventDispatcher::orderedListeners(EventListener::Type typ
     // Scene-graph listeners: front-most first. Walk the running scene in drawing order and
     // number the nodes; the highest number is drawn last, so it is asked first.
     std::map<const Node*, int> drawIndex;
-    if (Scene* scene = Director::getInstance()->getRunningScene()) {
+    if (Scene* scene = NodeServices::get()->getRunningScene()) {
         int counter = 0;
         std::function<void(Node*)> walk = [&](Node* n) {
             n->sortAllChildren();

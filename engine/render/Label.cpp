@@ -8,7 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/BMFont.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
+#include "engine/scene/NodeServices.h"
 
 namespace mf {
 
@@ -179,7 +179,7 @@ bool Label::initWithBMFont(const std::string& fntFile, const std::string& text, 
     _maxLineWidth = float(std::max(0, maxLineWidth));
     _font = BMFont::load(fntFile);
     if (_font) {
-        _page = Director::getInstance()->getTextureCache()->addImage(_font->pagePath);
+        _page = NodeServices::get()->getTextureCache()->addImage(_font->pagePath);
     }
     updateContent();
     return true;
@@ -196,7 +196,7 @@ bool Label::initWithCharMap(const std::string& imageFile, int itemWidth, int ite
         updateContent();
         return true;
     }
-    _page = Director::getInstance()->getTextureCache()->addImage(imageFile);
+    _page = NodeServices::get()->getTextureCache()->addImage(imageFile);
     // The cells become the glyphs of a font of fixed-width characters.
     auto font = std::make_shared<BMFont>();
     font->lineHeight = itemHeight;
@@ -519,7 +519,7 @@ void Label::ensureTexture(Renderer* renderer) {
 
 Texture* Label::getTexture() {
     if (_kind == Kind::TTF) {
-        ensureTexture(Director::getInstance()->getRenderer());
+        ensureTexture(NodeServices::get()->getRenderer());
         return _ttfTexture.get();
     }
     return _page.get();

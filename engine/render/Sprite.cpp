@@ -4,7 +4,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
+#include "engine/scene/NodeServices.h"
 
 namespace mf {
 
@@ -39,7 +39,7 @@ Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     SpriteFrame* f = SpriteFrameCache::getInstance()->findSpriteFrame(name);
     if (f == nullptr) {
-        return createWithTexture(Director::getInstance()->getTextureCache()->placeholder());
+        return createWithTexture(NodeServices::get()->getTextureCache()->placeholder());
     }
     return createWithSpriteFrame(f);
 }
@@ -57,13 +57,13 @@ bool Sprite::initWithFile(const std::string& name) {
             return initWithSpriteFrame(f);
         }
     }
-    Texture* t = Director::getInstance()->getTextureCache()->addImage(name);
+    Texture* t = NodeServices::get()->getTextureCache()->addImage(name);
     return initWithTexture(t, Rect(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh())));
 }
 
 bool Sprite::initWithFileRect(const std::string& name, const Rect& rect) {
     init();
-    Texture* t = Director::getInstance()->getTextureCache()->addImage(name);
+    Texture* t = NodeServices::get()->getTextureCache()->addImage(name);
     return initWithTexture(
         t, t->isPlaceholder() ? Rect(0, 0, rect.size.width, rect.size.height) : rect);
 }
@@ -91,7 +91,7 @@ void Sprite::setTexture(Texture* texture) {
 }
 
 void Sprite::setTexture(const std::string& name) {
-    Texture* t = Director::getInstance()->getTextureCache()->addImage(name);
+    Texture* t = NodeServices::get()->getTextureCache()->addImage(name);
     _texture = t;
     setTextureRect(Rect(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh())));
 }

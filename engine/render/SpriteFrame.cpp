@@ -6,7 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
+#include "engine/scene/NodeServices.h"
 
 namespace mf {
 
@@ -41,7 +41,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
         }
         return false;
     }
-    Texture* tex = Director::getInstance()->getTextureCache()->addImage(doc["texture"].GetString());
+    Texture* tex = NodeServices::get()->getTextureCache()->addImage(doc["texture"].GetString());
     for (auto it = doc["frames"].MemberBegin(); it != doc["frames"].MemberEnd(); ++it) {
         const auto& f = it->value;
         auto num = [&](const char* key) {

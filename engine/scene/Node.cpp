@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/actions/Action.h"
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
-#include "engine/input/EventDispatcher.h"
-#include "engine/scene/Director.h"
+#include "engine/scene/NodeServices.h"
 #include "engine/scene/Scene.h"
 
 namespace mf {
@@ -19,10 +16,10 @@ unsigned g_nextArrival = 1;
 Node::Node() = default;
 
 Node::~Node() {
-    Director* d = Director::getInstance();
-    d->getActionManager()->forgetTarget(this);
+    NodeServices* d = NodeServices::get();
+    d->forgetActions(this);
     d->getScheduler()->unscheduleAllForTarget(this);
-    d->getEventDispatcher()->removeEventListenersForTarget(this);
+    d->removeEventListenersForTarget(this);
     for (Node* child : _children) {
         child->_parent = nullptr;
         child->release();
@@ -220,9 +217,9 @@ void Node::sortAllChildren() {
 
 void Node::onEnter() {
     _running = true;
-    Director* d = Director::getInstance();
+    NodeServices* d = NodeServices::get();
     d->getScheduler()->resumeTarget(this);
-    d->getActionManager()->resumeTarget(this);
+    d->resumeActions(this);
     // Children may be added or removed by an onEnter; walk a retained copy.
     std::vector<RefPtr<Node>> kids(_children.begin(), _children.end());
     for (auto& c : kids) {
@@ -239,9 +236,9 @@ void Node::onExit() {
             c->onExit();
         }
     }
-    Director* d = Director::getInstance();
+    NodeServices* d = NodeServices::get();
     d->getScheduler()->pauseTarget(this);
-    d->getActionManager()->pauseTarget(this);
+    d->pauseActions(this);
     _running = false;
 }
 
@@ -398,61 +395,60 @@ Action* Node::runAction(Action* action) {
     if (action == nullptr) {
         return nullptr;
     }
-    Director::getInstance()->getActionManager()->addAction(action, this, !_running);
+    NodeServices::get()->addAction(action, this, !_running);
     return action;
 }
 
 void Node::stopAllActions() {
-    Director::getInstance()->getActionManager()->removeAllActionsFromTarget(this);
+    NodeServices::get()->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
-    Director::getInstance()->getActionManager()->removeAction(action);
+    NodeServices::get()->removeAction(action);
 }
 
 void Node::stopActionByTag(int tag) {
-    Director::getInstance()->getActionManager()->removeActionByTag(tag, this);
+    NodeServices::get()->removeActionByTag(tag, this);
 }
 
 Action* Node::getActionByTag(int tag) const {
-    return Director::getInstance()->getActionManager()->getActionByTag(tag, this);
+    return NodeServices::get()->getActionByTag(tag, this);
 }
 
 size_t Node::getNumberOfRunningActions() const {
-    return Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(this);
+    return NodeServices::get()->getNumberOfRunningActionsInTarget(this);
 }
 
 // --- scheduling ------------------------------------------------------------------------------
 
 void Node::scheduleUpdate() {
-    Director::getInstance()->getScheduler()->scheduleUpdate(
+    NodeServices::get()->getScheduler()->scheduleUpdate(
         this, [this](float dt) { update(dt); }, !_running);
 }
 
 void Node::unscheduleUpdate() {
-    Director::getInstance()->getScheduler()->unscheduleUpdate(this);
+    NodeServices::get()->getScheduler()->unscheduleUpdate(this);
 }
 
 void Node::schedule(const Callback& callback, float interval, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(
-        callback, this, interval, Scheduler::REPEAT_FOREVER, 0.0f, !_running, key);
+    NodeServices::get()->getScheduler()->schedule(callback, this, interval,
+                                                  Scheduler::REPEAT_FOREVER, 0.0f, !_running, key);
 }
 
 void Node::scheduleOnce(const Callback& callback, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(callback, this, 0.0f, 0, delay, !_running,
-                                                      key);
+    NodeServices::get()->getScheduler()->schedule(callback, this, 0.0f, 0, delay, !_running, key);
 }
 
 void Node::unschedule(const std::string& key) {
-    Director::getInstance()->getScheduler()->unschedule(key, this);
+    NodeServices::get()->getScheduler()->unschedule(key, this);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    return Director::getInstance()->getScheduler()->isScheduled(key, this);
+    return NodeServices::get()->getScheduler()->isScheduled(key, this);
 }
 
 void Node::unscheduleAllCallbacks() {
-    Director::getInstance()->getScheduler()->unscheduleAllForTarget(this);
+    NodeServices::get()->getScheduler()->unscheduleAllForTarget(this);
 }
 
 // --- drawing ---------------------------------------------------------------------------------

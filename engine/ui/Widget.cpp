@@ -1,12 +1,12 @@
 #include "engine/ui/Widget.h"
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
 
 namespace mf::ui {
 

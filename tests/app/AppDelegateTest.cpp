@@ -4,10 +4,10 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/headless/NullRenderer.h"
+#include "engine/director/Director.h"
 #include "engine/platform/CrashHandler.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/RenderView.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "model/GameCfg.h"
 

@@ -11,6 +11,7 @@
 #include "app/WelcomeScene.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/render/Label.h"
+#include "engine/render/LayerColor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "levelmap/LevelPrepare.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/scene/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 #include "play/GameLayer.h"
 #include "ui/SceneFlow.h"

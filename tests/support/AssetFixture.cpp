@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
 #include "tests/support/Png.h"
 
 namespace mf::test {

@@ -1,7 +1,7 @@
 #include "tests/support/EngineFixture.h"
 
 #include "engine/backend/headless/NullRenderer.h"
-#include "engine/scene/Director.h"
+#include "engine/director/Director.h"
 
 namespace mf::test {
 

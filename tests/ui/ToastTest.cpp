@@ -1,5 +1,6 @@
 #include "ui/Toast.h"
 
+#include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Text.h"
 #include "tests/ui/UiFixture.h"

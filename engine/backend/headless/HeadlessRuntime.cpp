@@ -7,8 +7,8 @@
 #include "engine/backend/sdl/SdlRuntime.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/platform/Options.h"
-#include "engine/scene/Director.h"
 #include "engine/script/Monkey.h"
 #include "engine/script/ScriptPlayer.h"
 

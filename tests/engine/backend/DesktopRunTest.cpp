@@ -9,10 +9,10 @@
 
 #include "engine/backend/headless/RunMain.h"
 #include "engine/base/Application.h"
+#include "engine/director/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/RenderView.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 namespace mf {

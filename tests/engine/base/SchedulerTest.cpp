@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/base/Scheduler.h"
-#include "engine/scene/Director.h"
+#include "engine/director/Director.h"
 #include "engine/scene/Node.h"
 #include "tests/support/EngineFixture.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/director/Director.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "tests/support/EngineFixture.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/i18n/Localization.h"
+#include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"

@@ -7,11 +7,11 @@
 
 #include "engine/backend/headless/NullRenderer.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/render/BMFont.h"
 #include "engine/render/Label.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
 #include "tests/engine/render/LabelFixture.h"
 
 namespace mf {

@@ -10,10 +10,10 @@
 #include "engine/backend/headless/NullRenderer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/director/Director.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/Png.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "engine/director/Director.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
-#include "engine/scene/Director.h"
 #include "engine/ui/ImageView.h"
 #include "tests/support/AssetFixture.h"
 

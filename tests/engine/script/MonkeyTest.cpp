@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/scene/Director.h"
+#include "engine/director/Director.h"
 #include "engine/ui/Button.h"
 #include "tests/engine/ui/UiTestFixture.h"
 

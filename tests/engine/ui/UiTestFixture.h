@@ -8,10 +8,10 @@
 
 #include "engine/backend/headless/NullRenderer.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 
 // A running scene on the headless renderer, the layout fixtures on the search path, touches

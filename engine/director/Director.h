@@ -6,6 +6,7 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Types.h"
+#include "engine/scene/NodeServices.h"
 
 namespace mf {
 
@@ -17,18 +18,19 @@ class Scene;
 class Scheduler;
 class TextureCache;
 
-// Runs the scenes and the frame loop. One instance for the process, made on first use and
-// never destroyed (objects still alive at exit may reach it from their destructors).
-class Director {
+// Runs the scenes and the frame loop, and gives the scene graph its services. One instance for
+// the process, made on first use and never destroyed (objects still alive at exit may reach it
+// from their destructors).
+class Director final : public NodeServices {
 public:
     static Director* getInstance();
 
     // --- render view and sizes --------------------------------------------------------------
     void setRenderView(RenderView* view);  // takes ownership
     RenderView* getRenderView() const { return _view.get(); }
-    Renderer* getRenderer() const;
+    Renderer* getRenderer() const override;
     // The design size (what the game lays out in). Equals the chosen design resolution.
-    Size getWinSize() const;
+    Size getWinSize() const override;
     Size getVisibleSize() const { return getWinSize(); }
     Vec2 getVisibleOrigin() const { return {0, 0}; }
     void setProjection2D() { _projection2D = true; }
@@ -40,7 +42,7 @@ public:
     void runWithScene(Scene* scene);
     // The new scene takes over at the start of the next frame.
     void replaceScene(Scene* scene);
-    Scene* getRunningScene() const { return _runningScene; }
+    Scene* getRunningScene() const override { return _runningScene; }
     // A scene change is asked for and takes over next frame.
     bool hasNextScene() const { return _nextScene != nullptr; }
     // Asks the runtime to stop after this frame.
@@ -69,10 +71,22 @@ public:
     // Called once per frame after drawing (screenshots, scripts, statistics).
     void setAfterDrawHook(std::function<void()> hook) { _afterDraw = std::move(hook); }
 
-    Scheduler* getScheduler() const { return _scheduler.get(); }
+    Scheduler* getScheduler() const override { return _scheduler.get(); }
     ActionManager* getActionManager() const { return _actionManager.get(); }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher.get(); }
-    TextureCache* getTextureCache() const { return _textureCache.get(); }
+    TextureCache* getTextureCache() const override { return _textureCache.get(); }
+
+    // --- what nodes ask for ------------------------------------------------------------------
+    void addAction(Action* action, Node* target, bool paused) override;
+    void removeAction(Action* action) override;
+    void removeActionByTag(int tag, const Node* target) override;
+    void removeAllActionsFromTarget(const Node* target) override;
+    Action* getActionByTag(int tag, const Node* target) const override;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const override;
+    void pauseActions(const Node* target) override;
+    void resumeActions(const Node* target) override;
+    void forgetActions(const Node* target) override;
+    void removeEventListenersForTarget(const Node* target) override;
 
     // Ends the running scene and drops every timer, action and listener (between tests, or at
     // the end of the program).

@@ -1,4 +1,4 @@
-#include "engine/scene/Director.h"
+#include "engine/director/Director.h"
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
@@ -10,6 +10,16 @@
 #include "engine/scene/Scene.h"
 
 namespace mf {
+
+namespace {
+NodeServices* directorServices() {
+    return Director::getInstance();
+}
+// Installed before main, so a node reaches the director (making it on first use) however
+// early it is made.
+[[maybe_unused]] const bool g_servicesInstalled =
+    (NodeServices::setProvider(&directorServices), true);
+}  // namespace
 
 Director* Director::getInstance() {
     static Director* instance = new Director();  // never destroyed, see the header
@@ -33,6 +43,46 @@ Renderer* Director::getRenderer() const {
 
 Size Director::getWinSize() const {
     return _view ? _view->getDesignResolutionSize() : Size(1136, 640);
+}
+
+void Director::addAction(Action* action, Node* target, bool paused) {
+    _actionManager->addAction(action, target, paused);
+}
+
+void Director::removeAction(Action* action) {
+    _actionManager->removeAction(action);
+}
+
+void Director::removeActionByTag(int tag, const Node* target) {
+    _actionManager->removeActionByTag(tag, target);
+}
+
+void Director::removeAllActionsFromTarget(const Node* target) {
+    _actionManager->removeAllActionsFromTarget(target);
+}
+
+Action* Director::getActionByTag(int tag, const Node* target) const {
+    return _actionManager->getActionByTag(tag, target);
+}
+
+size_t Director::getNumberOfRunningActionsInTarget(const Node* target) const {
+    return _actionManager->getNumberOfRunningActionsInTarget(target);
+}
+
+void Director::pauseActions(const Node* target) {
+    _actionManager->pauseTarget(target);
+}
+
+void Director::resumeActions(const Node* target) {
+    _actionManager->resumeTarget(target);
+}
+
+void Director::forgetActions(const Node* target) {
+    _actionManager->forgetTarget(target);
+}
+
+void Director::removeEventListenersForTarget(const Node* target) {
+    _eventDispatcher->removeEventListenersForTarget(target);
 }
 
 void Director::runWithScene(Scene* scene) {
