@@ -237,8 +237,10 @@ void GameLayer::showMenus() {
     // The number of cards left in the deck, on the deck.
     deckCountLabel = mf::Label::createWithTTF("", "fonts/Borghs_Normal.ttf", 26);
     if (deckCountLabel != nullptr) {
+        deckCountLabel->setTextColor(mf::Color4B{255, 240, 190, 255});
         deckCountLabel->enableOutline(mf::Color4B{40, 30, 80, 255}, 2);
-        deckCountLabel->setPosition(deckPos);
+        // Just above the deck, clear of the fanned cards and of the table.
+        deckCountLabel->setPosition(deckPos + mf::Vec2(0, deckPictureSize.height / 2 + 14));
         addChild(deckCountLabel, 160);
     }
 

@@ -24,7 +24,7 @@ mf::ui::Button* panelButton(mf::Node* panel, const std::string& title, float y,
                             std::function<void()> action) {
     mf::ui::Button* b = mf::ui::Button::create("game/btn_end.png", "game/btn_end_p.png");
     b->setTitleText(title);
-    b->setTitleFontName("fonts/Borghs_Normal.ttf");
+    b->setTitleFontName(GameCfg::getInstance()->getFontNameBorghs());
     b->setTitleFontSize(22);
     b->setTitleColor(mf::Color3B{184, 187, 218});
     b->setPosition(mf::Vec2(panel->getContentSize().width / 2, y));
@@ -76,11 +76,11 @@ void GameLayer::showPauseChoices(bool askToLeave) {
     mf::Node* panel = mf::Node::create();
     panel->setContentSize(mf::Size(300, 290));
     panel->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
-    panel->addChild(mf::LayerColor::create(mf::Color4B{20, 24, 52, 235}, 300, 290));
+    panel->addChild(mf::LayerColor::create(mf::Color4B{20, 24, 52, 250}, 300, 290));
     panel->setName(askToLeave ? "leave_panel" : "pause_panel");
     mf::Label* title = mf::Label::createWithTTF(
         askToLeave ? text("pause_leave_title", "LEAVE THIS LEVEL?") : text("pause_title", "PAUSED"),
-        "fonts/Borghs_Normal.ttf", 26);
+        GameCfg::getInstance()->getFontNameBorghs(), 26);
     if (title != nullptr) {
         title->setPosition(150, 255);
         panel->addChild(title);
@@ -88,7 +88,7 @@ void GameLayer::showPauseChoices(bool askToLeave) {
     if (askToLeave) {
         if (mf::Label* line =
                 mf::Label::createWithTTF(text("pause_leave_message", "This run will be lost."),
-                                         "fonts/Borghs_Normal.ttf", 18)) {
+                                         GameCfg::getInstance()->getFontNameBorghs(), 18)) {
             line->setPosition(150, 215);
             panel->addChild(line);
         }
