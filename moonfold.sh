@@ -98,7 +98,11 @@ case "$cmd" in
         configure_asan
         # The generator itself runs without leak checks: it is a build step, not a test.
         ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs"
-        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        # intercept_tls_get_addr=0: the leak checker does not track the thread-local blocks of
+        # libraries loaded at run time. With it on, it misreads the GL driver's blocks at exit
+        # and its own tracer crashes after the tests have passed.
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+            UBSAN_OPTIONS=print_stacktrace=1 \
             LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" run_tests build-asan
         ;;
     tsan)

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct Sample {
     PropCardType prop;
     long long clock;
 };
+
+void PrintTo(const Sample& s, std::ostream* os) {
+    *os << s.name;
+}
 
 int levelOf(const Sample& s) {
     if (s.level >= 0) {
