@@ -2,8 +2,9 @@
 #include <string>
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/render/Label.h"
-#include "engine/scene/Director.h"
+#include "engine/render/LayerColor.h"
 #include "engine/ui/Button.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
