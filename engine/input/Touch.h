@@ -25,12 +25,45 @@ private:
     Vec2 _location;
 };
 
+// The keys the game reacts to, whatever sends them (a keyboard, a controller, a script).
 enum class KeyCode {
     Unknown = 0,
-    Back = 6,  // the device back key (Escape and Backspace on the desktop)
+    Back = 6,  // the device back key (Escape on the desktop)
     Enter,
     Space,
     F12,
+    Left,
+    Right,
+    Up,
+    Down,
+    Backspace,
+    Tab,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
 };
 
 }  // namespace mf

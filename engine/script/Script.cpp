@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/input/Keys.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Options.h"
 
@@ -96,11 +97,21 @@ std::string parseLine(const std::string& text, ScriptCommand& c) {
         std::string e = numbers(5, "drag X1 Y1 X2 Y2 SECONDS");
         return e.empty() ? seconds() : e;
     }
-    if (word == "key") {
-        c.kind = K::KeyBack;
-        if (args.size() != 1 || args[0] != "back") {
-            return "expected 'key back'";
+    if (word == "key" || word == "button") {
+        c.kind = word == "key" ? K::Key : K::Button;
+        // A key name may hold a space ("keypad enter").
+        c.name = trim(text.substr(text.find(word) + word.size()));
+        if (c.name.empty()) {
+            return "expected '" + word + " NAME'";
         }
+        if (word == "key") {
+            c.key = keyFromName(c.name);
+            return c.key == KeyCode::Unknown ? "unknown key '" + c.name + "'" : "";
+        }
+        if (!isControllerButtonName(c.name)) {
+            return "unknown controller button '" + c.name + "'";
+        }
+        c.key = keyForControllerButton(c.name);
         return "";
     }
     if (word == "resize") {
