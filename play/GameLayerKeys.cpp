@@ -76,6 +76,10 @@ void GameLayer::followFocus() {
 
 void GameLayer::onPlayKey(mf::KeyCode key) {
     using K = mf::KeyCode;
+    // Dialogs over the table take the keys themselves; once the level is over no key plays.
+    if (resultShown) {
+        return;
+    }
     const struct {
         K key;
         mf::Vec2 direction;

@@ -122,6 +122,23 @@ TEST_F(MoreCardTest, TwoQuickTapsOnEndLeaveTheDialogOpen) {
     EXPECT_FALSE(game->isResultShown());
 }
 
+// The dialog leaves no key through to the table below it: a playable card stays put.
+TEST_F(MoreCardTest, KeysPlayNothingUnderTheDialog) {
+    openEmptyDeck();
+    game->stageFace(game->wasteCards.back(), game->wasteCards.back()->getCardInfo().suit, 12);
+    openDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (mf::KeyCode k : {mf::KeyCode::Right, mf::KeyCode::Enter, mf::KeyCode::Z}) {
+        events()->keyPressed(k);
+        events()->keyReleased(k);
+        frames(1);
+    }
+    frames(60);
+    EXPECT_NE(table(1), nullptr);
+    EXPECT_EQ(game->getFocusId(), -1);
+    EXPECT_EQ(find<MoreCard>(), dialog);
+}
+
 TEST_F(MoreCardTest, LeavingThePlayScreenWithTheDialogOpenNeitherDealsNorEndsTheLevel) {
     openEmptyDeck();
     store->SetGold(50);
