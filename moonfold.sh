@@ -10,6 +10,9 @@
 #   ./moonfold.sh bench            build and run the benchmarks
 #   ./moonfold.sh package          build build/moonfold_VERSION_ARCH.deb and check it
 #   ./moonfold.sh fuzz [T] [S]     build the fuzz targets and run target T (default all) S seconds
+#   ./moonfold.sh web              build the browser version into build-web/
+#   ./moonfold.sh web-serve [PORT] build it and serve it on 127.0.0.1
+#   ./moonfold.sh web-test         build it and play it in headless Chromium
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -25,9 +28,17 @@ packages=(
     dpkg-dev file desktop-file-utils appstream lintian
 )
 
-install_missing() {
+# The browser build's tools: emscripten, the unpacker and SQLite's generator (tclsh),
+# and Chromium for its test.
+web_packages=(emscripten chromium tcl xz-utils)
+# The test's browser driver, from npm, at a fixed version.
+puppeteer_version=25.16.0
+
+install_missing() {  # install_missing [PACKAGE...] (default: the desktop's packages)
+    local wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${packages[@]}")
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing+=("$p")
         fi
@@ -77,6 +88,40 @@ run_tests() {  # run_tests DIR
         ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
 }
 
+# The libraries built for the browser, the test's browser driver and the private apt lists live
+# outside the tree, so that a fresh clone or a cleaned build-web/ does not build them again.
+web_cache=${MOONFOLD_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/moonfold-web}
+
+build_web() {
+    install_missing "${packages[@]}" "${web_packages[@]}"
+    # The asset pack comes from the desktop build: the same bytes from every compiler.
+    configure build
+    cmake --build build -j "$jobs" --target assets
+    export NODE_PATH=/usr/share/nodejs
+    local prefix
+    prefix=$(MOONFOLD_JOBS=$jobs tools/web/build-deps.sh "$web_cache" | tail -n 1)
+    export PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
+    if [ ! -f build-web/build.ninja ] || ! grep -qF "$prefix" build-web/CMakeCache.txt; then
+        rm -rf build-web
+        emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DMOONFOLD_WERROR=$werror -DMOONFOLD_PREBUILT_ASSETS="$here/build/assets" \
+            -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
+            -DRapidJSON_DIR="$prefix/share/cmake/RapidJSON" >/dev/null
+    fi
+    cmake --build build-web -j "$jobs"
+}
+
+install_puppeteer() {
+    local dir="$web_cache/node-$puppeteer_version"
+    if [ ! -f "$dir/node_modules/puppeteer-core/package.json" ]; then
+        mkdir -p "$dir"
+        # Only the driver: it uses the Chromium installed above and downloads no browser.
+        (cd "$dir" && npm install --no-audit --no-fund --silent --no-save \
+            "puppeteer-core@$puppeteer_version")
+    fi
+    echo "$dir/node_modules"
+}
+
 cmd=${1:-play}
 [ $# -gt 0 ] && shift
 
@@ -98,7 +143,11 @@ case "$cmd" in
         configure_asan
         # The generator itself runs without leak checks: it is a build step, not a test.
         ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs"
-        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        # intercept_tls_get_addr=0: the leak checker does not track the thread-local blocks of
+        # libraries loaded at run time. With it on, it misreads the GL driver's blocks at exit
+        # and its own tracer crashes after the tests have passed.
+        ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 \
+            UBSAN_OPTIONS=print_stacktrace=1 \
             LSAN_OPTIONS=suppressions="$here/tests/lsan.supp" run_tests build-asan
         ;;
     tsan)
@@ -161,8 +210,24 @@ case "$cmd" in
         ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan -j "$jobs" --target fuzz
         exec fuzz/run.sh build-asan build/assets "${1:-all}" "${2:-60}"
         ;;
+    web)
+        build_web
+        echo "The page is build-web/moonfold.html; ./moonfold.sh web-serve serves it."
+        ;;
+    web-serve)
+        build_web
+        exec node tools/web/serve.cjs build-web "${1:-8080}"
+        ;;
+    web-test)
+        build_web
+        modules=$(install_puppeteer)
+        # The desktop program draws the reference pictures.
+        cmake --build build -j "$jobs" --target moonfold
+        NODE_PATH="$modules" node tests/web/browser_test.cjs --site build-web \
+            --desktop build/moonfold --out build-web/browser-test
+        ;;
     *)
-        echo "usage: ./moonfold.sh play|test|sanitize|tsan|release|bench|package|fuzz [options]" >&2
+        echo "usage: ./moonfold.sh play|test|sanitize|tsan|release|bench|package|fuzz|web|web-serve|web-test [options]" >&2
         exit 2
         ;;
 esac

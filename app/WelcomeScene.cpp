@@ -123,9 +123,10 @@ void WelcomeScene::addPlayButton() {
     const mf::Size win = mf::Director::getInstance()->getWinSize();
     auto* play = mf::ui::Button::create("welcome/btn_play.png", "welcome/btn_play_p.png");
     play->setName("btn_play");
-    auto* title = mf::ui::Text::create("PLAY", "fonts/PhattPhreddy.ttf", 28);
-    title->setTextColor(mf::Color4B{184, 187, 218, 255});
-    title->enableOutline(mf::Color4B{235, 97, 102, 255}, 1);
+    auto* title = mf::ui::Text::create(GameCfg::getInstance()->getText("play", "PLAY"),
+                                       "fonts/PhattPhreddy.ttf", 28);
+    title->setTextColor(mf::Color4B{255, 255, 255, 255});
+    title->enableOutline(mf::Color4B{40, 24, 72, 255}, 2);
     title->setPosition(play->getContentSize().width / 2, 43);
     play->addChild(title);
 

@@ -10,6 +10,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
 #include "levelmap/MapBtnUnit.h"
+#include "model/GameCfg.h"
 #include "progress/UserData.h"
 #include "ui/DialogParts.h"
 #include "ui/MusicManager.h"
@@ -65,8 +66,8 @@ bool LevelPrepare::init(int levelIndex) {
 void LevelPrepare::setLevel(int levelIndex) {
     level = levelIndex;
     if (auto* title = dynamic_cast<mf::ui::Text*>(root->getChildByName("txt_title"))) {
-        // Fixed text, like the number on the map button: no text file can break it.
-        title->setString("Lv." + std::to_string(levelIndex + 1));
+        title->setString(GameCfg::getInstance()->getText("level_prefix", "Lv.") +
+                         std::to_string(levelIndex + 1));
     }
     const LevelProgress data = store()->GetLevelData(levelIndex);
     mf::log("lvl = %d, state = %d, score = %d", levelIndex, int(data.state), int(data.score));
@@ -102,7 +103,7 @@ bool UnlockNode::init() {
     setAnchorPoint(mf::Vec2(0.5f, 0.5f));
     outline(root, "title", mf::Color4B{77, 77, 77, 255}, 2);
     outline(root, "coin_num", mf::Color4B{26, 26, 26, 255}, 3);
-    outline(root, "txt_start", mf::Color4B{255, 0, 0, 255}, 2);
+    outline(root, "txt_start", mf::Color4B{40, 24, 72, 255}, 2);
     onTap(root, "btn_cancel", [this] { closeDialog(this); });
     onTap(root, "btn_continue", [this] {
         if (tryUnlock()) {

@@ -1,5 +1,6 @@
 #include "levelmap/MapBtnUnit.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/actions/Actions.h"
@@ -21,6 +22,8 @@
 namespace {
 
 constexpr const char* kNumbers[] = {"level_lock", "level_unlock", "level_action"};
+// The widest a level number may be drawn: what fits inside the ring of the 96-unit button.
+constexpr float kNumberWidth = 60;
 constexpr const char* kStars[] = {"star_0", "star_1", "star_2", "star_3"};
 
 // The scale every button returns to after a press: taken from the first button
@@ -46,10 +49,10 @@ void presentDialog(mf::Node* dialog, float time) {
     scene->addChild(layer, 1);
 }
 
-// The notice keeps its own words: a missing or broken text file must not turn it into a
-// lookup key.
+// A missing or broken text file gives the English words, never a lookup key.
 void showPassPreLevel() {
-    ToastNode::ShowToast("PASS PRE LEVEL PLEASE");
+    ToastNode::ShowToast(
+        GameCfg::getInstance()->getText("pass_pre_level", "PASS PRE LEVEL PLEASE"));
 }
 
 }  // namespace
@@ -129,6 +132,15 @@ void MapBtnUnit::updateIndex(int levelIndex) {
     for (const char* name : kNumbers) {
         if (mf::ui::Text* t = text(name)) {
             t->setString(number);
+            // Long numbers shrink to stay inside the button's ring.
+            const float width = t->getContentSize().width;
+            if (width > 0) {
+                numberScale = std::min(numberScale, kNumberWidth / width);
+            }
+        }
+    }
+    for (const char* name : kNumbers) {
+        if (mf::ui::Text* t = text(name)) {
             t->setScale(numberScale);
         }
     }
@@ -199,7 +211,7 @@ void MapBtnUnit::showActionNumber() {
     show("level_unlock", false);
     action->setVisible(true);
     action->stopAllActions();
-    action->setScale(1.0f);
+    action->setScale(s);
     action->runAction(pulse);
 }
 

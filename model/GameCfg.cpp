@@ -10,9 +10,11 @@
 #include "engine/base/Log.h"
 #include "engine/i18n/Localization.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/TextRasterizer.h"
 
 namespace {
 
+const char* const kChineseFont = "fonts/FZCuYuan-M03S.ttf";
 constexpr mf::Size kDesignSizes[4] = {{960, 640}, {1136, 640}, {1386, 640}, {1024, 768}};
 
 struct SlotRow {
@@ -83,6 +85,9 @@ GameCfg::GameCfg() {
     mf::Localization* texts = mf::Localization::getInstance();
     texts->load(_chinese ? "configs/lang-ch.json" : "configs/lang-en.json");
     mf::Localization::setCurrent(texts);
+    // Any text in Chinese, whatever font its screen asks for, is drawn in the font that has
+    // the glyphs.
+    mf::TextRasterizer::setFallbackFont(kChineseFont);
 }
 
 mf::Size GameCfg::getDesignSize() const {
@@ -119,10 +124,19 @@ std::string GameCfg::getLocalizationString(const std::string& key) const {
     return mf::Localization::text(key);
 }
 
+std::string GameCfg::getText(const std::string& key, const std::string& english) const {
+    const mf::Localization* texts = mf::Localization::getCurrent();
+    if (texts == nullptr || !texts->has(key)) {
+        return english;
+    }
+    std::string text = texts->getString(key);
+    return text.empty() ? english : text;
+}
+
 std::string GameCfg::getFontNameBorghs() const {
-    return _chinese ? "fonts/FZCuYuan-M03S.ttf" : "fonts/Borghs_Normal.ttf";
+    return _chinese ? kChineseFont : "fonts/Borghs_Normal.ttf";
 }
 
 std::string GameCfg::getFontNameFitzgerald() const {
-    return _chinese ? "fonts/FZCuYuan-M03S.ttf" : "fonts/Fitzgerald_Regular.ttf";
+    return _chinese ? kChineseFont : "fonts/Fitzgerald_Regular.ttf";
 }

@@ -30,6 +30,9 @@ public:
     // How much a picture drawn for 1136 x 640 is enlarged to cover the design area.
     float getFullScreenScale() const;
     std::string getLocalizationString(const std::string& key) const;
+    // The text of `key` in the device language, or `english` when the text file has none:
+    // a missing or broken text file never shows a lookup key to the player.
+    std::string getText(const std::string& key, const std::string& english) const;
     std::string getFontNameBorghs() const;
     std::string getFontNameFitzgerald() const;
 

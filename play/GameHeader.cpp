@@ -120,6 +120,20 @@ void GameHeaderRight::delGold(int n) {
     syncGold(gold);
 }
 
+GoldLabel* makeTotalGoldOverHeader(const mf::Size& win) {
+    GoldLabel* gold = GoldLabel::create();
+    if (gold == nullptr) {
+        return nullptr;
+    }
+    gold->setScale(1.1f);
+    gold->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
+    const mf::Size s = gold->getContentSize();
+    // The header's counter hangs 4 units over the top right corner and is about 44 high: the
+    // label's middle goes to the middle of the counter's visible part.
+    gold->setPosition(win.width - 2 - s.width * 0.55f, win.height - 26);
+    return gold;
+}
+
 // --- GameHeaderLeft -----------------------------------------------------------------------
 
 GameHeaderLeft* GameHeaderLeft::create() {

@@ -103,3 +103,8 @@ private:
     mf::ui::Text* text = nullptr;
     mf::Connection goldConnection;
 };
+
+// A total-gold label for a layer over the play screen (the five-more-cards dialog, the result
+// screen): it covers the screen's own gold counter in the top right corner, so one gold count
+// shows and the tool buttons on the left stay clear. nullptr when it cannot be made.
+GoldLabel* makeTotalGoldOverHeader(const mf::Size& win);

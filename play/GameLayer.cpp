@@ -271,12 +271,12 @@ void GameLayer::showMenus() {
     }
 
     endButton = mf::ui::Button::create("game/btn_end.png", "game/btn_end_p.png");
-    endButton->setTitleText("END");
+    endButton->setTitleText(GameCfg::getInstance()->getText("end", "END"));
     endButton->setTitleFontName("fonts/Borghs_Normal.ttf");
     endButton->setTitleFontSize(24);
-    endButton->setTitleColor(mf::Color3B{184, 187, 218});
+    endButton->setTitleColor(mf::Color3B{255, 255, 255});
     if (mf::Label* title = endButton->getTitleRenderer()) {
-        title->enableOutline(mf::Color4B{235, 97, 102, 255}, 1);
+        title->enableOutline(mf::Color4B{40, 24, 72, 255}, 2);
     }
     endButton->setPosition(deckPos);
     endButton->setVisible(false);
@@ -296,12 +296,7 @@ void GameLayer::openMoreCard() {
     if (modal == nullptr) {
         return;
     }
-    GoldLabel* gold = GoldLabel::create();
-    if (gold != nullptr) {
-        gold->setScale(1.1f);
-        gold->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
-        const mf::Size s = gold->getContentSize();
-        gold->setPosition(s.width / 2 + 20, win.height - 20 - s.height / 2);
+    if (GoldLabel* gold = makeTotalGoldOverHeader(win)) {
         modal->addChild(gold);
     }
     if (MoreCard* dialog = MoreCard::create(int(floatCards.size()))) {

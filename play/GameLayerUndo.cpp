@@ -7,6 +7,7 @@
 #include "engine/base/TraceLog.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Director.h"
+#include "model/CardGeometry.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "ui/MusicManager.h"
@@ -116,7 +117,9 @@ void GameLayer::showUndoHint() {
     if (undoHint == nullptr) {
         return;
     }
-    undoHint->setPosition(wastePos - mf::Vec2(0, 30));
+    // Beside the waste pile, so the hint never hides the suit of its top card.
+    undoHint->setScale(0.8f);
+    undoHint->setPosition(wastePos + mf::Vec2(kCardWidth / 2 + 40, 0));
     addChild(undoHint, 370);
 }
 

@@ -150,11 +150,7 @@ void GameResultLayer::showScore() {
     won = rules::isWin(cardsLeft);
     if (won) {
         goldLeft = result.gold;
-        if (GoldLabel* gold = GoldLabel::create()) {
-            gold->setScale(1.1f);
-            gold->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
-            const mf::Size s = gold->getContentSize();
-            gold->setPosition(s.width * 0.5f + 20, win.height - 20 - s.height * 0.5f);
+        if (GoldLabel* gold = makeTotalGoldOverHeader(win)) {
             addChild(gold, 20);
         }
         stars = result.stars;

@@ -88,7 +88,7 @@ bool MoreCard::init(int cardsLeft) {
     adButton = wire("btn_ad", &MoreCard::onAd);
     if (continueButton != nullptr) {
         if (auto* start = continueButton->getChildByName<mf::ui::Text>("txt_start")) {
-            start->enableOutline(mf::Color4B{255, 0, 0, 255}, 2);
+            start->enableOutline(mf::Color4B{40, 24, 72, 255}, 2);
         }
     }
     if (!AdPlugin::getInstance()->isAvailable(kVideo)) {

@@ -248,7 +248,8 @@ void RewardClip::buildBats() {
 void RewardClip::buildTitle() {
     const mf::Size win = getContentSize();
     const std::string font = GameCfg::getInstance()->getFontNameBorghs();
-    auto* title = mf::Label::createWithTTF(kTitle, font, 44);
+    auto* title =
+        mf::Label::createWithTTF(GameCfg::getInstance()->getText("video_title", kTitle), font, 44);
     title->setTextColor(kGold);
     title->enableOutline(kInk, 3);
     title->enableShadow(mf::Color4B{0, 0, 0, 150}, mf::Size(2, -3));

@@ -11,6 +11,10 @@
 namespace {
 
 constexpr int kToastZOrder = 10;
+// A notice stands on a dark backing, so it reads over any screen.
+const mf::Color4B kBacking{12, 10, 42, 220};
+constexpr float kPadX = 18;
+constexpr float kPadY = 8;
 const mf::Color4B kWhite{255, 255, 255, 255};
 const mf::Color4B kOutline{99, 36, 41, 255};
 
@@ -67,10 +71,15 @@ std::string ToastNode::toolPicture(ToolType tool) {
 void ToastNode::addToast(const std::string& text) {
     auto* label = mf::ui::Text::create(text, GameCfg::getInstance()->getFontNameBorghs(), 30);
     label->setAnchorPoint(mf::Vec2(0, 0));
+    label->setPosition(kPadX, kPadY);
     label->setTextColor(kWhite);
     label->enableOutline(kOutline, 1);
+    const mf::Size s = label->getContentSize();
+    auto* backing = mf::LayerColor::create(kBacking, s.width + 2 * kPadX, s.height + 2 * kPadY);
+    backing->setName("backing");
+    addChild(backing, -1);
     addChild(label);
-    setContentSize(label->getContentSize());
+    setContentSize(backing->getContentSize());
     setAnchorPoint(mf::Vec2(0.5f, 0.5f));
 }
 
@@ -103,8 +112,11 @@ ToastNode* ToastNode::ShowToast(const std::string& text) {
     if (!place(toast)) {
         return nullptr;
     }
+    // Fully readable for the first half second, then it fades as it rises on.
     toast->runAction(mf::Sequence::create(
-        mf::Spawn::create(mf::MoveBy::create(1.0f, mf::Vec2(0, 100)), mf::FadeOut::create(1.0f)),
+        mf::Spawn::create(
+            mf::MoveBy::create(1.0f, mf::Vec2(0, 100)),
+            mf::Sequence::create(mf::DelayTime::create(0.5f), mf::FadeOut::create(0.5f))),
         mf::RemoveSelf::create()));
     return toast;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
+#include "engine/i18n/Localization.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
@@ -170,6 +171,14 @@ struct TextKeys {
 TextKeys readTextStyle(const Context& ctx, const Value& obj) {
     TextKeys s;
     readString(ctx, obj, "text", s.text);
+    // Words with a key show the current localization's text for it; the file's own text
+    // stays when the localization has no such key.
+    std::string key;
+    if (readString(ctx, obj, "textKey", key) && !key.empty()) {
+        if (const Localization* texts = Localization::getCurrent(); texts && texts->has(key)) {
+            s.text = texts->getString(key);
+        }
+    }
     readString(ctx, obj, "font", s.font);
     if (readNumber(ctx, obj, "fontSize", s.fontSize) && s.fontSize <= 0) {
         badValue(ctx, "fontSize");

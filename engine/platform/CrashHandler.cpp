@@ -1,5 +1,28 @@
 #include "engine/platform/CrashHandler.h"
 
+#include "engine/base/Log.h"
+
+#ifdef __EMSCRIPTEN__
+
+// A page has no signals to catch and no stack to walk; a fault aborts the module, and the
+// browser's console shows the abort and its stack.
+namespace mf {
+
+bool CrashHandler::install(const std::string&, bool, const std::string&) {
+    log("CrashHandler: no crash reports in the browser; faults show in its console");
+    return false;
+}
+
+void CrashHandler::uninstall() {}
+
+bool CrashHandler::isInstalled() {
+    return false;
+}
+
+}  // namespace mf
+
+#else
+
 #include <execinfo.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +31,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
 namespace mf {
@@ -202,3 +224,5 @@ bool CrashHandler::isInstalled() {
 }
 
 }  // namespace mf
+
+#endif

@@ -69,6 +69,8 @@ public:
 
     // TTF only: effects drawn beneath the fill.
     void enableOutline(const Color4B& color, int width = 1);
+    // The font, size, colours and effects the text is drawn with.
+    const TextStyle& getTextStyle() const { return _style; }
     void enableGlow(const Color4B& color);
     void enableShadow(const Color4B& color = Color4B{0, 0, 0, 128},
                       const Size& offset = Size(2, -2));

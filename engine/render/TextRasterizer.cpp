@@ -88,6 +88,30 @@ bool TextRasterizer::hasBackend() {
     return g_installed != nullptr;
 }
 
+namespace {
+std::string& fallbackFontName() {
+    static std::string name;
+    return name;
+}
+uint64_t g_missingGlyphs = 0;
+}  // namespace
+
+void TextRasterizer::setFallbackFont(const std::string& name) {
+    fallbackFontName() = name;
+}
+
+const std::string& TextRasterizer::fallbackFont() {
+    return fallbackFontName();
+}
+
+uint64_t TextRasterizer::missingGlyphs() {
+    return g_missingGlyphs;
+}
+
+void TextRasterizer::countMissingGlyph() {
+    ++g_missingGlyphs;
+}
+
 Size estimateTextSize(const std::string& text, const TextStyle& style) {
     if (text.empty()) {
         return Size();

@@ -60,6 +60,14 @@ public:
 
     // Does not take ownership; nullptr goes back to the stand-in.
     static void setInstance(TextRasterizer* rasterizer);
+    // The font drawn in place of the asked one for a text the asked one has no glyphs for
+    // (words of another script: Chinese in a Latin font); empty for none. Texts drawn before
+    // a change keep their pixels.
+    static void setFallbackFont(const std::string& name);
+    static const std::string& fallbackFont();
+    // Characters met without a glyph (they show as boxes or blanks) in texts measured or
+    // drawn since the process began; each is also logged once per font.
+    static uint64_t missingGlyphs();
     // Never nullptr.
     static TextRasterizer* instance();
     static bool hasBackend();
@@ -69,6 +77,9 @@ public:
     // between characters.
     static std::vector<std::string> splitLines(const std::string& text, int maxWidth,
                                                const std::function<int(const std::string&)>& width);
+
+protected:
+    static void countMissingGlyph();
 
 private:
     uint64_t _serial;

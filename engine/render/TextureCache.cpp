@@ -42,17 +42,40 @@ struct TextureCache::Prefetch {
     std::thread worker;
 };
 
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// A page has no threads: its pictures are decoded on the main thread as they are pumped, a few
+// a frame.
+constexpr bool kDecodeThread = false;
+#else
+constexpr bool kDecodeThread = true;
+#endif
+
+template <class Picture>
+void decodePicture(const Renderer* renderer, Picture& p) {
+    p.ok = renderer != nullptr && renderer->decode(p.encoded, p.width, p.height, p.rgba);
+}
+
+void finish(std::thread& worker) {
+    if (worker.joinable()) {
+        worker.join();
+    }
+}
+
+}  // namespace
+
 TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
     for (auto& p : _prefetches) {
-        p->worker.join();
+        finish(p->worker);
     }
 }
 
 void TextureCache::removeAllTextures() {
     for (auto& p : _prefetches) {
-        p->worker.join();
+        finish(p->worker);
     }
     _prefetches.clear();
     _textures.clear();
@@ -88,19 +111,27 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
     }
     Prefetch* raw = job.get();
     const Renderer* renderer = _renderer;
-    job->worker = std::thread([raw, renderer] {
-        for (Prefetch::Picture& p : raw->pictures) {
-            p.ok = renderer != nullptr && renderer->decode(p.encoded, p.width, p.height, p.rgba);
-            std::lock_guard<std::mutex> lock(raw->mutex);
-            ++raw->decoded;
-        }
-    });
+    if (kDecodeThread) {
+        job->worker = std::thread([raw, renderer] {
+            for (Prefetch::Picture& p : raw->pictures) {
+                decodePicture(renderer, p);
+                std::lock_guard<std::mutex> lock(raw->mutex);
+                ++raw->decoded;
+            }
+        });
+    }
     _prefetches.push_back(std::move(job));
 }
 
 void TextureCache::pump(size_t budget) {
     while (budget > 0 && !_prefetches.empty()) {
         Prefetch& job = *_prefetches.front();
+        if (!kDecodeThread) {
+            for (; job.decoded < job.pictures.size() && job.decoded < job.next + budget;
+                 ++job.decoded) {
+                decodePicture(_renderer, job.pictures[job.decoded]);
+            }
+        }
         size_t decoded = 0;
         {
             std::lock_guard<std::mutex> lock(job.mutex);
@@ -126,7 +157,7 @@ void TextureCache::pump(size_t budget) {
         if (job.next < job.pictures.size()) {
             return;  // still decoding
         }
-        job.worker.join();
+        finish(job.worker);
         _prefetches.erase(_prefetches.begin());
     }
 }

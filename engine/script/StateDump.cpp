@@ -5,8 +5,12 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/render/Label.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
 
 namespace mf {
 
@@ -61,6 +65,21 @@ void StateDump::writeNode(Writer& w, const Node* node) {
     w.Bool(node->isVisible());
     w.Key("z");
     w.Int(node->getLocalZOrder());
+    // The words a node shows, for the nodes that show any.
+    std::string text;
+    if (const auto* label = dynamic_cast<const Label*>(node)) {
+        text = label->getString();
+    } else if (const auto* t = dynamic_cast<const ui::Text*>(node)) {
+        text = t->getString();
+    } else if (const auto* b = dynamic_cast<const ui::Button*>(node)) {
+        text = b->getTitleText();
+    } else if (const auto* l = dynamic_cast<const ui::LabelWidget*>(node)) {
+        text = l->getString();
+    }
+    if (!text.empty()) {
+        w.Key("text");
+        w.String(text.c_str(), rapidjson::SizeType(text.size()));
+    }
     w.Key("children");
     w.StartArray();
     for (const Node* child : node->getChildren()) {

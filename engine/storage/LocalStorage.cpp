@@ -15,6 +15,10 @@
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 // Journal settings, and why.
 //
 // The store runs in WAL mode with synchronous=NORMAL. A commit appends its pages to the WAL
@@ -53,6 +57,22 @@ constexpr int kCheckpointPages = 256;
 // Once folded back, the log file is cut to this size, so that a burst of writes does not keep
 // its disk space for good.
 constexpr int kWalSizeLimitBytes = 4 << 20;
+
+#ifdef __EMSCRIPTEN__
+// In the browser the file lives in memory and the page copies it to its IndexedDB store; the
+// page is told of every committed write and batches the copies. A page has no threads: SQLite
+// folds the log back itself, on the writing connection (its automatic checkpoint), and a
+// write-ahead log needs no shared memory there because the library is built to lock the file
+// exclusively (one process, one connection).
+EM_JS(void, storeWritten, (), {
+    if (Module["moonfoldStoreWritten"])
+        Module["moonfoldStoreWritten"]();
+});
+constexpr bool kCheckpointThread = false;
+#else
+void storeWritten() {}
+constexpr bool kCheckpointThread = true;
+#endif
 
 bool isBusy(int rc) {
     const int primary = rc & 0xff;
@@ -470,7 +490,7 @@ LocalStorage::OpenResult LocalStorage::openFile(const std::string& path, std::st
             return fail(rc);
         }
     }
-    if (wal) {
+    if (wal && kCheckpointThread) {
         _checkpointer = std::make_unique<Checkpointer>(path);
         sqlite3_wal_hook(_db, &Checkpointer::walHook, _checkpointer.get());
     }
@@ -603,6 +623,7 @@ bool LocalStorage::set(const std::string& key, const std::string& value) {
         }
         return false;
     }
+    storeWritten();
     return true;
 }
 
@@ -629,6 +650,7 @@ bool LocalStorage::remove(const std::string& key) {
         log("LocalStorage: cannot remove %s: %s", key.c_str(), sqlite3_errmsg(_db));
         return false;
     }
+    storeWritten();
     return true;
 }
 

@@ -178,7 +178,7 @@ TEST_F(UnlockTest, AnUnlockCutShortByScrollingStillPaysOnce) {
     EXPECT_FALSE(b->isRewardPending());
     mf::Node* lock = b->getRoot()->getChildByName("lock");
     EXPECT_EQ(lock->getOpacity(), 255);
-    EXPECT_FLOAT_EQ(lock->getScale(), 1.0f);
+    EXPECT_FLOAT_EQ(lock->getScale(), 0.75f);  // as laid out, before the unlock
     EXPECT_EQ(store()->_gold, 150);
 }
 

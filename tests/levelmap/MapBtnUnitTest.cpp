@@ -74,23 +74,46 @@ TEST_F(MapBtnUnitTest, EachStateShowsItsFace) {
     }
 }
 
-TEST_F(MapBtnUnitTest, TheNumberShrinksWithItsDigits) {
+// Short numbers are drawn large; long ones shrink to stay inside the button's ring (60 units
+// across its 96-unit face).
+TEST_F(MapBtnUnitTest, TheNumberShrinksWithItsDigitsAndStaysInsideTheRing) {
     const struct {
         int index;
         const char* shown;
-        float scale;
+        float largest;  // the scale a number of this length is drawn at when it fits
     } cases[] = {{0, "1", 1.3f},   {8, "9", 1.3f},    {9, "10", 1.2f},
                  {98, "99", 1.2f}, {99, "100", 1.1f}, {899, "900", 1.1f}};
     mf::RefPtr<MapBtnUnit> b(MapBtnUnit::create(0, nullptr));
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
         b->updateIndex(c.index);
         for (const char* name : {"level_lock", "level_unlock", "level_action"}) {
             EXPECT_EQ(number(b.get(), name)->getString(), c.shown);
         }
-        // The open level's number pulses instead, from 1.0 up to 1.15 times this scale.
+        // The open level's number pulses instead, from this scale up to 1.15 times it.
         for (const char* name : {"level_lock", "level_unlock"}) {
-            EXPECT_FLOAT_EQ(number(b.get(), name)->getScale(), c.scale) << c.index;
+            const mf::ui::Text* t = number(b.get(), name);
+            EXPECT_LE(t->getScale(), c.largest + 1e-4f);
+            EXPECT_LE(t->getContentSize().width * t->getScale(), 60.01f);
+            if (c.shown[1] == '\0') {
+                EXPECT_FLOAT_EQ(t->getScale(), c.largest) << "one digit always fits";
+            }
         }
+    }
+}
+
+// The padlock of a gold-locked level (every tenth) leaves its number whole.
+TEST_F(MapBtnUnitTest, ThePadlockLeavesTheNumberWhole) {
+    mf::RefPtr<MapBtnUnit> b(MapBtnUnit::create(0, nullptr));
+    for (int index : {9, 99, 899}) {
+        SCOPED_TRACE(index);
+        b->updateIndex(index);
+        b->setState(GoldLocked);
+        mf::Node* lock = b->getRoot()->getChildByName("lock");
+        const mf::ui::Text* shown = number(b.get(), "level_lock");
+        ASSERT_TRUE(lock->isVisible());
+        ASSERT_TRUE(shown->isVisible());
+        EXPECT_FALSE(lock->getBoundingBox().intersectsRect(shown->getBoundingBox()));
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -275,7 +276,7 @@ TEST_F(PlayScreenTest, DrawUndoAndTheEndButton) {
     settle();
     EXPECT_TRUE(game->deckCards.empty());
     EXPECT_TRUE(game->getEndButton()->isVisible());
-    EXPECT_EQ(game->getEndButton()->getTitleText(), "END") << "the same word in every language";
+    EXPECT_EQ(game->getEndButton()->getTitleText(), "END");
     // Drawing from an empty deck does nothing (the "END" button now covers the deck).
     game->popDeckCard(false);
     EXPECT_EQ(game->wasteCards.size(), 3u);
@@ -369,6 +370,53 @@ TEST_F(PlayScreenTest, KeysAloneMoveTheFocusDrawUndoAndPlayToTheEnd) {
     frames(300);
     EXPECT_TRUE(game->isResultShown());
     expectConsistent();
+}
+
+// A node's rectangle on the screen (rotation ignored).
+mf::Rect screenRect(const mf::Node* n) {
+    const mf::Rect box = n->getBoundingBox();
+    const mf::Node* parent = n->getParent();
+    const mf::Vec2 a = parent->convertToWorldSpace(box.origin);
+    const mf::Vec2 b = parent->convertToWorldSpace(
+        mf::Vec2(box.origin.x + box.size.width, box.origin.y + box.size.height));
+    return mf::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                    std::fabs(b.y - a.y));
+}
+
+// What the screen shows over the board hides nothing the player needs: the undo hint stays off
+// the top waste card, and the five-more-cards dialog's gold count stands over the screen's own
+// gold counter (one gold count at a time), clear of the tool buttons.
+TEST_F(PlayScreenTest, OverlaysHideNeitherTheWasteCardNorTheToolButtons) {
+    writeLevel(1, rowLevel(2, 3));
+    open(1);
+    tapDeck();
+    settle();
+    ASSERT_NE(game->undoHint, nullptr);
+    ASSERT_NE(top(), nullptr);
+    EXPECT_FALSE(screenRect(game->undoHint).intersectsRect(screenRect(top())));
+
+    game->openMoreCard();
+    frames(80);
+    GoldLabel* total = nullptr;
+    for (mf::Node* layer : mf::Director::getInstance()->getRunningScene()->getChildren()) {
+        for (mf::Node* child : layer->getChildren()) {
+            if (auto* g = dynamic_cast<GoldLabel*>(child)) {
+                total = g;
+            }
+        }
+    }
+    ASSERT_NE(total, nullptr);
+    const mf::Rect pill = screenRect(total);
+    EXPECT_FALSE(pill.intersectsRect(screenRect(game->getToolHeader())));
+    // The part of the screen's gold counter inside the window lies under the pill.
+    const mf::Size win = mf::Director::getInstance()->getWinSize();
+    const mf::Rect counter = screenRect(game->goldHeader);
+    const float right = std::min(counter.origin.x + counter.size.width, win.width);
+    const float topEdge = std::min(counter.origin.y + counter.size.height, win.height);
+    EXPECT_LE(pill.origin.x, counter.origin.x);
+    EXPECT_LE(pill.origin.y, counter.origin.y + 4);
+    EXPECT_GE(pill.origin.x + pill.size.width, right - 4);
+    EXPECT_GE(pill.origin.y + pill.size.height, topEdge - 4);
 }
 
 TEST_F(PlayScreenTest, UndoOfAPlayTakesBackScoreCoinAndCover) {

@@ -12,16 +12,13 @@
 
 #include <unistd.h>
 
+#include "tests/support/ReadFile.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readAll(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using mf::test::readAll;
 
 std::string pretty(const rapidjson::Value& v) {
     rapidjson::StringBuffer b;

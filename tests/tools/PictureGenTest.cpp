@@ -245,6 +245,38 @@ TEST_F(PictureGen, MapSlicesJoinInAnyOrder) {
     }
 }
 
+// Pictures drawn over a screen at any place fade out before their edges, so their rectangle
+// never shows: the drifting clouds all round, the lightning's sky flash on the sides and at the
+// bottom and, at the top, everywhere but where the bolt comes down.
+TEST_F(PictureGen, SoftPicturesShowNoEdge) {
+    ASSERT_TRUE(ok_);
+    struct Case {
+        std::string name;
+        int boltFrom, boltTo;  // the top row may be lit between these columns
+    };
+    std::vector<Case> cases = {{"map/cloud.png", 0, -1}};
+    for (int k = 0; k < 8; ++k) {
+        cases.push_back({"effect/lightning/00" + std::to_string(k) + ".png", 280, 380});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Png png = load(dir_ / c.name);
+        ASSERT_TRUE(png.ok());
+        auto alpha = [&](int x, int y) { return png.at(x, y) >> 24; };
+        unsigned edge = 0;
+        for (int y = 0; y < png.height; ++y) {
+            edge = std::max({edge, alpha(0, y), alpha(png.width - 1, y)});
+        }
+        for (int x = 0; x < png.width; ++x) {
+            edge = std::max(edge, alpha(x, png.height - 1));
+            if (x < c.boltFrom || x > c.boltTo) {
+                edge = std::max(edge, alpha(x, 0));
+            }
+        }
+        EXPECT_LE(edge, 2u);
+    }
+}
+
 TEST_F(PictureGen, ComboFontGlyphsLieOnItsPage) {
     ASSERT_TRUE(ok_);
     std::istringstream fnt(readFile(dir_ / "fonts/combo-num.fnt"));

@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(ToastTest, ATextToastRisesAndFadesForOneSecondThenRemovesItself) {
+TEST_F(ToastTest, ATextToastOnItsBackingRisesForOneSecondFadingInTheSecondHalf) {
     ToastNode* toast = ToastNode::ShowToast("PASS PRE LEVEL PLEASE");
     ASSERT_NE(toast, nullptr);
     mf::RefPtr<ToastNode> keep(toast);
@@ -41,13 +41,22 @@ TEST_F(ToastTest, ATextToastRisesAndFadesForOneSecondThenRemovesItself) {
     EXPECT_EQ(text->getFontSize(), 30);
     EXPECT_EQ(text->getAnchorPoint(), Vec2(0, 0));
     EXPECT_EQ(text->getTextColor(), (mf::Color4B{255, 255, 255, 255}));
-    EXPECT_EQ(toast->getContentSize(), text->getContentSize());
-    EXPECT_GT(toast->getContentSize().width, 0);
+    // The words stand on a dark backing a little larger than they are.
+    const mf::Size words = text->getContentSize();
+    EXPECT_GT(words.width, 0);
+    EXPECT_EQ(toast->getContentSize(), mf::Size(words.width + 36, words.height + 16));
+    EXPECT_EQ(text->getPosition(), Vec2(18, 8));
+    auto* backing = dynamic_cast<mf::LayerColor*>(toast->getChildByName("backing"));
+    ASSERT_NE(backing, nullptr);
+    EXPECT_EQ(backing->getContentSize(), toast->getContentSize());
+    EXPECT_LT(backing->getLocalZOrder(), text->getLocalZOrder());
 
-    frames(30);
+    frames(30);  // fully readable for half its life, then fading
     EXPECT_NEAR(toast->getPositionY(), 370, 2);
-    EXPECT_NEAR(toast->getOpacity(), 127, 6);
-    frames(31);
+    EXPECT_NEAR(toast->getOpacity(), 255, 6);
+    frames(15);
+    EXPECT_NEAR(toast->getOpacity(), 127, 10);
+    frames(16);
     EXPECT_FALSE(inScene(toast));
     EXPECT_EQ(toast->getParent(), nullptr);
 }

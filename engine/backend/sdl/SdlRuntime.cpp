@@ -24,6 +24,10 @@
 #include "engine/script/ScriptPlayer.h"
 #include "engine/script/StateDump.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace mf {
 
 namespace sdl {
@@ -460,6 +464,15 @@ private:
     std::map<SDL_JoystickID, KeyCode> _stickX, _stickY;  // the direction each stick holds
 };
 
+#ifdef __EMSCRIPTEN__
+// The page: WebGL is OpenGL ES 2, so there is no driver to choose, and the canvas keeps the
+// frame the page asked for (the page scales it to fit the window).
+std::string chooseDriver(const RuntimeOptions&, GlProbe&) {
+    return "opengles2";
+}
+
+void placeWindow(Application&, const RuntimeOptions&, SdlViewConfig&) {}
+#else
 // Opens the window as the player left it last time, within the desktop's usable area.
 void restoreWindow(Application& app, SdlViewConfig& config) {
     const std::optional<WindowState> saved = app.savedWindowState();
@@ -479,17 +492,9 @@ void restoreWindow(Application& app, SdlViewConfig& config) {
     config.fullscreen = saved->fullscreen;
 }
 
-}  // namespace
-
-int runDesktop(Application& app, const RuntimeOptions& o) {
-    const double startTime = clock::monotonic();
-    std::unique_ptr<ScriptPlayer> script;
-    if (!runtime::loadScript(o, script)) {
-        return 2;
-    }
-    // The render driver is settled before SDL starts: drawing in software, the GL library is
-    // never loaded.
-    GlProbe probe;
+// The render driver is settled before SDL starts: drawing in software, the GL library is never
+// loaded. The probe lives for the run: at its end it lets the child finish the cache file.
+std::string chooseDriver(const RuntimeOptions& o, GlProbe& probe) {
     const char* driverFromEnv = SDL_getenv("SDL_RENDER_DRIVER");
     if (o.renderer == "auto" && (driverFromEnv == nullptr || *driverFromEnv == '\0')) {
         std::string dir = FileUtils::getInstance()->getWritablePath();
@@ -499,18 +504,166 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
         probe.start(dir + "renderer-probe.txt");
     }
     std::string why;
-    const std::string driver = chooseRenderDriver(
+    std::string driver = chooseRenderDriver(
         o.renderer, driverFromEnv, [&probe] { return probe.renderer(); }, why);
     log("%s%s", why.c_str(), probe.fromCache() ? " (as the last run found)" : "");
+    return driver;
+}
+
+void placeWindow(Application& app, const RuntimeOptions& o, SdlViewConfig& config) {
+    config.resizable = true;
+    if (!o.frameSet) {
+        restoreWindow(app, config);
+    }
+}
+#endif
+
+// One frame at a time of the desktop loop, so that a host that owns the loop (the browser
+// calls back once per display frame) can run the same frames as the blocking loop below.
+class DesktopLoop {
+public:
+    DesktopLoop(Application& app, SdlRenderView& view, const RuntimeOptions& o, double startTime)
+        : _app(app),
+          _input(app, view),
+          _view(view),
+          _scriptFrames(app),
+          _screenshot(o.screenshot),
+          _startTime(startTime),
+          _screenshotDone(o.screenshot.empty()),
+          _last(clock::monotonic()) {}
+
+    void setScript(std::unique_ptr<ScriptPlayer> script) {
+        _script = std::move(script);
+        if (_script) {
+            _scriptFrames.attach(*_script);
+        }
+    }
+
+    // Runs one frame; false once the director has ended.
+    bool step() {
+        Director* director = Director::getInstance();
+        const double frameStart = clock::monotonic();
+        const bool f12 = _input.poll();
+        if (director->isEnding()) {
+            return false;
+        }
+        if (!director->isAnimating()) {
+            // In the background: wait for the window to come back without spinning. A window
+            // still in sight (it only lost the focus) shows its last picture again when it is
+            // uncovered; no time passes for the game.
+            if (_input.takeExposed()) {
+                director->drawScene();
+                _view.present();
+            }
+            waitInBackground();
+            _last = clock::monotonic();
+            return true;
+        }
+        _input.takeExposed();
+        const double now = clock::monotonic();
+        const float dt = float(std::clamp(now - _last, 0.0, 0.1));
+        _last = now;
+        if (_script) {
+            _script->beforeFrame();
+        }
+        director->mainLoop(dt);
+        if (_script) {
+            _script->afterFrame();
+        }
+        if (f12) {
+            saveScreenshot(nextScreenshotPath(FileUtils::getInstance()->getWritablePath()));
+        }
+        if (!_screenshotDone && now - _startTime >= 1.0 && director->getTotalFrames() > 1) {
+            saveScreenshot(_screenshot);
+            _screenshotDone = true;
+        }
+        _view.present();
+        if (!_firstShown) {
+            _firstShown = true;
+            // The monotonic clock's own reading lets a program that started this one measure
+            // from its exec (this run's clock starts only in main).
+            log("desktop: first frame shown after %.0f ms (monotonic clock %.6f s)",
+                (clock::monotonic() - _startTime) * 1000.0,
+                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+        }
+        sleepOutFrame(director->getAnimationInterval() - (clock::monotonic() - frameStart));
+        return !director->isEnding();
+    }
+
+    void finish() {
+        const SdlRenderer* r = _view.sdlRenderer();
+        log("desktop: %llu frames drawn (%llu only where they changed), %llu repeats not drawn; "
+            "%zu textures of %.1f MiB",
+            static_cast<unsigned long long>(r->submittedFrames()),
+            static_cast<unsigned long long>(r->partialFrames()),
+            static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
+            double(SdlTexture::liveBytes()) / double(1 << 20));
+        runtime::shutdown(_app);
+    }
+
+private:
+#ifdef __EMSCRIPTEN__
+    // The browser calls the next frame when the display wants one, and stops calling while
+    // the page is hidden: nothing to wait for here.
+    static void waitInBackground() {}
+    static void sleepOutFrame(double) {}
+#else
+    static void waitInBackground() {
+        SDL_WaitEventTimeout(nullptr, 100);
+    }
+    // With vsync the present waited already; otherwise sleep out the frame interval.
+    static void sleepOutFrame(double left) {
+        if (left > 0.001) {
+            SDL_Delay(Uint32(left * 1000.0));
+        }
+    }
+#endif
+
+    Application& _app;
+    DesktopInput _input;
+    SdlRenderView& _view;
+    runtime::FrameWatch _scriptFrames;
+    std::unique_ptr<ScriptPlayer> _script;
+    std::string _screenshot;
+    double _startTime;
+    bool _screenshotDone;
+    bool _firstShown = false;
+    double _last;
+};
+
+#ifdef __EMSCRIPTEN__
+void browserFrame(void* arg) {
+    auto* loop = static_cast<DesktopLoop*>(arg);
+    if (!loop->step()) {
+        emscripten_cancel_main_loop();
+        loop->finish();
+        delete loop;
+        // The page saves the store a last time and says that the game has ended.
+        EM_ASM({
+            if (Module["moonfoldEnded"])
+                Module["moonfoldEnded"]();
+        });
+    }
+}
+#endif
+
+}  // namespace
+
+int runDesktop(Application& app, const RuntimeOptions& o) {
+    const double startTime = clock::monotonic();
+    std::unique_ptr<ScriptPlayer> script;
+    if (!runtime::loadScript(o, script)) {
+        return 2;
+    }
+    GlProbe probe;
+    const std::string driver = chooseDriver(o, probe);
     if (!sdl::start(true, true, driver.rfind("opengl", 0) == 0)) {
         std::fprintf(stderr, "moonfold: no window can be opened: %s\n", SDL_GetError());
         return 1;
     }
     SdlViewConfig config{o.frameWidth, o.frameHeight, false, true, driver};
-    config.resizable = true;
-    if (!o.frameSet) {
-        restoreWindow(app, config);
-    }
+    placeWindow(app, o, config);
     RenderView::setFactory(
         [config](const std::string& title) { return SdlRenderView::create(title, config); });
     if (!runtime::launch(app)) {
@@ -527,74 +680,17 @@ int runDesktop(Application& app, const RuntimeOptions& o) {
     log("desktop: %dx%d, renderer %s", o.frameWidth, o.frameHeight,
         view->sdlRenderer()->driverName().c_str());
 
-    DesktopInput input(app, *view);
-    runtime::FrameWatch scriptFrames(app);
-    if (script) {
-        scriptFrames.attach(*script);
+    auto loop = std::make_unique<DesktopLoop>(app, *view, o, startTime);
+    loop->setScript(std::move(script));
+#ifdef __EMSCRIPTEN__
+    // The page owns the loop: the frames run from the browser's animation callback, and this
+    // call does not return (the loop outlives it and deletes itself when the director ends).
+    emscripten_set_main_loop_arg(browserFrame, loop.release(), 0, 1);
+#else
+    while (loop->step()) {
     }
-    bool screenshotDone = o.screenshot.empty();
-    bool firstShown = false;
-    double last = clock::monotonic();
-    while (!director->isEnding()) {
-        const double frameStart = clock::monotonic();
-        const bool f12 = input.poll();
-        if (director->isEnding()) {
-            break;
-        }
-        if (!director->isAnimating()) {
-            // In the background: wait for the window to come back without spinning. A window
-            // still in sight (it only lost the focus) shows its last picture again when it is
-            // uncovered; no time passes for the game.
-            if (input.takeExposed()) {
-                director->drawScene();
-                view->present();
-            }
-            SDL_WaitEventTimeout(nullptr, 100);
-            last = clock::monotonic();
-            continue;
-        }
-        input.takeExposed();
-        const double now = clock::monotonic();
-        const float dt = float(std::clamp(now - last, 0.0, 0.1));
-        last = now;
-        if (script) {
-            script->beforeFrame();
-        }
-        director->mainLoop(dt);
-        if (script) {
-            script->afterFrame();
-        }
-        if (f12) {
-            saveScreenshot(nextScreenshotPath(FileUtils::getInstance()->getWritablePath()));
-        }
-        if (!screenshotDone && now - startTime >= 1.0 && director->getTotalFrames() > 1) {
-            saveScreenshot(o.screenshot);
-            screenshotDone = true;
-        }
-        view->present();
-        if (!firstShown) {
-            firstShown = true;
-            // The monotonic clock's own reading lets a program that started this one measure
-            // from its exec (this run's clock starts only in main).
-            log("desktop: first frame shown after %.0f ms (monotonic clock %.6f s)",
-                (clock::monotonic() - startTime) * 1000.0,
-                std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-                    .count());
-        }
-        // With vsync the present waited already; otherwise sleep out the frame interval.
-        const double left = director->getAnimationInterval() - (clock::monotonic() - frameStart);
-        if (left > 0.001) {
-            SDL_Delay(Uint32(left * 1000.0));
-        }
-    }
-    const SdlRenderer* r = view->sdlRenderer();
-    log("desktop: %llu frames drawn (%llu only where they changed), %llu repeats not drawn; "
-        "%zu textures of %.1f MiB",
-        static_cast<unsigned long long>(r->submittedFrames()),
-        static_cast<unsigned long long>(r->partialFrames()),
-        static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
-        double(SdlTexture::liveBytes()) / double(1 << 20));
-    runtime::shutdown(app);
+    loop->finish();
+#endif
     return 0;
 }
 

@@ -208,6 +208,37 @@ TTF_Font* SdlTextRasterizer::font(const std::string& name, int pointSize, int ou
     return f;
 }
 
+std::string SdlTextRasterizer::fontFor(const std::string& text, const std::string& name,
+                                       int pointSize) {
+    const std::vector<uint32_t> codePoints = utf8Decode(text);
+    auto missing = [&codePoints](TTF_Font* f) {
+        std::vector<uint32_t> out;
+        for (uint32_t cp : codePoints) {
+            if (cp >= 0x20 && (f == nullptr || TTF_GlyphIsProvided32(f, cp) == 0)) {
+                out.push_back(cp);
+            }
+        }
+        return out;
+    };
+    std::string used = name;
+    std::vector<uint32_t> lacking = missing(font(name, pointSize, 0));
+    const std::string& fallback = fallbackFont();
+    if (!lacking.empty() && !fallback.empty() && fallback != name) {
+        std::vector<uint32_t> fallbackLacks = missing(font(fallback, pointSize, 0));
+        if (fallbackLacks.size() < lacking.size()) {
+            used = fallback;
+            lacking = std::move(fallbackLacks);
+        }
+    }
+    for (uint32_t cp : lacking) {
+        countMissingGlyph();
+        if (_reportedMissing.insert({used, cp}).second) {
+            log("SdlText: font %s has no glyph for U+%04X", used.c_str(), unsigned(cp));
+        }
+    }
+    return used;
+}
+
 bool SdlTextRasterizer::layout(const std::string& text, const TextStyle& style, Layout& out) {
     if (TTF_WasInit() == 0) {
         if (!_reportedNoTtf) {
@@ -217,7 +248,8 @@ bool SdlTextRasterizer::layout(const std::string& text, const TextStyle& style, 
         return false;
     }
     const int pt = pointSizeOf(style.size);
-    out.font = font(style.fontFile, pt, 0);
+    out.fontName = fontFor(text, style.fontFile, pt);
+    out.font = font(out.fontName, pt, 0);
     if (out.font == nullptr) {
         return false;
     }
@@ -291,8 +323,8 @@ TextBitmap SdlTextRasterizer::rasterize(const std::string& text, const TextStyle
     if (l.glow > 0) {
         glow.emplace(l.width, l.height);
     }
-    TTF_Font* outlineFont = l.outline > 0 ? font(style.fontFile, pt, l.outline) : nullptr;
-    TTF_Font* glowFont = l.glow > 0 ? font(style.fontFile, pt, l.glow) : nullptr;
+    TTF_Font* outlineFont = l.outline > 0 ? font(l.fontName, pt, l.outline) : nullptr;
+    TTF_Font* glowFont = l.glow > 0 ? font(l.fontName, pt, l.glow) : nullptr;
     for (size_t i = 0; i < l.lines.size(); ++i) {
         const int x = l.originX + int(std::floor(float(l.textWidth - l.widths[i]) * align));
         const int y = l.originY + int(i) * l.lineSkip;

@@ -19,7 +19,13 @@ namespace mf {
 // must be initialised for as long as this object lives.
 class SdlTextRasterizer : public TextRasterizer {
 public:
+#ifdef __EMSCRIPTEN__
+    // A page has no system fonts: the default is the pack's own plain font, at the place the
+    // page puts the pack.
+    static constexpr const char* kDefaultFont = "/assets/fonts/Borghs_Normal.ttf";
+#else
     static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+#endif
 
     SdlTextRasterizer() = default;
     ~SdlTextRasterizer() override;
@@ -34,6 +40,7 @@ public:
 
 private:
     struct Layout {
+        std::string fontName;  // the asked font, or the fallback font when only it can
         TTF_Font* font = nullptr;
         std::vector<std::string> lines;
         std::vector<int> widths;
@@ -50,6 +57,9 @@ private:
     };
 
     TTF_Font* font(const std::string& name, int pointSize, int outline);
+    // The font to draw `text` with: `name`, or the fallback font when it shows more of the
+    // text. Characters neither has are counted and logged once per font.
+    std::string fontFor(const std::string& text, const std::string& name, int pointSize);
     bool layout(const std::string& text, const TextStyle& style, Layout& out);
     const std::map<std::string, std::string>& aliases();
 
@@ -58,6 +68,7 @@ private:
     std::set<std::string> _unopenable;
     std::optional<std::map<std::string, std::string>> _aliases;
     bool _reportedNoTtf = false;
+    std::set<std::pair<std::string, uint32_t>> _reportedMissing;
 };
 
 // Installs the SDL_ttf rasterizer for the labels (once SDL_ttf is initialised).

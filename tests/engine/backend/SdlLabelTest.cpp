@@ -121,5 +121,47 @@ TEST_F(SdlLabelTest, FontAliasesNameTheFileOfAMissingFont) {
     EXPECT_EQ(logsMentioning("fonts/Title.ttf"), 0);
 }
 
+// Words of another script are drawn in the fallback font when the asked one lacks their
+// glyphs; a character no font has is counted and logged once per font.
+TEST_F(SdlLabelTest, AFontWithoutTheGlyphsGivesWayToTheFallbackFont) {
+    const std::string cjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    if (!fs::exists(cjk)) {
+        GTEST_SKIP() << "no Chinese font here";
+    }
+    struct Restore {
+        ~Restore() { TextRasterizer::setFallbackFont(""); }
+    } restore;
+    write("fonts/aliases.json", "{\"fonts/Latin.ttf\": \"" +
+                                    std::string(SdlTextRasterizer::kDefaultFont) +
+                                    "\", \"fonts/Cjk.ttf\": \"" + cjk + "\"}");
+    TextStyle style;
+    style.fontFile = "fonts/Latin.ttf";
+    style.size = 30;
+    const std::string chinese = "\xE5\xBC\x80\xE5\xA7\x8B";  // two Han characters
+
+    const uint64_t before = TextRasterizer::missingGlyphs();
+    sdlText.rasterize("PLAY", style);
+    EXPECT_EQ(TextRasterizer::missingGlyphs(), before);
+    sdlText.rasterize(chinese, style);
+    EXPECT_EQ(TextRasterizer::missingGlyphs(), before + 2) << "no fallback: two boxes";
+    EXPECT_EQ(logsMentioning("has no glyph"), 2);
+
+    TextRasterizer::setFallbackFont("fonts/Cjk.ttf");
+    const uint64_t withFallback = TextRasterizer::missingGlyphs();
+    style.outlineColor = Color4B{0, 0, 0, 255};
+    style.outlineWidth = 2;
+    const TextBitmap b = sdlText.rasterize(chinese, style);
+    EXPECT_EQ(TextRasterizer::missingGlyphs(), withFallback);
+    EXPECT_GT(b.width, 40);
+    sdlText.rasterize("PLAY", style);  // a text its own font shows keeps it
+    EXPECT_EQ(TextRasterizer::missingGlyphs(), withFallback);
+
+    // A character neither font has: counted each time, logged once.
+    sdlText.rasterize("\xF4\x8F\xBF\xBD", style);  // a private-use character
+    sdlText.rasterize("\xF4\x8F\xBF\xBD", style);
+    EXPECT_EQ(TextRasterizer::missingGlyphs(), withFallback + 2);
+    EXPECT_EQ(logsMentioning("has no glyph"), 3);
+}
+
 }  // namespace
 }  // namespace mf

@@ -5,7 +5,8 @@
 namespace {
 
 // A source of its own must draw what the shared generator draws after the same seed: the
-// level rating deals on many threads and must see the game's own deals.
+// level rating deals on many threads and must see the game's own deals. (The browser build's
+// shared generator is such a source, so this also pins its deals to the desktop's.)
 TEST(RandomSource, DrawsWhatTheSharedGeneratorDrawsAfterTheSameSeed) {
     for (const unsigned seed : {0u, 1u, 7u, 1700000000u, 4294967295u}) {
         mf::random::seed(seed);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/i18n/Localization.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/TextureCache.h"
@@ -158,6 +159,27 @@ TEST_F(LayoutLoaderTest, AValueOfTheWrongTypeIsLoggedAndDefaulted) {
     EXPECT_TRUE(a->isVisible());
     EXPECT_EQ(countLogs("typed.csb: bad value for \"x\""), 1u);
     EXPECT_EQ(countLogs("typed.csb"), 3u);
+}
+
+// Words with a key show the current localization's text; the file's own words stay for a key
+// it lacks.
+TEST_F(LayoutLoaderTest, KeyedWordsComeFromTheCurrentLocalization) {
+    Localization texts;
+    ASSERT_TRUE(texts.loadFromText(R"({"ok": "\u597d", "title": "\u6807\u9898"})", "test"));
+    Localization* before = Localization::getCurrent();
+    Localization::setCurrent(&texts);
+    Node* root = LayoutLoader::createNodeFromString(
+        R"({"format": "moonfold-layout-1", "root": {"children": [
+             {"name": "t", "kind": "Text", "text": "TITLE", "textKey": "title"},
+             {"name": "b", "kind": "Button", "text": "OK", "textKey": "ok"},
+             {"name": "u", "kind": "Text", "text": "KEPT", "textKey": "unknown"},
+             {"name": "p", "kind": "Text", "text": "PLAIN"}]}})",
+        "keyed.csb");
+    Localization::setCurrent(before);
+    EXPECT_EQ(root->getChildByName<ui::Text>("t")->getString(), "\xE6\xA0\x87\xE9\xA2\x98");
+    EXPECT_EQ(root->getChildByName<ui::Button>("b")->getTitleText(), "\xE5\xA5\xBD");
+    EXPECT_EQ(root->getChildByName<ui::Text>("u")->getString(), "KEPT");
+    EXPECT_EQ(root->getChildByName<ui::Text>("p")->getString(), "PLAIN");
 }
 
 TEST_F(LayoutLoaderTest, ALoadedButtonInARunningSceneTakesTaps) {

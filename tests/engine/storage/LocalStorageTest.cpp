@@ -311,10 +311,18 @@ TEST_F(LocalStorageTest, TheLogIsFoldedBackWhileTheStoreIsWritten) {
     mf::LocalStorage store;
     ASSERT_TRUE(store.open(file));
     const std::string wal = file + "-wal";
+    // A reader holding an old snapshot keeps the checkpoint from passing it, so the burst
+    // outgrows the limit however fast the background thread would otherwise keep up.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM data;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
     for (int i = 0; i < 3000; ++i) {
         ASSERT_TRUE(store.set("scrollx", std::to_string(-i)));
     }
     const uintmax_t burst = fs::file_size(wal);
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
     ASSERT_GT(burst, uintmax_t(8) << 20);
     // Each further write follows a finished checkpoint, as the map's paced writes do.
     uintmax_t size = burst;

@@ -223,6 +223,7 @@ LayoutDocument gameResult() {
 // A level button face centred on the root; its unlock animation shakes the padlock off, squeezes
 // the face and lets it bounce back, which is when the reward is given ("bounce").
 LayoutDocument mapItem() {
+    constexpr double kLockScale = 0.75;
     LayoutNode r = node("");
     LayoutNode icon = imageView("map_icon", "map/map_item.png");
     icon.size = std::array<double, 2>{96, 96};
@@ -240,7 +241,8 @@ LayoutDocument mapItem() {
         const std::string n = std::to_string(s);
         r.add(onTop(hidden(sprite("star_" + n, "map/stars_" + n + ".png")).at(0, -50), 2));
     }
-    r.add(onTop(hidden(sprite("lock", "map/lock.png")).at(32, 30), 3));
+    // The padlock hangs on the ring's upper right, clear of the level number.
+    r.add(onTop(scaled(hidden(sprite("lock", "map/lock.png")), kLockScale).at(50, 46), 3));
 
     Timeline t;
     t.duration = 48;
@@ -251,8 +253,11 @@ LayoutDocument mapItem() {
                          {8, {18}, "sineInOut"},
                          {12, {-12}, "sineInOut"},
                          {16, {0}, "linear"}}});
-    t.tracks.push_back(
-        {"lock", "scale", {{0, {1, 1}, "linear"}, {16, {1, 1}, "sineOut"}, {26, {1.8, 1.8}}}});
+    t.tracks.push_back({"lock",
+                        "scale",
+                        {{0, {kLockScale, kLockScale}, "linear"},
+                         {16, {kLockScale, kLockScale}, "sineOut"},
+                         {26, {1.8 * kLockScale, 1.8 * kLockScale}}}});
     t.tracks.push_back(
         {"lock", "opacity", {{0, {255}, "linear"}, {16, {255}, "sineIn"}, {26, {0}}}});
     t.tracks.push_back({"lock", "visible", {{0, {1}, "step"}, {26, {0}, "step"}}});

@@ -22,6 +22,8 @@ const std::vector<UiText>& uiTexts() {
         {"price", "50", "50"},
         {"more_continue", "CONTINUE", "继续"},
         {"more_free", "FREE", "免费"},
+        {"video_title", "Moonfold \xE2\x80\x94 watch to earn 5 cards",
+         "Moonfold \xE2\x80\x94 看完即得5张牌"},
         // Result screen.
         {"cards_left_suffix", " CARDS LEFT", "张牌未消除"},
         {"result_score", "SCORE", "得分"},

@@ -401,12 +401,14 @@ void drawClouds(PicturePack& pack) {
     unsigned char* data = cairo_image_surface_get_data(s);
     for (int y = 0; y < kH; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
-        // Denser toward the bottom, fading out at the top and at both ends.
+        // Denser toward the bottom, fading out at both ends and to nothing at the top and
+        // bottom rows: the map lifts the clouds by up to 200 units, so no edge may show.
         const double vy = std::clamp((y - 30.0) / (kH - 30.0), 0.0, 1.0);
+        const double rim = std::clamp(std::min(y, kH - 1 - y) / 40.0, 0.0, 1.0);
         for (int x = 0; x < kW; ++x) {
             const double ends = std::clamp(std::min(x, kW - x) / 160.0, 0.0, 1.0);
             const double n = fbm(x / 120.0, y / 70.0, 4040, 5, 0);
-            double a = std::clamp((n - 0.62 + 0.3 * vy) * 3.0, 0.0, 1.0) * ends;
+            double a = std::clamp((n - 0.62 + 0.3 * vy) * 3.0, 0.0, 1.0) * ends * rim;
             a = a * a * (3 - 2 * a) * 0.55;
             const double lightTop = 1 - 0.35 * vy;
             const double r = (200 + 40 * lightTop) * a, g = (196 + 40 * lightTop) * a, b = 255 * a;

@@ -267,11 +267,17 @@ void drawLightning(PicturePack& pack) {
         Canvas c(kW, kH);
         cairo_t* cr = c.cr();
         const Plan& p = plans[f];
-        setRadial(cr, 300, 40, 0, 420,
+        // The sky flash is a round glow that has faded out before it meets any edge of the
+        // picture, so the picture's rectangle never shows.
+        cairo_save(cr);
+        cairo_translate(cr, kW / 2.0, kW / 2.0);
+        cairo_scale(cr, kW / 2.0, kW / 2.0);
+        setRadial(cr, 0, 0, 0, 1,
                   {{0, hex(0xd8d0ff, 0.55 * p.flash)},
                    {0.4, hex(0x8878e0, 0.25 * p.flash)},
                    {1, hex(0x5040a0, 0)}});
         cairo_paint(cr);
+        cairo_restore(cr);
         auto path = [&](cairo_t* t, bool branches) {
             for (std::size_t si = 0; si < bolt.size(); ++si) {
                 if (si > 0 && !branches) {

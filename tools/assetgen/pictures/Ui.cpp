@@ -305,6 +305,8 @@ void drawDeckPictures(PicturePack& pack) {
 }  // namespace
 
 void drawButtons(PicturePack& pack) {
+    // Buttons with white words on them are deep enough for the words to stand out at 4.5:1.
+    const Rgba deepGreen = hex(0x1f7a3a);
     const Rgba green = hex(0x34a84a), red = hex(0xd0354a), gold = hex(0xf0a020),
                violet = hex(0x8048d0), orange = hex(0xf07a24), blue = hex(0x3a62d0),
                plum = hex(0xa83a8a);
@@ -312,7 +314,7 @@ void drawButtons(PicturePack& pack) {
     writeButton(pack, "welcome/btn_play", 260, 86, Shape::Pill, hex(0x5a34c8), none);
     writeButton(pack, "game/btn_end", 150, 64, Shape::Pill, plum, none);
     writeButton(pack, "common/btn_cancel", 200, 76, Shape::Pill, red, none);
-    writeButton(pack, "common/btn_continue", 200, 76, Shape::Pill, green, none);
+    writeButton(pack, "common/btn_continue", 200, 76, Shape::Pill, deepGreen, none);
     writeButton(pack, "common/btn_yes", 200, 76, Shape::Pill, green, Icon::Check);
     writeButton(pack, "common/btn_no", 200, 76, Shape::Pill, red, Icon::Cross);
     writeButton(pack, "common/btn_rate", 200, 76, Shape::Pill, gold, Icon::Star);
