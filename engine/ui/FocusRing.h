@@ -10,7 +10,7 @@ namespace mf::ui {
 class FocusRing : public Node {
 public:
     static FocusRing* create();
-    bool init() { return true; }
+    bool init() override { return true; }
 
     // Fits the ring around a box of `size` centred on `centre`, turned by `rotation` degrees
     // (all in the parent's space), and shows it.
