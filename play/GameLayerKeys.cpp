@@ -99,26 +99,18 @@ void GameLayer::onPlayKey(mf::KeyCode key) {
         }
         return;
     }
-    switch (key) {
-        case K::Enter:
-        case K::Space:
-            if (focusId >= 0 && isFocusable(focusId) && !isBusy()) {
-                CardNode* card = floatCards.at(focusId);
-                if (!card->isTurning()) {
-                    clickCard(card);
-                }
+    if (key == K::Enter || key == K::Space) {
+        if (focusId >= 0 && isFocusable(focusId) && !isBusy()) {
+            CardNode* card = floatCards.at(focusId);
+            if (!card->isTurning()) {
+                clickCard(card);
             }
-            break;
-        case K::D:
-            if (!isBusy()) {
-                popDeckCard(false);
-            }
-            break;
-        case K::Z:
-        case K::Backspace:
-            undo();
-            break;
-        default:
-            break;
+        }
+    } else if (key == K('D')) {
+        if (!isBusy()) {
+            popDeckCard(false);
+        }
+    } else if (key == K('Z')) {
+        undo();
     }
 }

@@ -16,20 +16,12 @@ std::string lower(const std::string& s) {
     return out;
 }
 
-constexpr std::pair<std::string_view, KeyCode> kNamed[] = {
-    {"back", KeyCode::Back},    {"escape", KeyCode::Back},        {"ac back", KeyCode::Back},
-    {"return", KeyCode::Enter}, {"keypad enter", KeyCode::Enter}, {"space", KeyCode::Space},
-    {"f12", KeyCode::F12},      {"left", KeyCode::Left},          {"right", KeyCode::Right},
-    {"up", KeyCode::Up},        {"down", KeyCode::Down},          {"backspace", KeyCode::Backspace},
-    {"tab", KeyCode::Tab},
-};
-
 // Every button the controller API names, with the key it acts as.
 constexpr std::pair<std::string_view, KeyCode> kButtons[] = {
     {"a", KeyCode::Enter},
     {"b", KeyCode::Back},
-    {"x", KeyCode::D},
-    {"y", KeyCode::Z},
+    {"x", KeyCode('D')},
+    {"y", KeyCode('Z')},
     {"back", KeyCode::Back},
     {"guide", KeyCode::Unknown},
     {"start", KeyCode::Unknown},
@@ -62,15 +54,6 @@ const std::pair<std::string_view, KeyCode>* find(
 }
 
 }  // namespace
-
-KeyCode keyFromName(const std::string& name) {
-    if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])) != 0) {
-        const int offset = std::tolower(static_cast<unsigned char>(name[0])) - 'a';
-        return KeyCode(int(KeyCode::A) + offset);
-    }
-    const auto* entry = find(kNamed, name);
-    return entry != nullptr ? entry->second : KeyCode::Unknown;
-}
 
 bool isControllerButtonName(const std::string& name) {
     return find(kButtons, name) != nullptr;

@@ -6,11 +6,6 @@
 
 namespace mf {
 
-// The key a key name stands for, or KeyCode::Unknown. Names are the desktop back-end's key
-// names, in any case ("Left", "space", "Return", "Escape", "h", ...); "back" is the device
-// back key, as are "Escape" and "AC Back".
-KeyCode keyFromName(const std::string& name);
-
 // Whether `name` is a game-controller button name ("a", "dpleft", "start", ...).
 bool isControllerButtonName(const std::string& name);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "engine/base/Types.h"
 
 namespace mf {
@@ -25,10 +27,9 @@ private:
     Vec2 _location;
 };
 
-// The keys the game reacts to, whatever sends them (a keyboard, a controller, a script).
 enum class KeyCode {
     Unknown = 0,
-    Back = 6,  // the device back key (Escape on the desktop)
+    Back = 6,  // the device back key (Escape and Backspace on the desktop)
     Enter,
     Space,
     F12,
@@ -36,34 +37,21 @@ enum class KeyCode {
     Right,
     Up,
     Down,
-    Backspace,
     Tab,
-    A,
-    B,
-    C,
-    D,
-    E,
-    F,
-    G,
-    H,
-    I,
-    J,
-    K,
-    L,
-    M,
-    N,
-    O,
-    P,
-    Q,
-    R,
-    S,
-    T,
-    U,
-    V,
-    W,
-    X,
-    Y,
-    Z,
+    // The digit and letter keys carry their character: KeyCode('0' + n), KeyCode('A' + n).
+    Digit0 = '0',
+    Digit9 = '9',
+    LetterA = 'A',
+    LetterZ = 'Z',
 };
+
+// The key of a letter ('h' or 'H'); Unknown for any other character.
+KeyCode letterKey(char c);
+
+// The key named by `name` as the desktop's key names spell them, in any case: "Escape",
+// "Backspace" and "AC Back" (all the back key), "Return" or "Enter", "Space", "Tab", "Left",
+// "Right", "Up", "Down", "F12", a letter or a digit; "back" is the back key too. Unknown for
+// any other name: those keys mean nothing to the game.
+KeyCode keyFromName(std::string_view name);
 
 }  // namespace mf

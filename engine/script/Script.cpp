@@ -97,21 +97,27 @@ std::string parseLine(const std::string& text, ScriptCommand& c) {
         std::string e = numbers(5, "drag X1 Y1 X2 Y2 SECONDS");
         return e.empty() ? seconds() : e;
     }
-    if (word == "key" || word == "button") {
-        c.kind = word == "key" ? K::Key : K::Button;
-        // A key name may hold a space ("keypad enter").
-        c.name = trim(text.substr(text.find(word) + word.size()));
-        if (c.name.empty()) {
-            return "expected '" + word + " NAME'";
+    if (word == "key") {
+        c.kind = K::Key;
+        // A key name of more than one word ("ac back") comes as several arguments.
+        std::string name;
+        for (const std::string& a : args) {
+            name += (name.empty() ? "" : " ") + a;
         }
-        if (word == "key") {
-            c.key = keyFromName(c.name);
-            return c.key == KeyCode::Unknown ? "unknown key '" + c.name + "'" : "";
+        c.key = keyFromName(name);
+        if (c.key == KeyCode::Unknown) {
+            return "expected 'key NAME' with a key name (back, escape, space, return, tab, left, "
+                   "right, up, down, f12, a letter or a digit)";
         }
-        if (!isControllerButtonName(c.name)) {
-            return "unknown controller button '" + c.name + "'";
+        return "";
+    }
+    if (word == "button") {
+        // A controller button, pressed as the key it acts as.
+        c.kind = K::Button;
+        if (args.size() != 1 || !isControllerButtonName(args[0])) {
+            return "expected 'button NAME' with a controller button name (a, b, x, y, dpup, ...)";
         }
-        c.key = keyForControllerButton(c.name);
+        c.key = keyForControllerButton(args[0]);
         return "";
     }
     if (word == "resize") {

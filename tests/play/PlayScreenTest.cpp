@@ -301,7 +301,7 @@ TEST_F(PlayScreenTest, DrawUndoAndTheEndButton) {
 }
 
 // The whole level from the keys alone: arrows move the focus along the free cards, Enter
-// and Space play, D draws, Z and Backspace undo, and after a play the focus moves on to the
+// and Space play, D draws, Z undoes, and after a play the focus moves on to the
 // nearest free card, as the dump shows.
 TEST_F(PlayScreenTest, KeysAloneMoveTheFocusDrawUndoAndPlayToTheEnd) {
     using K = mf::KeyCode;
@@ -337,13 +337,13 @@ TEST_F(PlayScreenTest, KeysAloneMoveTheFocusDrawUndoAndPlayToTheEnd) {
     EXPECT_EQ(game->getFocusId(), 2);
     EXPECT_NE(game->dumpState().find("\"focus\":2"), std::string::npos);
 
-    // D draws, Z and Backspace take draws back.
-    key(K::D);
+    // D draws, Z takes draws back.
+    key(K('D'));
     settle();
     EXPECT_EQ(game->deckCards.size(), 1u);
-    key(K::Z);
+    key(K('Z'));
     settle();
-    key(K::Backspace);
+    key(K('Z'));
     settle();
     EXPECT_EQ(game->deckCards.size(), 2u);
 

@@ -400,10 +400,20 @@ private:
                 const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
                 if (down && (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))) {
                     toggleFullscreen();
+                } else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
+                    key(KeyCode::Back, down);
                 } else if (k == SDLK_F12) {
-                    return down;
-                } else {
-                    key(keyFromName(SDL_GetKeyName(k)), down);
+                    if (down) {
+                        return true;
+                    }
+                } else if (const KeyCode code = keyFromName(SDL_GetKeyName(k));
+                           code != KeyCode::Unknown) {
+                    // The keys the game knows, by the same names a script gives them.
+                    if (down) {
+                        dispatcher()->keyPressed(code);
+                    } else {
+                        dispatcher()->keyReleased(code);
+                    }
                 }
                 break;
             }

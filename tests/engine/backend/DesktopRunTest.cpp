@@ -102,26 +102,16 @@ public:
         d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, scene);
         auto* keys = EventListenerKeyboard::create();
         auto keyName = [](KeyCode k) {
-            switch (k) {
-                case KeyCode::Back:
-                    return std::string("back");
-                case KeyCode::Enter:
-                    return std::string("enter");
-                case KeyCode::Left:
-                    return std::string("left");
-                case KeyCode::Up:
-                    return std::string("up");
-                case KeyCode::Down:
-                    return std::string("down");
-                case KeyCode::Backspace:
-                    return std::string("backspace");
-                case KeyCode::D:
-                    return std::string("d");
-                case KeyCode::Z:
-                    return std::string("z");
-                default:
-                    return "key " + std::to_string(int(k));
+            const std::pair<KeyCode, const char*> names[] = {
+                {KeyCode::Back, "back"}, {KeyCode::Enter, "enter"}, {KeyCode::Left, "left"},
+                {KeyCode::Up, "up"},     {KeyCode::Down, "down"},   {KeyCode('D'), "d"},
+                {KeyCode('Z'), "z"}};
+            for (const auto& [code, name] : names) {
+                if (k == code) {
+                    return std::string(name);
+                }
             }
+            return "key " + std::to_string(int(k));
         };
         keys->onKeyPressed = [this, keyName](KeyCode k) { seen.push_back(keyName(k) + " down"); };
         keys->onKeyReleased = [this, keyName](KeyCode k) { seen.push_back(keyName(k) + " up"); };
@@ -235,7 +225,7 @@ TEST(DesktopRun, SdlEventsBecomeTouchesKeysAndLifecycleCalls) {
         "moved 1 852 320", "ended 1 1136 0",
         "back down",       "back up",
         "back down",       "back up",
-        "backspace down",  "backspace up",
+        "back down",       "back up",
         "left down",       "left up",
         "z down",          "z up",
         "enter down",      "enter up",

@@ -178,8 +178,8 @@ TEST_F(HeadlessRun, ScriptedTouchesAndKeysReachListenersAtDesignPoints) {
         }
     }
     const std::vector<std::pair<char, KeyCode>> expectedKeys = {
-        {'p', KeyCode::Back}, {'r', KeyCode::Back}, {'p', KeyCode::H},
-        {'r', KeyCode::H},    {'p', KeyCode::D},    {'r', KeyCode::D},
+        {'p', KeyCode::Back}, {'r', KeyCode::Back}, {'p', KeyCode('H')},
+        {'r', KeyCode('H')},  {'p', KeyCode('D')},  {'r', KeyCode('D')},
     };
     EXPECT_EQ(keys, expectedKeys);
 }

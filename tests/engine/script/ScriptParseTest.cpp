@@ -19,10 +19,6 @@ TEST(ScriptParse, GoodLinesGiveTheirCommands) {
         "release 0 0\r\n"
         "drag 1 2 3 4 0.5\n"
         "key back\n"
-        "key Left\n"
-        "key keypad enter\n"
-        "button dpup\n"
-        "button start\n"
         "screenshot out dir/shot 1.png\n"
         "state s.json\n"
         "resize 1386x640\n"
@@ -30,10 +26,9 @@ TEST(ScriptParse, GoodLinesGiveTheirCommands) {
     std::vector<ScriptCommand> c;
     std::string error;
     ASSERT_TRUE(parseScript(text, c, error)) << error;
-    ASSERT_EQ(c.size(), 15u);
-    const K kinds[] = {K::Wait,   K::Tap,        K::Press, K::Move,   K::Release,
-                       K::Drag,   K::Key,        K::Key,   K::Key,    K::Button,
-                       K::Button, K::Screenshot, K::State, K::Resize, K::Quit};
+    ASSERT_EQ(c.size(), 11u);
+    const K kinds[] = {K::Wait, K::Tap,        K::Press, K::Move,   K::Release, K::Drag,
+                       K::Key,  K::Screenshot, K::State, K::Resize, K::Quit};
     for (size_t i = 0; i < c.size(); ++i) {
         EXPECT_EQ(c[i].kind, kinds[i]) << "command " << i;
     }
@@ -48,17 +43,33 @@ TEST(ScriptParse, GoodLinesGiveTheirCommands) {
     EXPECT_FLOAT_EQ(c[5].x2, 3);
     EXPECT_FLOAT_EQ(c[5].y2, 4);
     EXPECT_DOUBLE_EQ(c[5].seconds, 0.5);
-    // Keys by their desktop names in any case, buttons as the keys of their roles; a button
-    // without a role is still a button.
-    const KeyCode keys[] = {KeyCode::Back, KeyCode::Left, KeyCode::Enter, KeyCode::Up,
-                            KeyCode::Unknown};
-    for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(c[6 + i].key, keys[i]) << "command " << 6 + i;
+    EXPECT_EQ(c[7].path, "out dir/shot 1.png");
+    EXPECT_EQ(c[8].path, "s.json");
+    EXPECT_EQ(c[9].width, 1386);
+    EXPECT_EQ(c[9].height, 640);
+}
+
+TEST(ScriptParse, KeyLinesTakeKeysByName) {
+    const struct {
+        const char* line;
+        KeyCode key;
+    } cases[] = {
+        {"key back", KeyCode::Back},      {"key Escape", KeyCode::Back},
+        {"key BACKSPACE", KeyCode::Back}, {"key AC Back", KeyCode::Back},
+        {"key space", KeyCode::Space},    {"key Return", KeyCode::Enter},
+        {"key left", KeyCode::Left},      {"key Down", KeyCode::Down},
+        {"key tab", KeyCode::Tab},        {"key F12", KeyCode::F12},
+        {"key h", letterKey('h')},        {"key H", KeyCode('H')},
+        {"key z", KeyCode::LetterZ},      {"key 0", KeyCode::Digit0},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptCommand> out;
+        std::string error;
+        ASSERT_TRUE(parseScript(c.line, out, error)) << c.line << ": " << error;
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].kind, K::Key) << c.line;
+        EXPECT_EQ(out[0].key, c.key) << c.line;
     }
-    EXPECT_EQ(c[11].path, "out dir/shot 1.png");
-    EXPECT_EQ(c[12].path, "s.json");
-    EXPECT_EQ(c[13].width, 1386);
-    EXPECT_EQ(c[13].height, 640);
 }
 
 TEST(ScriptParse, BadLineNamesItsNumberAndGivesNothing) {
@@ -85,10 +96,10 @@ TEST(ScriptParse, BadLineNamesItsNumberAndGivesNothing) {
         {"tap 1e39 2", "'1e39' is beyond the range of a point"},
         {"move 0 -3.5e38", "'-3.5e38' is beyond the range of a point"},
         {"drag 0 0 1e300 0 1", "'1e300' is beyond the range of a point"},
-        {"key home", "unknown key 'home'"},
+        {"key home", "expected 'key NAME'"},
         {"key", "expected 'key NAME'"},
-        {"button", "expected 'button NAME'"},
-        {"button dpcentre", "unknown controller button 'dpcentre'"},
+        {"key hh", "expected 'key NAME'"},
+        {"key ?", "expected 'key NAME'"},
         {"screenshot", "expected 'screenshot PATH'"},
         {"state   ", "expected 'state PATH'"},
         {"quit now", "expected 'quit' alone"},
