@@ -191,6 +191,16 @@ void GameLayer::onEnter() {
 }
 
 void GameLayer::onExit() {
+    // A pause panel left in the scene would call back into this layer.
+    if (auto* modal = static_cast<ModelLayer*>(pausePanel)) {
+        modal->setExitCallback(nullptr);
+        pausePanel = nullptr;
+        modal->removeFromParentAndCleanup(true);
+    }
+    if (paused) {
+        paused = false;
+        mf::Director::getInstance()->resume();
+    }
     // A strike asked for or under way when the screen leaves would keep its pictures.
     XpGameEffect::ReleaseLightning();
     lightningFetched = false;
@@ -223,6 +233,16 @@ void GameLayer::showMenus() {
         }
     });
     addChild(rightDeckPicture, 150);
+
+    // The number of cards left in the deck, on the deck.
+    deckCountLabel = mf::Label::createWithTTF("", "fonts/Borghs_Normal.ttf", 26);
+    if (deckCountLabel != nullptr) {
+        deckCountLabel->setTextColor(mf::Color4B{255, 240, 190, 255});
+        deckCountLabel->enableOutline(mf::Color4B{40, 30, 80, 255}, 2);
+        // Just above the deck, clear of the fanned cards and of the table.
+        deckCountLabel->setPosition(deckPos + mf::Vec2(0, deckPictureSize.height / 2 + 14));
+        addChild(deckCountLabel, 160);
+    }
 
     mf::Sprite* header = mf::Sprite::create("game/header.png");
     header->setAnchorPoint(mf::Vec2(0.5f, 1));
@@ -342,7 +362,11 @@ void GameLayer::onKeyReleased(int keyCode) {
         return;
     }
     sound()->PlayButton();
-    mf::Director::getInstance()->replaceScene(SceneFlow::map());
+    if (resultShown) {
+        mf::Director::getInstance()->replaceScene(SceneFlow::map());
+        return;
+    }
+    openPause();
 }
 
 // --- touches ----------------------------------------------------------------------------------
@@ -790,6 +814,7 @@ void GameLayer::gameSucess() {
 }
 
 void GameLayer::update(float dt) {
+    showDeckCount();
     lightningTimer += dt;
     // The strike's pictures are decoded in the background a few seconds ahead, and it waits
     // for them, so that no frame of play stalls on a decode.
@@ -825,6 +850,16 @@ void GameLayer::update(float dt) {
     }
     unscheduleUpdate();
     ShowGameScore();
+}
+
+void GameLayer::showDeckCount() {
+    const int count = int(board.deck().size());
+    if (deckCountLabel == nullptr || count == shownDeckCount) {
+        return;
+    }
+    shownDeckCount = count;
+    deckCountLabel->setString(std::to_string(count));
+    deckCountLabel->setVisible(count > 0);
 }
 
 void GameLayer::ShowGameScore() {

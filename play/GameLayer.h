@@ -18,6 +18,7 @@
 namespace mf {
 class Touch;
 class Sprite;
+class Label;
 class EventListenerTouchOneByOne;
 class EventListenerKeyboard;
 namespace ui {
@@ -95,6 +96,8 @@ public:
     void addGoldCallback();
     void gameSucess();
     void update(float dt) override;
+    // Shows the board's deck count on the deck (hidden when the deck is empty).
+    void showDeckCount();
     // Ends the level as it stands (when it has not ended yet) and shows the result screen.
     void ShowGameScore();
     // The board's score and gold, with what is still on its way to the header.
@@ -126,6 +129,20 @@ public:
     void clearLog();
     void showUndoHint();
     void clearUndoHint();
+
+    // --- pause and restart ------------------------------------------------------------------
+    // The pause panel (Escape or the back key): resume, restart the level, or the map, which
+    // asks first while the level is still going. Everything on the screen stands still while
+    // it is shown; leaving the panel in any way resumes.
+    void openPause();
+    void showPauseChoices(bool askToLeave);
+    void closePause();
+    void resumeFromPause();
+    void leaveToMap();
+    // Deals the level again as the prepare dialog's PLAY does: a new screen, a new shuffle.
+    void restartLevel();
+    bool isPaused() const { return paused; }
+    mf::Node* getPausePanel() const { return pausePanel; }
 
     // --- tools ------------------------------------------------------------------------------
     void DeleteCard();
@@ -197,4 +214,8 @@ public:
     mf::ui::ImageView* rightDeckPicture = nullptr;
     mf::EventListenerTouchOneByOne* touchListener = nullptr;
     bool resultShown = false;
+    bool paused = false;
+    mf::Node* pausePanel = nullptr;  // the modal layer of the pause panel (in the scene)
+    mf::Label* deckCountLabel = nullptr;
+    int shownDeckCount = -1;
 };

@@ -99,6 +99,10 @@ void GameLayer::writeState(Writer& w) const {
     w.Bool(released.snow);
     key(w, "redSnowReleased");
     w.Bool(released.redSnow);
+    key(w, "deckCount");
+    w.Int(int(board.deck().size()));
+    key(w, "paused");
+    w.Bool(paused);
     key(w, "pendingBatCards");
     w.Int(board.pendingBatCards());
     key(w, "endButtonVisible");

@@ -57,7 +57,11 @@ bool GameResultLayer::init(const Result& levelResult) {
 
     auto* listener = mf::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](mf::Touch*) { return true; };
+    // A tap during the count-up finishes it at once.
+    listener->onTouchBegan = [this](mf::Touch*) {
+        finishCountUp();
+        return true;
+    };
     mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         listener, this);
 
@@ -202,6 +206,7 @@ void GameResultLayer::WindowIn() {
     }
     if (won) {
         showStar();
+        counting = true;
         scheduleUpdate();
     } else if (endButton != nullptr) {
         endButton->setVisible(true);
@@ -222,7 +227,7 @@ void GameResultLayer::showStar() {
 
 void GameResultLayer::update(float dt) {
     if (leaving) {
-        unscheduleUpdate();
+        stopCountUp();
         return;
     }
     tickTimer += dt;
@@ -234,11 +239,29 @@ void GameResultLayer::update(float dt) {
     store()->AddGold(1);
     sound()->PlayCash();
     if (goldLeft <= 0) {
-        unscheduleUpdate();
-        if (endButton != nullptr) {
-            endButton->setVisible(true);
-        }
+        stopCountUp();
     }
+}
+
+void GameResultLayer::stopCountUp() {
+    unscheduleUpdate();
+    const bool wasCounting = counting;
+    counting = false;
+    if (wasCounting && !leaving && endButton != nullptr) {
+        endButton->setVisible(true);
+    }
+}
+
+void GameResultLayer::finishCountUp() {
+    if (!counting || leaving || goldLeft <= 0) {
+        return;
+    }
+    // The same coins reach the store as the ticks would have brought, in one write.
+    const int rest = goldLeft;
+    goldLeft = 0;
+    store()->AddGold(rest);
+    sound()->PlayCash();
+    stopCountUp();
 }
 
 void GameResultLayer::menuNext() {
@@ -260,6 +283,7 @@ void GameResultLayer::leaveTo(const std::function<mf::Scene*()>& makeScene) {
     }
     // The scene changes at the start of the next frame; no coin may move in between.
     leaving = true;
+    counting = false;
     unscheduleUpdate();
     mf::Scene* scene = makeScene();
     if (scene == nullptr) {

@@ -22,7 +22,8 @@ class TextAtlas;
 // most one a frame) once the window is in place. Three or more is a loss, which stores nothing. The
 // end button goes on ("NEXT": the next level, or the map after the last level or before a level
 // that must be bought) or plays the level again ("RETRY"); the cancel button goes to the map.
-// Leaving stops the count-up: coins not yet counted are not added.
+// Leaving stops the count-up: coins not yet counted are not added. A tap on the window during
+// the count-up adds the coins still to count at once.
 class GameResultLayer : public mf::Layer {
 public:
     static constexpr float kTick = 0.2f;  // seconds per coin
@@ -40,6 +41,9 @@ public:
     void showStar();
     // The gold count-up.
     void update(float dt) override;
+    // Adds every coin still to count and shows the end button (a tap during the count-up).
+    void finishCountUp();
+    bool isCounting() const { return counting; }
     void menuNext();
 
     void onEnter() override;
@@ -56,6 +60,8 @@ public:
 private:
     // Replaces the running scene with the one `makeScene` builds, once: a second tap in the
     // same frame builds nothing and changes nothing.
+    // Ends the count-up; the end button shows unless the window is leaving.
+    void stopCountUp();
     void leaveTo(const std::function<mf::Scene*()>& makeScene);
 
     mf::Node* root = nullptr;
@@ -68,4 +74,5 @@ private:
     int levelIndex = 0;
     bool won = false;
     bool leaving = false;
+    bool counting = false;  // the count-up runs
 };

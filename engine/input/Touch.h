@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "engine/base/Types.h"
 
 namespace mf {
@@ -31,6 +33,25 @@ enum class KeyCode {
     Enter,
     Space,
     F12,
+    Left,
+    Right,
+    Up,
+    Down,
+    Tab,
+    // The digit and letter keys carry their character: KeyCode('0' + n), KeyCode('A' + n).
+    Digit0 = '0',
+    Digit9 = '9',
+    LetterA = 'A',
+    LetterZ = 'Z',
 };
+
+// The key of a letter ('h' or 'H'); Unknown for any other character.
+KeyCode letterKey(char c);
+
+// The key named by `name` as the desktop's key names spell them, in any case: "Escape",
+// "Backspace" and "AC Back" (all the back key), "Return" or "Enter", "Space", "Tab", "Left",
+// "Right", "Up", "Down", "F12", a letter or a digit; "back" is the back key too. Unknown for
+// any other name: those keys mean nothing to the game.
+KeyCode keyFromName(std::string_view name);
 
 }  // namespace mf

@@ -97,9 +97,16 @@ std::string parseLine(const std::string& text, ScriptCommand& c) {
         return e.empty() ? seconds() : e;
     }
     if (word == "key") {
-        c.kind = K::KeyBack;
-        if (args.size() != 1 || args[0] != "back") {
-            return "expected 'key back'";
+        c.kind = K::Key;
+        // A key name of more than one word ("ac back") comes as several arguments.
+        std::string name;
+        for (const std::string& a : args) {
+            name += (name.empty() ? "" : " ") + a;
+        }
+        c.key = keyFromName(name);
+        if (c.key == KeyCode::Unknown) {
+            return "expected 'key NAME' with a key name (back, escape, space, return, tab, left, "
+                   "right, up, down, f12, a letter or a digit)";
         }
         return "";
     }

@@ -109,10 +109,10 @@ void ScriptPlayer::beforeFrame() {
                 ++_phase;
                 return;
             }
-            case K::KeyBack: {
+            case K::Key: {
                 EventDispatcher* d = Director::getInstance()->getEventDispatcher();
-                d->keyPressed(KeyCode::Back);
-                d->keyReleased(KeyCode::Back);
+                d->keyPressed(c.key);
+                d->keyReleased(c.key);
                 ++_index;
                 return;
             }

@@ -79,7 +79,17 @@ TEST_F(FlowTest, FromStartUpToALevelAndBack) {
     EXPECT_EQ(game->getLevelIndex(), 0);
 
     frames(30);
+    // The back key pauses the level; the map asks first while the level goes on.
     backKey();
+    frames(1);
+    ASSERT_TRUE(game->isPaused());
+    for (const char* button : {"btn_map", "btn_leave"}) {
+        auto* modal = static_cast<ModelLayer*>(game->getPausePanel());
+        ASSERT_NE(modal, nullptr);
+        mf::Node* b = modal->getModelNode()->getChildByName(button);
+        ASSERT_NE(b, nullptr) << button;
+        tapNode(b);
+    }
     frames(1);
     ASSERT_NE(LevelSelect::running(), nullptr);
     EXPECT_FALSE(director()->isEnding());

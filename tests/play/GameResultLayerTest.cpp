@@ -211,6 +211,33 @@ TEST_F(GameResultLayerTest, LeavingDuringTheCountUpAddsNoMoreGold) {
     EXPECT_TRUE(onMap());
 }
 
+TEST_F(GameResultLayerTest, ATapFinishesTheCountUpWithTheSameTotals) {
+    // Gold collected in the level, and the player's gold when the tap lands.
+    const struct {
+        int gold;
+        int framesBeforeTap;
+    } cases[] = {{12, 0}, {12, 40}, {1, 0}};
+    int level = 33;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gold << " coins, tap after " << c.framesBeforeTap);
+        store->SetGold(100);
+        ASSERT_NE(finish(level++, 1, c.gold, 500), nullptr);
+        windowIn();
+        frames(c.framesBeforeTap);
+        tap(mf::Vec2(40, 20));
+        EXPECT_FALSE(result->isCounting());
+        EXPECT_EQ(result->getGoldLeft(), 0);
+        EXPECT_EQ(store->_gold, 100 + c.gold);
+        EXPECT_EQ(store->storage().get("gold"),
+                  std::optional<std::string>(std::to_string(100 + c.gold)));
+        EXPECT_TRUE(result->getEndButton()->isVisible());
+        // Nothing more is counted afterwards, and a second tap adds nothing.
+        frames(120);
+        tap(mf::Vec2(40, 20));
+        EXPECT_EQ(store->_gold, 100 + c.gold);
+    }
+}
+
 TEST_F(GameResultLayerTest, TheEndButtonLeadsOn) {
     const struct {
         int level;

@@ -372,8 +372,18 @@ private:
                     toggleFullscreen();
                 } else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
                     back(down);
-                } else if (k == SDLK_F12 && down) {
-                    return true;
+                } else if (k == SDLK_F12) {
+                    if (down) {
+                        return true;
+                    }
+                } else if (const KeyCode code = keyFromName(SDL_GetKeyName(k));
+                           code != KeyCode::Unknown) {
+                    // The keys the game knows, by the same names a script gives them.
+                    if (down) {
+                        dispatcher()->keyPressed(code);
+                    } else {
+                        dispatcher()->keyReleased(code);
+                    }
                 }
                 break;
             }

@@ -27,8 +27,8 @@ TEST(ScriptParse, GoodLinesGiveTheirCommands) {
     std::string error;
     ASSERT_TRUE(parseScript(text, c, error)) << error;
     ASSERT_EQ(c.size(), 11u);
-    const K kinds[] = {K::Wait,    K::Tap,        K::Press, K::Move,   K::Release, K::Drag,
-                       K::KeyBack, K::Screenshot, K::State, K::Resize, K::Quit};
+    const K kinds[] = {K::Wait, K::Tap,        K::Press, K::Move,   K::Release, K::Drag,
+                       K::Key,  K::Screenshot, K::State, K::Resize, K::Quit};
     for (size_t i = 0; i < c.size(); ++i) {
         EXPECT_EQ(c[i].kind, kinds[i]) << "command " << i;
     }
@@ -47,6 +47,29 @@ TEST(ScriptParse, GoodLinesGiveTheirCommands) {
     EXPECT_EQ(c[8].path, "s.json");
     EXPECT_EQ(c[9].width, 1386);
     EXPECT_EQ(c[9].height, 640);
+}
+
+TEST(ScriptParse, KeyLinesTakeKeysByName) {
+    const struct {
+        const char* line;
+        KeyCode key;
+    } cases[] = {
+        {"key back", KeyCode::Back},      {"key Escape", KeyCode::Back},
+        {"key BACKSPACE", KeyCode::Back}, {"key AC Back", KeyCode::Back},
+        {"key space", KeyCode::Space},    {"key Return", KeyCode::Enter},
+        {"key left", KeyCode::Left},      {"key Down", KeyCode::Down},
+        {"key tab", KeyCode::Tab},        {"key F12", KeyCode::F12},
+        {"key h", letterKey('h')},        {"key H", KeyCode('H')},
+        {"key z", KeyCode::LetterZ},      {"key 0", KeyCode::Digit0},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptCommand> out;
+        std::string error;
+        ASSERT_TRUE(parseScript(c.line, out, error)) << c.line << ": " << error;
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].kind, K::Key) << c.line;
+        EXPECT_EQ(out[0].key, c.key) << c.line;
+    }
 }
 
 TEST(ScriptParse, BadLineNamesItsNumberAndGivesNothing) {
@@ -73,8 +96,10 @@ TEST(ScriptParse, BadLineNamesItsNumberAndGivesNothing) {
         {"tap 1e39 2", "'1e39' is beyond the range of a point"},
         {"move 0 -3.5e38", "'-3.5e38' is beyond the range of a point"},
         {"drag 0 0 1e300 0 1", "'1e300' is beyond the range of a point"},
-        {"key home", "expected 'key back'"},
-        {"key", "expected 'key back'"},
+        {"key home", "expected 'key NAME'"},
+        {"key", "expected 'key NAME'"},
+        {"key hh", "expected 'key NAME'"},
+        {"key ?", "expected 'key NAME'"},
         {"screenshot", "expected 'screenshot PATH'"},
         {"state   ", "expected 'state PATH'"},
         {"quit now", "expected 'quit' alone"},

@@ -30,6 +30,15 @@ const std::vector<UiText>& uiTexts() {
         {"result_map", "MAP", "地图"},
         {"next", "NEXT", "下一关"},
         {"retry", "RETRY", "重玩"},
+        // Pause panel.
+        {"pause_title", "PAUSED", "暂停"},
+        {"pause_resume", "RESUME", "继续"},
+        {"pause_restart", "RESTART", "重新开始"},
+        {"pause_map", "MAP", "地图"},
+        {"pause_leave_title", "LEAVE THIS LEVEL?", "离开本关？"},
+        {"pause_leave_message", "This run will be lost.", "本局进度将会丢失。"},
+        {"pause_leave", "LEAVE", "离开"},
+        {"pause_stay", "STAY", "留下"},
         // Level map, prepare and unlock dialogs, toasts.
         {"pass_pre_level", "PASS PRE LEVEL PLEASE", "请先通过上一关"},
         {"tool_count", "x%d", "x%d"},

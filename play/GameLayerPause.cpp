@@ -1,0 +1,149 @@
+// The pause panel of the play screen and the restart of a level.
+#include <string>
+
+#include "engine/base/Log.h"
+#include "engine/render/Label.h"
+#include "engine/scene/Director.h"
+#include "engine/ui/Button.h"
+#include "model/GameCfg.h"
+#include "play/GameLayer.h"
+#include "ui/ModelLayer.h"
+#include "ui/MusicManager.h"
+#include "ui/SceneFlow.h"
+#include "ui/Services.h"
+
+namespace {
+
+// The localized text of `key`, or `english` when the key has no text.
+std::string text(const char* key, const char* english) {
+    std::string t = GameCfg::getInstance()->getLocalizationString(key);
+    return t.empty() || t == key ? english : t;
+}
+
+mf::ui::Button* panelButton(mf::Node* panel, const std::string& title, float y,
+                            std::function<void()> action) {
+    mf::ui::Button* b = mf::ui::Button::create("game/btn_end.png", "game/btn_end_p.png");
+    b->setTitleText(title);
+    b->setTitleFontName(GameCfg::getInstance()->getFontNameBorghs());
+    b->setTitleFontSize(22);
+    b->setTitleColor(mf::Color3B{184, 187, 218});
+    b->setPosition(mf::Vec2(panel->getContentSize().width / 2, y));
+    b->addTouchEventListener([action = std::move(action)](mf::Ref*, mf::ui::TouchEventType type) {
+        if (type == mf::ui::TouchEventType::BEGAN) {
+            sound()->PlayButton();
+        } else if (type == mf::ui::TouchEventType::ENDED) {
+            action();
+        }
+    });
+    panel->addChild(b);
+    return b;
+}
+
+}  // namespace
+
+void GameLayer::openPause() {
+    if (paused || resultShown) {
+        return;
+    }
+    ModelLayer* modal = ModelLayer::create();
+    if (modal == nullptr) {
+        return;
+    }
+    mf::Scene* running = mf::Director::getInstance()->getRunningScene();
+    if (running == nullptr) {
+        return;
+    }
+    mf::log("GameLayer: paused");
+    paused = true;
+    // The whole screen stands still: card flights, score flights, the lightning and every
+    // timer wait until the panel goes.
+    mf::Director::getInstance()->pause();
+    modal->setExitCallback([this] { resumeFromPause(); });
+    pausePanel = modal;
+    showPauseChoices(false);
+    running->addChild(modal, 1);
+}
+
+void GameLayer::showPauseChoices(bool askToLeave) {
+    auto* modal = static_cast<ModelLayer*>(pausePanel);
+    if (modal == nullptr) {
+        return;
+    }
+    if (mf::Node* old = modal->getModelNode()) {
+        old->removeFromParentAndCleanup(true);
+    }
+    const mf::Size win = winSize();
+    mf::Node* panel = mf::Node::create();
+    panel->setContentSize(mf::Size(300, 290));
+    panel->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
+    panel->addChild(mf::LayerColor::create(mf::Color4B{20, 24, 52, 250}, 300, 290));
+    panel->setName(askToLeave ? "leave_panel" : "pause_panel");
+    mf::Label* title = mf::Label::createWithTTF(
+        askToLeave ? text("pause_leave_title", "LEAVE THIS LEVEL?") : text("pause_title", "PAUSED"),
+        GameCfg::getInstance()->getFontNameBorghs(), 26);
+    if (title != nullptr) {
+        title->setPosition(150, 255);
+        panel->addChild(title);
+    }
+    if (askToLeave) {
+        if (mf::Label* line =
+                mf::Label::createWithTTF(text("pause_leave_message", "This run will be lost."),
+                                         GameCfg::getInstance()->getFontNameBorghs(), 18)) {
+            line->setPosition(150, 215);
+            panel->addChild(line);
+        }
+        panelButton(panel, text("pause_leave", "LEAVE"), 150, [this] {
+            leaveToMap();
+        })->setName("btn_leave");
+        panelButton(panel, text("pause_stay", "STAY"), 70, [this] {
+            showPauseChoices(false);
+        })->setName("btn_stay");
+    } else {
+        panelButton(panel, text("pause_resume", "RESUME"), 190, [this] {
+            closePause();
+        })->setName("btn_resume");
+        panelButton(panel, text("pause_restart", "RESTART"), 120, [this] {
+            restartLevel();
+        })->setName("btn_restart");
+        panelButton(panel, text("pause_map", "MAP"), 50, [this] {
+            // A run that has begun and not ended is lost by leaving: ask first.
+            if (!board.hasEnded()) {
+                showPauseChoices(true);
+            } else {
+                leaveToMap();
+            }
+        })->setName("btn_map");
+    }
+    modal->addModelNode(panel, mf::Vec2(win.width / 2, win.height / 2));
+}
+
+void GameLayer::closePause() {
+    if (pausePanel != nullptr) {
+        // Its exit callback resumes the screen.
+        pausePanel->removeFromParentAndCleanup(true);
+    }
+}
+
+void GameLayer::resumeFromPause() {
+    if (!paused) {
+        return;
+    }
+    mf::log("GameLayer: resumed");
+    paused = false;
+    pausePanel = nullptr;
+    mf::Director::getInstance()->resume();
+}
+
+void GameLayer::leaveToMap() {
+    resumeFromPause();
+    mf::Director::getInstance()->replaceScene(SceneFlow::map());
+}
+
+void GameLayer::restartLevel() {
+    mf::log("GameLayer: restart level %d", levelIndex + 1);
+    resumeFromPause();
+    // The same level dealt again from its file, with a new shuffle and nothing of this run.
+    if (mf::Scene* again = SceneFlow::level(levelIndex)) {
+        mf::Director::getInstance()->replaceScene(again);
+    }
+}
