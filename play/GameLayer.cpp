@@ -120,6 +120,7 @@ bool GameLayer::init(int index) {
 
     mf::EventListenerKeyboard* keys = mf::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](mf::KeyCode k) { onKeyReleased(int(k)); };
+    keys->onKeyPressed = [this](mf::KeyCode k) { onPlayKey(k); };
     events->addEventListenerWithSceneGraphPriority(keys, this);
 
     // The board: the level file's cards, the held swords and the sword draw.
@@ -814,6 +815,7 @@ void GameLayer::gameSucess() {
 }
 
 void GameLayer::update(float dt) {
+    followFocus();
     showDeckCount();
     lightningTimer += dt;
     // The strike's pictures are decoded in the background a few seconds ahead, and it waits

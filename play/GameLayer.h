@@ -11,6 +11,7 @@
 
 #include "board/Rules.h"
 #include "engine/base/Types.h"
+#include "engine/input/Touch.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/StateDump.h"
 #include "model/CardInfo.h"
@@ -24,6 +25,7 @@ class EventListenerKeyboard;
 namespace ui {
 class Button;
 class ImageView;
+class FocusRing;
 }  // namespace ui
 }  // namespace mf
 
@@ -71,6 +73,15 @@ public:
     void onTouchEnded(mf::Touch* touch);
     void onTouchCancelled(mf::Touch* touch);
     void onKeyReleased(int keyCode);
+    // Arrows move the focus over the free cards, Enter or Space plays the focused card, D
+    // draws, Z undoes.
+    void onPlayKey(mf::KeyCode key);
+    bool isFocusable(int id) const;
+    // The free card nearest `from`, ahead in `direction` unless that is zero; -1 when none.
+    int nearestFreeCard(const mf::Vec2& from, const mf::Vec2& direction) const;
+    void setFocus(int id);
+    // Keeps the ring on its card, or hands the focus on once the card is gone or covered.
+    void followFocus();
     void clickCard(CardNode* card);
     bool isCovered(CardNode* card) const;
     void popDeckCard(bool first);
@@ -178,6 +189,8 @@ public:
     void writeState(mf::StateDump::Writer& w) const;
     // Whether the result screen has been asked for.
     bool isResultShown() const { return resultShown; }
+    // The table card the keys act on, -1 before a focus key was pressed or when none is free.
+    int getFocusId() const { return focusId; }
 
     // --- the board and its views ------------------------------------------------------------
     Board board;
@@ -188,6 +201,8 @@ public:
     std::map<int, CardNode*> floatCards;
     std::vector<CardNode*> swordRow;
     CardNode* touchedCard = nullptr;
+    int focusId = -1;  // the table card the keys act on
+    mf::ui::FocusRing* focusRing = nullptr;
     CardNode* selectedSword = nullptr;
     std::deque<std::vector<CardNode*>> undoLog;
     mf::Sprite* background = nullptr;

@@ -105,6 +105,13 @@ void GameLayer::writeState(Writer& w) const {
     w.Bool(paused);
     key(w, "pendingBatCards");
     w.Int(board.pendingBatCards());
+    // The table card the keys act on, by id; null before the keys were used.
+    key(w, "focus");
+    if (focusId >= 0) {
+        w.Int(focusId);
+    } else {
+        w.Null();
+    }
     key(w, "endButtonVisible");
     w.Bool(endButton != nullptr && endButton->isVisible());
     // What the header shows: the points and coins that have landed there.

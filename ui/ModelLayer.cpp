@@ -67,6 +67,7 @@ void ModelLayer::onEnter() {
         _keys->setSwallowKeys(true);
         _keys->setEnabled(_takesBackKey && isVisible());
         _keys->onKeyReleased = [this](mf::KeyCode k) { onKeyReleased(k); };
+        _keys->onKeyPressed = [this](mf::KeyCode k) { _focus->handle(k); };
         mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
             _keys.get(), this);
     }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "engine/base/Ref.h"
 #include "engine/input/EventListener.h"
 #include "engine/render/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/KeyFocus.h"
 
 // The holder of every dialog: a full-screen layer that darkens what lies below, swallows every
 // touch so nothing underneath reacts, holds one dialog (the model node) and closes itself when
@@ -44,6 +46,8 @@ public:
     void onTouchMoved(mf::Touch* touch);
     void onTouchEnded(mf::Touch* touch);
     void onKeyReleased(mf::KeyCode key);
+    // The arrows, Enter and Space over the dialog's buttons.
+    mf::ui::KeyFocus& keyFocus() { return *_focus; }
 
 private:
     // Removes or hides the layer, as an outside tap asks.
@@ -51,6 +55,7 @@ private:
 
     mf::LayerColor* _background = nullptr;
     mf::Node* _modelNode = nullptr;
+    std::unique_ptr<mf::ui::KeyFocus> _focus = std::make_unique<mf::ui::KeyFocus>(this);
     bool _removeOnOutsideTap = true;
     // Set when the current touch began while the dialog was still appearing.
     bool _touchBeganEarly = false;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "engine/input/Keys.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Options.h"
 
@@ -108,6 +109,15 @@ std::string parseLine(const std::string& text, ScriptCommand& c) {
             return "expected 'key NAME' with a key name (back, escape, space, return, tab, left, "
                    "right, up, down, f12, a letter or a digit)";
         }
+        return "";
+    }
+    if (word == "button") {
+        // A controller button, pressed as the key it acts as.
+        c.kind = K::Button;
+        if (args.size() != 1 || !isControllerButtonName(args[0])) {
+            return "expected 'button NAME' with a controller button name (a, b, x, y, dpup, ...)";
+        }
+        c.key = keyForControllerButton(args[0]);
         return "";
     }
     if (word == "resize") {

@@ -9,7 +9,7 @@ namespace mf {
 
 // One line of a script. Points are in design coordinates (origin bottom left, y upward).
 struct ScriptCommand {
-    enum class Kind { Wait, Tap, Press, Move, Release, Drag, Key, Resize, Screenshot, State, Quit };
+    enum class Kind { Wait, Tap, Press, Move, Release, Drag, Key, Button, Resize, Screenshot, State, Quit };
     Kind kind = Kind::Wait;
     int line = 0;
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -109,10 +109,14 @@ void ScriptPlayer::beforeFrame() {
                 ++_phase;
                 return;
             }
-            case K::Key: {
-                EventDispatcher* d = Director::getInstance()->getEventDispatcher();
-                d->keyPressed(c.key);
-                d->keyReleased(c.key);
+            case K::Key:
+            case K::Button: {
+                // A controller button without a role presses nothing, as on a real pad.
+                if (c.key != KeyCode::Unknown) {
+                    EventDispatcher* d = Director::getInstance()->getEventDispatcher();
+                    d->keyPressed(c.key);
+                    d->keyReleased(c.key);
+                }
                 ++_index;
                 return;
             }

@@ -13,7 +13,7 @@ namespace mf {
 // frame's update (input is handed to the event dispatcher then) and `afterFrame` once the
 // frame is drawn (screenshots and state dumps show that frame).
 //
-// Timing: `wait S` lets round(S * 60) frames pass; `press`, `move`, `release`, `key back`,
+// Timing: `wait S` lets round(S * 60) frames pass; `press`, `move`, `release`, `key`, `button`,
 // `resize`, `screenshot` and `state` each take one frame; `tap` presses in one frame and releases
 // in the next; `drag` presses, moves over the frames of its seconds (at least one) and releases in
 // the frame after. `quit`, or the end of the script, ends the director after that frame.

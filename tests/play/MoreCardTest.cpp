@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "engine/ui/Button.h"
@@ -120,6 +121,51 @@ TEST_F(MoreCardTest, TwoQuickTapsOnEndLeaveTheDialogOpen) {
     frames(80);
     EXPECT_NE(find<MoreCard>(), nullptr);
     EXPECT_FALSE(game->isResultShown());
+}
+
+// The dialog takes the keys: the arrows walk its buttons with the ring and Enter presses the
+// one in the ring, while a playable card on the table below stays put.
+TEST_F(MoreCardTest, KeysWalkTheDialogsButtonsAndPlayNothingBelow) {
+    openEmptyDeck();
+    store->SetGold(49);
+    game->stageFace(game->wasteCards.back(), game->wasteCards.back()->getCardInfo().suit, 12);
+    openDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* modal = dynamic_cast<ModelLayer*>(dialog->getParent());
+    ASSERT_NE(modal, nullptr);
+    auto key = [&](mf::KeyCode k) {
+        events()->keyPressed(k);
+        events()->keyReleased(k);
+        frames(1);
+    };
+    std::set<mf::ui::Widget*> visited;
+    for (mf::KeyCode k : {mf::KeyCode::Right, mf::KeyCode::Right, mf::KeyCode::Left,
+                          mf::KeyCode::Down, mf::KeyCode::Up}) {
+        key(k);
+        ASSERT_NE(modal->keyFocus().focused(), nullptr);
+        visited.insert(modal->keyFocus().focused());
+    }
+    EXPECT_EQ(visited.count(dialog->getContinueButton()), 1u);
+    EXPECT_EQ(visited.count(dialog->getCancelButton()), 1u);
+    EXPECT_EQ(game->getFocusId(), -1) << "the table's focus did not move";
+
+    // Continue without the gold does nothing; cancel ends the level.
+    auto focusOn = [&](mf::ui::Widget* target) {
+        for (int i = 0; i < 4 && modal->keyFocus().focused() != target; ++i) {
+            key(i < 2 ? mf::KeyCode::Left : mf::KeyCode::Right);
+        }
+        ASSERT_EQ(modal->keyFocus().focused(), target);
+    };
+    focusOn(dialog->getContinueButton());
+    key(mf::KeyCode::Enter);
+    EXPECT_EQ(find<MoreCard>(), dialog);
+    EXPECT_EQ(store->_gold, 49);
+    EXPECT_NE(table(1), nullptr);
+    focusOn(dialog->getCancelButton());
+    key(mf::KeyCode::Space);
+    EXPECT_EQ(find<MoreCard>(), nullptr);
+    EXPECT_TRUE(game->isResultShown());
+    EXPECT_NE(table(1), nullptr);
 }
 
 TEST_F(MoreCardTest, LeavingThePlayScreenWithTheDialogOpenNeitherDealsNorEndsTheLevel) {

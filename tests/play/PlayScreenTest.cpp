@@ -300,6 +300,78 @@ TEST_F(PlayScreenTest, DrawUndoAndTheEndButton) {
     expectConsistent();
 }
 
+// The whole level from the keys alone: arrows move the focus along the free cards, Enter
+// and Space play, D draws, Z undoes, and after a play the focus moves on to the
+// nearest free card, as the dump shows.
+TEST_F(PlayScreenTest, KeysAloneMoveTheFocusDrawUndoAndPlayToTheEnd) {
+    using K = mf::KeyCode;
+    writeLevel(1, rowLevel(5, 3));
+    open(1);
+    auto key = [&](K k) {
+        events()->keyPressed(k);
+        events()->keyReleased(k);
+        frames(1);
+    };
+    EXPECT_EQ(game->getFocusId(), -1) << "no focus before a key";
+    EXPECT_NE(game->dumpState().find("\"focus\":null"), std::string::npos);
+
+    // The first arrow picks the free card nearest the deck; more arrows walk the row and stop
+    // at its end; up and down find nothing in a single row.
+    int nearest = 1;
+    for (int id = 2; id <= 5; ++id) {
+        if (table(id)->getPosition().distance(game->getDeckPos()) <
+            table(nearest)->getPosition().distance(game->getDeckPos())) {
+            nearest = id;
+        }
+    }
+    key(K::Right);
+    EXPECT_EQ(game->getFocusId(), nearest);
+    for (int i = 0; i < 6; ++i) {
+        key(K::Left);
+    }
+    EXPECT_EQ(game->getFocusId(), 1);
+    key(K::Up);
+    key(K::Down);
+    EXPECT_EQ(game->getFocusId(), 1);
+    key(K::Right);
+    EXPECT_EQ(game->getFocusId(), 2);
+    EXPECT_NE(game->dumpState().find("\"focus\":2"), std::string::npos);
+
+    // D draws, Z takes draws back.
+    key(K('D'));
+    settle();
+    EXPECT_EQ(game->deckCards.size(), 1u);
+    key(K('Z'));
+    settle();
+    key(K('Z'));
+    settle();
+    EXPECT_EQ(game->deckCards.size(), 2u);
+
+    setNumber(top(), 1);
+    for (int id = 1; id <= 5; ++id) {
+        setNumber(table(id), id + 1);
+    }
+    // A card that does not match stays; a play hands the focus to the nearest free card.
+    key(K::Enter);
+    settle();
+    EXPECT_NE(table(2), nullptr);
+    key(K::Left);
+    key(K::Space);
+    settle();
+    EXPECT_EQ(table(1), nullptr);
+    EXPECT_EQ(game->getFocusId(), 2);
+    for (int id = 2; id <= 5; ++id) {
+        EXPECT_EQ(game->getFocusId(), id);
+        key(K::Enter);
+        settle();
+        EXPECT_EQ(table(id), nullptr) << id;
+    }
+    EXPECT_EQ(game->getFocusId(), -1) << "nothing left to focus";
+    frames(300);
+    EXPECT_TRUE(game->isResultShown());
+    expectConsistent();
+}
+
 // A node's rectangle on the screen (rotation ignored).
 mf::Rect screenRect(const mf::Node* n) {
     const mf::Rect box = n->getBoundingBox();

@@ -241,6 +241,8 @@ bool SdlRenderer::decode(const std::vector<uint8_t>& encoded, int& width, int& h
 
 void SdlRenderer::beginFrame(const Color4B& clear) {
     _stats = Stats{};
+    ++_frameNumber;
+    dropStaleTurnedPictures();
     _frame.vertices.clear();
     _frame.indices.clear();
     _frame.batches.clear();
@@ -274,6 +276,31 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
             opaque = t->opaque();
         }
     }
+    const float sx = _designSize.width > 0 ? float(_frameW) / _designSize.width : 1.0f;
+    const float sy = _designSize.height > 0 ? float(_frameH) / _designSize.height : 1.0f;
+    const float fh = float(_frameH);
+    auto toPixels = [&](const Vertex& v) {
+        return SDL_Vertex{SDL_FPoint{v.x * sx, fh - v.y * sy},
+                          SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
+                          SDL_FPoint{v.u, v.v}};
+    };
+    // One textured quad turned or scaled: perhaps copied from a picture drawn earlier.
+    SDL_Vertex corners[4];
+    bool replaced = false;
+    auto* sdlTexture = handle != nullptr ? static_cast<SdlTexture*>(texture) : nullptr;
+    if (_software && sdlTexture != nullptr && vertexCount == 4 && indices != nullptr &&
+        indexCount == 6) {
+        for (size_t i = 0; i < 4; ++i) {
+            corners[i] = toPixels(vertices[i]);
+        }
+        SdlTexture* cache = nullptr;
+        if (turnedPicture(*sdlTexture, indices, corners, cache)) {
+            replaced = true;
+            handle = cache->handle();
+            serial = cache->serial();
+            opaque = false;
+        }
+    }
     std::vector<SDL_Vertex>& out = _frame.vertices;
     std::vector<int>& outIndices = _frame.indices;
     if (out.size() > _batchVertex &&
@@ -285,15 +312,17 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     _batchOpaque = opaque;
     _batchBlend = blend;
 
-    const float sx = _designSize.width > 0 ? float(_frameW) / _designSize.width : 1.0f;
-    const float sy = _designSize.height > 0 ? float(_frameH) / _designSize.height : 1.0f;
-    const float fh = float(_frameH);
     const int base = int(out.size() - _batchVertex);
+    if (replaced) {
+        // Corners clockwise from the top left, split as ringQuad wants them.
+        out.insert(out.end(), corners, corners + 4);
+        for (int k : {0, 1, 2, 0, 2, 3}) {
+            outIndices.push_back(base + k);
+        }
+        return;
+    }
     for (size_t i = 0; i < vertexCount; ++i) {
-        const Vertex& v = vertices[i];
-        out.push_back(SDL_Vertex{SDL_FPoint{v.x * sx, fh - v.y * sy},
-                                 SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
-                                 SDL_FPoint{v.u, v.v}});
+        out.push_back(toPixels(vertices[i]));
     }
     if (indices == nullptr || indexCount == 0) {
         // No index list: the vertices are a plain triangle list.
@@ -391,6 +420,111 @@ bool SdlRenderer::ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const
                               uint16_t(at[0]), uint16_t(at[2]), uint16_t(at[3])};
     std::copy(ring, ring + 6, out);
     return true;
+}
+
+bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
+                                SdlTexture*& cache) {
+    for (int i = 0; i < 6; ++i) {
+        if (six[i] >= 4) {
+            return false;
+        }
+    }
+    // Blending a see-through pixel twice (into the picture, then onto the frame) can round
+    // differently from blending it once; an opaque source's pixels are copied both times.
+    if (!source.opaque()) {
+        return false;
+    }
+    uint16_t ring[6];
+    if (ringQuad(px, 4, six, source.getPixelsWide(), source.getPixelsHigh(), ring)) {
+        return false;  // copied as a rectangle already
+    }
+    float left = px[0].position.x, right = left, top = px[0].position.y, bottom = top;
+    for (int i = 0; i < 4; ++i) {
+        const SDL_Color& c = px[i].color;
+        // A tint or fade would be rounded twice through a picture of its own.
+        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) {
+            return false;
+        }
+        left = std::min(left, px[i].position.x);
+        right = std::max(right, px[i].position.x);
+        top = std::min(top, px[i].position.y);
+        bottom = std::max(bottom, px[i].position.y);
+    }
+    // Moving by whole pixels leaves what the filler draws the same, except for a corner off the
+    // top or left edge between two pixels (the filler rounds it toward zero, not down).
+    constexpr float kLargest = 4096.0f;
+    if (!(right - left < kLargest) || !(bottom - top < kLargest)) {
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const SDL_FPoint& p = px[i].position;
+        if ((p.x < 0.0f && p.x != std::floor(p.x)) || (p.y < 0.0f && p.y != std::floor(p.y))) {
+            return false;
+        }
+    }
+    const float ox = std::floor(left), oy = std::floor(top);
+    const int w = int(std::ceil(right) - ox), h = int(std::ceil(bottom) - oy);
+    if (w <= 0 || h <= 0) {
+        return false;
+    }
+    SDL_Vertex local[4];
+    for (int i = 0; i < 4; ++i) {
+        local[i] = px[i];
+        local[i].position.x -= ox;
+        local[i].position.y -= oy;
+    }
+    std::string key(sizeof(uint64_t) + 6 * sizeof(uint16_t) + sizeof local, '\0');
+    const uint64_t serial = source.serial();
+    std::memcpy(key.data(), &serial, sizeof serial);
+    std::memcpy(key.data() + sizeof serial, six, 6 * sizeof(uint16_t));
+    std::memcpy(key.data() + sizeof serial + 6 * sizeof(uint16_t), local, sizeof local);
+    TurnedPicture& entry = _turned[key];
+    const bool seenBefore = entry.lastFrame + 1 >= _frameNumber && entry.lastFrame > 0;
+    entry.lastFrame = _frameNumber;
+    if (!entry.texture) {
+        if (!seenBefore) {
+            return false;  // first seen: perhaps it moves on
+        }
+        SDL_Texture* t =
+            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (t == nullptr) {
+            return false;
+        }
+        SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+        if (SDL_SetRenderTarget(_renderer, t) != 0) {
+            SDL_DestroyTexture(t);
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+        SDL_RenderClear(_renderer);
+        SDL_SetTextureBlendMode(source.handle(), SDL_BLENDMODE_NONE);
+        int idx[6];
+        std::copy(six, six + 6, idx);
+        SDL_RenderGeometry(_renderer, source.handle(), local, 4, idx, 6);
+        SDL_SetRenderTarget(_renderer, before);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        entry.texture = adoptRef<Texture>(new SdlTexture(t, w, h, _alive));
+        entry.texture->setPath(source.getPath() + " (turned)");
+    }
+    cache = static_cast<SdlTexture*>(entry.texture.get());
+    const SDL_Color white{255, 255, 255, 255};
+    const float x0 = ox, y0 = oy, x1 = ox + float(w), y1 = oy + float(h);
+    px[0] = SDL_Vertex{SDL_FPoint{x0, y0}, white, SDL_FPoint{0, 0}};
+    px[1] = SDL_Vertex{SDL_FPoint{x1, y0}, white, SDL_FPoint{1, 0}};
+    px[2] = SDL_Vertex{SDL_FPoint{x1, y1}, white, SDL_FPoint{1, 1}};
+    px[3] = SDL_Vertex{SDL_FPoint{x0, y1}, white, SDL_FPoint{0, 1}};
+    return true;
+}
+
+void SdlRenderer::dropStaleTurnedPictures() {
+    for (auto it = _turned.begin(); it != _turned.end();) {
+        if (it->second.lastFrame + 1 < _frameNumber) {
+            it = _turned.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void SdlRenderer::flush() {

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/Renderer.h"
@@ -112,6 +113,15 @@ private:
     // `vertices` are the call's vertices in pixels; the texture size is 0 without a texture.
     static bool ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const uint16_t* six,
                          int textureW, int textureH, uint16_t out[6]);
+    // In software, a picture turned or scaled by the same amount and at the same place within a
+    // pixel two frames running (a card on the table keeps its turn for the whole level) is drawn
+    // once into a texture of its own, which is then copied as an upright rectangle: SDL's
+    // triangle filler costs several times a copy. `px` is one textured quad in pixels; when it
+    // is replaced, it becomes that rectangle and `cache` its texture.
+    bool turnedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
+                       SdlTexture*& cache);
+    // Drops the turned pictures no frame drew since the one before.
+    void dropStaleTurnedPictures();
     // Sets the batch's blend mode and sends SDL its triangles.
     void drawBatch(const Batch& b);
     // Closes the open batch into the frame's record.
@@ -140,6 +150,13 @@ private:
     uint64_t _skippedFrames = 0;
     uint64_t _partialFrames = 0;
     std::vector<SDL_Rect> _dirty;
+    struct TurnedPicture {
+        RefPtr<Texture> texture;  // null until the picture was seen twice
+        uint64_t lastFrame = 0;
+    };
+    // By the source's serial, the quad's indices and its corners relative to its pixel origin.
+    std::unordered_map<std::string, TurnedPicture> _turned;
+    uint64_t _frameNumber = 0;
     // On a window whose present never blocks (the offscreen video driver), a GL driver queues
     // frame after frame and its memory grows with them; present then waits for the frame
     // before. These are the GL entry points for that, null when not throttling.

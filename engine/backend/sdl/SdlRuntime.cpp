@@ -17,6 +17,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/input/EventDispatcher.h"
+#include "engine/input/Keys.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/Options.h"
 #include "engine/render/TextureCache.h"
@@ -248,11 +249,40 @@ private:
         return id;
     }
 
-    void back(bool pressed) {
+    void key(KeyCode k, bool pressed) {
+        if (k == KeyCode::Unknown) {
+            return;
+        }
         if (pressed) {
-            dispatcher()->keyPressed(KeyCode::Back);
+            dispatcher()->keyPressed(k);
         } else {
-            dispatcher()->keyReleased(KeyCode::Back);
+            dispatcher()->keyReleased(k);
+        }
+    }
+
+    // The left stick acts as the d-pad: a push past the threshold presses the direction's
+    // key, and easing back under the lower one releases it, so a stick resting near the
+    // threshold does not flicker.
+    void stick(SDL_JoystickID pad, Uint8 axis, Sint16 value) {
+        if (axis != SDL_CONTROLLER_AXIS_LEFTX && axis != SDL_CONTROLLER_AXIS_LEFTY) {
+            return;
+        }
+        constexpr int kPush = 16000;
+        constexpr int kRest = 8000;
+        const bool x = axis == SDL_CONTROLLER_AXIS_LEFTX;
+        KeyCode& held = x ? _stickX[pad] : _stickY[pad];
+        KeyCode want = held;
+        if (value > kPush) {
+            want = x ? KeyCode::Right : KeyCode::Down;
+        } else if (value < -kPush) {
+            want = x ? KeyCode::Left : KeyCode::Up;
+        } else if (value > -kRest && value < kRest) {
+            want = KeyCode::Unknown;
+        }
+        if (want != held) {
+            key(held, false);
+            held = want;
+            key(held, true);
         }
     }
 
@@ -371,7 +401,7 @@ private:
                 if (down && (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))) {
                     toggleFullscreen();
                 } else if (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) {
-                    back(down);
+                    key(KeyCode::Back, down);
                 } else if (k == SDLK_F12) {
                     if (down) {
                         return true;
@@ -398,14 +428,24 @@ private:
                     SDL_GameControllerClose(it->second);
                     _controllers.erase(it);
                 }
+                // A direction held on the stick of a pad that is gone ends with it.
+                stick(e.cdevice.which, SDL_CONTROLLER_AXIS_LEFTX, 0);
+                stick(e.cdevice.which, SDL_CONTROLLER_AXIS_LEFTY, 0);
+                _stickX.erase(e.cdevice.which);
+                _stickY.erase(e.cdevice.which);
                 break;
             }
             case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP:
-                if (e.cbutton.button == SDL_CONTROLLER_BUTTON_B ||
-                    e.cbutton.button == SDL_CONTROLLER_BUTTON_BACK) {
-                    back(e.type == SDL_CONTROLLERBUTTONDOWN);
+            case SDL_CONTROLLERBUTTONUP: {
+                const char* name = SDL_GameControllerGetStringForButton(
+                    SDL_GameControllerButton(e.cbutton.button));
+                if (name != nullptr) {
+                    key(keyForControllerButton(name), e.type == SDL_CONTROLLERBUTTONDOWN);
                 }
+                break;
+            }
+            case SDL_CONTROLLERAXISMOTION:
+                stick(e.caxis.which, e.caxis.axis, e.caxis.value);
                 break;
             case SDL_RENDER_TARGETS_RESET:
             case SDL_RENDER_DEVICE_RESET:
@@ -431,6 +471,7 @@ private:
     std::map<SDL_FingerID, int> _fingers;
     int _nextFinger = 1;  // 0 is the mouse
     std::map<SDL_JoystickID, SDL_GameController*> _controllers;
+    std::map<SDL_JoystickID, KeyCode> _stickX, _stickY;  // the direction each stick holds
 };
 
 #ifdef __EMSCRIPTEN__

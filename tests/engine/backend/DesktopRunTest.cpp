@@ -51,6 +51,19 @@ SDL_Event key(Uint32 type, SDL_Keycode k) {
     e.key.keysym.sym = k;
     return e;
 }
+SDL_Event button(Uint32 type, Uint8 b) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = b;
+    return e;
+}
+SDL_Event axis(Uint8 a, Sint16 value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = a;
+    e.caxis.value = value;
+    return e;
+}
 SDL_Event window(Uint8 what) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -88,12 +101,20 @@ public:
         touches->onTouchCancelled = note("cancelled");
         d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, scene);
         auto* keys = EventListenerKeyboard::create();
-        keys->onKeyPressed = [this](KeyCode k) {
-            seen.push_back(k == KeyCode::Back ? "back down" : "other key");
+        auto keyName = [](KeyCode k) {
+            const std::pair<KeyCode, const char*> names[] = {
+                {KeyCode::Back, "back"}, {KeyCode::Enter, "enter"}, {KeyCode::Left, "left"},
+                {KeyCode::Up, "up"},     {KeyCode::Down, "down"},   {KeyCode('D'), "d"},
+                {KeyCode('Z'), "z"}};
+            for (const auto& [code, name] : names) {
+                if (k == code) {
+                    return std::string(name);
+                }
+            }
+            return "key " + std::to_string(int(k));
         };
-        keys->onKeyReleased = [this](KeyCode k) {
-            seen.push_back(k == KeyCode::Back ? "back up" : "other key");
-        };
+        keys->onKeyPressed = [this, keyName](KeyCode k) { seen.push_back(keyName(k) + " down"); };
+        keys->onKeyReleased = [this, keyName](KeyCode k) { seen.push_back(keyName(k) + " up"); };
         d->getEventDispatcher()->addEventListenerWithFixedPriority(keys, 1);
         scene->schedule(
             [this](float) {
@@ -170,11 +191,25 @@ TEST(DesktopRun, SdlEventsBecomeTouchesKeysAndLifecycleCalls) {
             push(finger(SDL_FINGERUP, 77, 1.0f, 1.0f));
         },
         [] {
-            for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_BACKSPACE, SDLK_AC_BACK}) {
+            for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_AC_BACK, SDLK_BACKSPACE, SDLK_LEFT, SDLK_z}) {
                 push(key(SDL_KEYDOWN, k));
                 push(key(SDL_KEYUP, k));
             }
             push(key(SDL_KEYDOWN, SDLK_F12));
+        },
+        [] {
+            // Controller buttons act as the keys of their roles; the stick as the d-pad,
+            // pressing once past its threshold and releasing once back near the middle.
+            for (Uint8 b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+                            SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
+                            SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_GUIDE}) {
+                push(button(SDL_CONTROLLERBUTTONDOWN, b));
+                push(button(SDL_CONTROLLERBUTTONUP, b));
+            }
+            for (Sint16 v : {20000, 30000, 12000, 2000, -20000, 0}) {
+                push(axis(SDL_CONTROLLER_AXIS_LEFTY, v));
+            }
+            push(axis(SDL_CONTROLLER_AXIS_RIGHTX, 30000));  // no role
         },
         [] {
             push(mouse(SDL_MOUSEBUTTONDOWN, 0, 0));
@@ -185,10 +220,23 @@ TEST(DesktopRun, SdlEventsBecomeTouchesKeysAndLifecycleCalls) {
     runUntilClosed(app, "desktop-run-");
 
     const std::vector<std::string> expected = {
-        "began 0 200 540", "moved 0 400 440",   "ended 0 600 340", "began 1 568 480",
-        "moved 1 852 320", "ended 1 1136 0",    "back down",       "back up",
-        "back down",       "back up",           "back down",       "back up",
-        "began 0 0 640",   "cancelled 0 0 640", "background",      "foreground",
+        "began 0 200 540", "moved 0 400 440",
+        "ended 0 600 340", "began 1 568 480",
+        "moved 1 852 320", "ended 1 1136 0",
+        "back down",       "back up",
+        "back down",       "back up",
+        "back down",       "back up",
+        "left down",       "left up",
+        "z down",          "z up",
+        "enter down",      "enter up",
+        "back down",       "back up",
+        "d down",          "d up",
+        "z down",          "z up",
+        "up down",         "up up",
+        "down down",       "down up",
+        "up down",         "up up",
+        "began 0 0 640",   "cancelled 0 0 640",
+        "background",      "foreground",
         "terminate",
     };
     EXPECT_EQ(app.seen, expected);

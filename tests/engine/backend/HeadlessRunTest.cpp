@@ -156,7 +156,9 @@ TEST_F(HeadlessRun, ScriptedTouchesAndKeysReachListenersAtDesignPoints) {
         "press 5 6\nmove 7 8\nrelease 9 10\n"
         "drag 10 20 110 620 0.05\n"
         "move 1 1\n"  // no touch down: ignored
-        "key back\n";
+        "key back\n"
+        "key H\n"
+        "button x\n";
     ASSERT_EQ(run(app, {"--headless", "--frame", "568x320", "--script", writeScript(script)}), 0);
 
     const std::vector<std::pair<char, Vec2>> expected = {
@@ -176,9 +178,11 @@ TEST_F(HeadlessRun, ScriptedTouchesAndKeysReachListenersAtDesignPoints) {
             EXPECT_EQ(touches[i].frame, touches[i - 1].frame + 1) << i;
         }
     }
-    ASSERT_EQ(keys.size(), 2u);
-    EXPECT_EQ(keys[0], std::make_pair('p', KeyCode::Back));
-    EXPECT_EQ(keys[1], std::make_pair('r', KeyCode::Back));
+    const std::vector<std::pair<char, KeyCode>> expectedKeys = {
+        {'p', KeyCode::Back}, {'r', KeyCode::Back}, {'p', KeyCode('H')},
+        {'r', KeyCode('H')},  {'p', KeyCode('D')},  {'r', KeyCode('D')},
+    };
+    EXPECT_EQ(keys, expectedKeys);
 }
 
 TEST_F(HeadlessRun, BadScriptExitsWithTwoBeforeTheGameStarts) {

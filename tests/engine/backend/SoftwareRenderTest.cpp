@@ -132,5 +132,57 @@ TEST_F(SoftwareRenderTest, UprightPicturesAreCopiedPixelForPixel) {
     }
 }
 
+TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
+    SdlRenderer* a = _a->sdlRenderer();
+    std::vector<RefPtr<Texture>> tex = makeTextures(a);
+    const std::vector<uint8_t> solid = pattern(16, 16, 255);
+    tex.push_back(a->createTexture(16, 16, solid.data(), "solid"));
+    struct Case {
+        const char* name;
+        int texture;  // 1 has see-through pixels, 2 is opaque
+        float x, y, angle, scale;
+        uint8_t alpha;
+        bool cached;
+    };
+    const Case cases[] = {
+        {"turned", 2, 30.4f, 20.7f, 0.3f, 1.0f, 255, true},
+        {"turned the other way", 2, 61.25f, 33.5f, -1.1f, 1.0f, 255, true},
+        {"scaled up", 2, 40.6f, 30.2f, 0.0f, 1.7f, 255, true},
+        {"turned and scaled down", 2, 70.3f, 44.9f, 2.4f, 0.6f, 255, true},
+        {"scaled, off the frame by whole pixels", 2, 4.0f, 62.0f, 0.0f, 1.5f, 255, true},
+        {"turned, off the frame between pixels", 2, 2.3f, 60.6f, 0.5f, 1.0f, 255, false},
+        {"faded", 2, 30.4f, 20.7f, 0.3f, 1.0f, 128, false},
+        {"see-through", 1, 30.4f, 20.7f, 0.3f, 1.0f, 255, false},
+    };
+    const size_t start = SdlTexture::liveCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> frames;
+        for (int n = 0; n < 3; ++n) {
+            a->forceRedraw();
+            a->beginFrame(Color4B{10, 20, 30, 255});
+            a->drawTexturedRect(Mat4::identity(), tex[0].get(), Rect(0, 0, kW, kH),
+                                Rect(0, 0, kW, kH), Color4B{255, 255, 255, 255});
+            const Mat4 m = Mat4::translation(c.x, c.y, 0) * Mat4::rotationZ(c.angle) *
+                           Mat4::scaling(c.scale, c.scale);
+            a->drawTexturedRect(m, tex[size_t(c.texture)].get(), Rect(-8, -8, 16, 16),
+                                Rect(0, 0, 16, 16), Color4B{255, 255, 255, c.alpha});
+            a->endFrame();
+            frames.push_back(read(a));
+            a->present();
+        }
+        // The first frame goes through the triangle filler; the last copies the kept picture.
+        EXPECT_EQ(frames[0], frames[2]);
+        EXPECT_EQ(SdlTexture::liveCount() > start, c.cached);
+        // A picture no longer drawn is let go.
+        for (int n = 0; n < 2; ++n) {
+            a->beginFrame(Color4B{10, 20, 30, 255});
+            a->endFrame();
+            a->present();
+        }
+        EXPECT_EQ(SdlTexture::liveCount(), start);
+    }
+}
+
 }  // namespace
 }  // namespace mf

@@ -1,0 +1,37 @@
+#include "engine/ui/FocusRing.h"
+
+#include "engine/render/Renderer.h"
+
+namespace mf::ui {
+
+FocusRing* FocusRing::create() {
+    return createRef<FocusRing>();
+}
+
+void FocusRing::frame(const Vec2& centre, const Size& size, float rotation) {
+    setContentSize(Size(size.width + 2 * kMargin, size.height + 2 * kMargin));
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    setPosition(centre);
+    setRotation(rotation);
+    setVisible(true);
+}
+
+void FocusRing::draw(const DrawState& self) {
+    if (self.renderer == nullptr || self.opacity == 0) {
+        return;
+    }
+    const float w = _contentSize.width;
+    const float h = _contentSize.height;
+    // Four bars around the box, the dark one outside the bright one.
+    auto outline = [&](float inset, const Color4B& c) {
+        const float x0 = inset, y0 = inset, x1 = w - inset, y1 = h - inset;
+        self.renderer->drawRect(self.transform, Rect(x0, y0, x1 - x0, kLine), c);
+        self.renderer->drawRect(self.transform, Rect(x0, y1 - kLine, x1 - x0, kLine), c);
+        self.renderer->drawRect(self.transform, Rect(x0, y0, kLine, y1 - y0), c);
+        self.renderer->drawRect(self.transform, Rect(x1 - kLine, y0, kLine, y1 - y0), c);
+    };
+    outline(0, Color4B{20, 16, 40, self.opacity});
+    outline(kLine, Color4B{255, 214, 64, self.opacity});
+}
+
+}  // namespace mf::ui
