@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/director/Director.h"
 #include "engine/input/EventDispatcher.h"
-#include "engine/scene/Director.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "engine/ui/FocusRing.h"
