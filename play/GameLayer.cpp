@@ -84,6 +84,15 @@ GameLayer* GameLayer::create(int levelIndex) {
     return mf::createRef<GameLayer>(levelIndex);
 }
 
+mf::Scene* GameLayer::dailyScene(const daily::DailyDeal& deal) {
+    mf::Scene* s = mf::Scene::create();
+    s->setName("GameLayer");
+    if (GameLayer* layer = mf::createRef<GameLayer>(deal)) {
+        s->addChild(layer);
+    }
+    return s;
+}
+
 GameLayer::~GameLayer() = default;
 
 bool GameLayer::inRect(const mf::Vec2& centre, int rotation, const mf::Vec2& point, float width,
@@ -92,6 +101,31 @@ bool GameLayer::inRect(const mf::Vec2& centre, int rotation, const mf::Vec2& poi
 }
 
 bool GameLayer::init(int index) {
+    return setUp(
+        index,
+        [index] {
+            CLevel level(index + 1);
+            Board::Deal deal;
+            deal.table = level.floatList;
+            deal.deck = level.deckList;
+            return deal;
+        },
+        [] { return mf::random::fraction(); });
+}
+
+bool GameLayer::init(const daily::DailyDeal& deal) {
+    dailyPlay = daily::DailyPlay{deal.date, deal.par};
+    mf::log("GameLayer: the daily deal of %s, par %d", daily::toString(deal.date).c_str(),
+            deal.par);
+    daily::BoardDeal dealt = daily::boardDeal(deal);
+    const double swordDraw = dealt.swordDraw;
+    return setUp(
+        deal.levelIndex, [&dealt] { return std::move(dealt.deal); },
+        [swordDraw] { return swordDraw; });
+}
+
+bool GameLayer::setUp(int index, const std::function<Board::Deal()>& makeDeal,
+                      const std::function<double()>& swordDraw) {
     if (!mf::Layer::init()) {
         return false;
     }
@@ -123,12 +157,9 @@ bool GameLayer::init(int index) {
     keys->onKeyPressed = [this](mf::KeyCode k) { onPlayKey(k); };
     events->addEventListenerWithSceneGraphPriority(keys, this);
 
-    // The board: the level file's cards, the held swords and the sword draw.
-    CLevel level(levelIndex + 1);
-    Board::Deal deal;
+    // The board: the level's cards, the held swords and the sword draw.
+    Board::Deal deal = makeDeal();
     deal.levelIndex = levelIndex;
-    deal.table = level.floatList;
-    deal.deck = level.deckList;
     for (int n : mf::Singleton<UserData>::getInstance()->GetSwords()) {
         if (n < 1 || n > 13) {
             mf::log("GameLayer::initSword stored sword %d is not a card number; skipped", n);
@@ -136,9 +167,9 @@ bool GameLayer::init(int index) {
         deal.heldSwords.push_back(n);
     }
     deal.winSize = win;
-    board = Board::deal(
-        deal, [] { return mf::random::fraction(); },
-        [](int lower, int upper) { mf::logDebug("collision %d, %d", lower, upper); });
+    board = Board::deal(deal, swordDraw, [](int lower, int upper) {
+        mf::logDebug("collision %d, %d", lower, upper);
+    });
     views.assign(board.cards().size(), nullptr);
 
     // The table: a view for every card, each lying on the earlier ones it overlaps.
@@ -876,7 +907,7 @@ void GameLayer::ShowGameScore() {
     // Giving up ends the level with the table as it is; the result counts every point and
     // coin the board has, landed in the header or not.
     showEvents(board.giveUp());
-    if (GameResultLayer* result = GameResultLayer::create(board.result())) {
+    if (GameResultLayer* result = GameResultLayer::create(board.result(), dailyPlay)) {
         addChild(result, 500);
     }
     resultShown = true;
