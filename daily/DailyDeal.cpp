@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "model/CardInfoManager.h"
+#include "model/GameCfg.h"
 #include "model/Level.h"
 #include "solver/Solver.h"
 #include "tools/assetgen/levels/LevelGen.h"
@@ -19,6 +20,15 @@ namespace {
 constexpr int kShapeLevels = kLastShapeLevel - kFirstShapeLevel + 1;
 
 }  // namespace
+
+std::string parText(int par) {
+    std::string text = GameCfg::getInstance()->getText("daily_par", "PAR %d");
+    const size_t at = text.find("%d");
+    if (at == std::string::npos) {
+        return text + " " + std::to_string(par);
+    }
+    return text.replace(at, 2, std::to_string(par));
+}
 
 DailyDeal makeDailyDeal(const Date& date) {
     mf::random::Source stream(dateHash(date));

@@ -53,6 +53,9 @@ struct DailyPlay {
     int par = 0;
 };
 
+// The par as the screens show it ("PAR 5030" in the device language).
+std::string parText(int par);
+
 // The deal of `date` (deterministic; takes the solver's time).
 DailyDeal makeDailyDeal(const Date& date);
 

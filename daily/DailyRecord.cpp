@@ -81,7 +81,10 @@ DaysWon loadDaysWon(const mf::LocalStorage& store) {
     }
     std::string problems;
     DaysWon days = parseDaysWon(text, &problems);
-    if (!problems.empty()) {
+    // The calendar reads the value at every turn: a broken one is told once.
+    static std::string told;
+    if (!problems.empty() && text != told) {
+        told = text;
         problems.pop_back();
         mf::log("UserData: the stored \"daily\" is read in part: %s", problems.c_str());
     }

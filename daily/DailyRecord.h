@@ -27,6 +27,7 @@ using DaysWon = std::map<Date, DayResult>;
 DaysWon parseDaysWon(const std::string& text, std::string* problems = nullptr);
 std::string daysWonText(const DaysWon& days);
 
+// Main thread only.
 DaysWon loadDaysWon(const mf::LocalStorage& store);
 // Records the first win of `date`: true when it was written, false when the day was won before
 // (nothing changes then).

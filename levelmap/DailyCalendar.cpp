@@ -203,9 +203,9 @@ void DailyCalendar::showMonth(int y, int m) {
         "JANUARY FEBRUARY MARCH APRIL MAY JUNE JULY AUGUST SEPTEMBER OCTOBER NOVEMBER DECEMBER",
         12);
     if (title != nullptr) {
-        title->setString(
-            replaced(replaced(text("daily_month", "%m %y"), "%m", months[size_t(m - 1)]), "%y",
-                     std::to_string(y)));
+        title->setString(replaced(
+            replaced(text("daily_month", "{month} {year}"), "{month}", months[size_t(m - 1)]),
+            "{year}", std::to_string(y)));
     }
     firstCell = daily::weekday(daily::Date{y, m, 1});
     const int days = daily::daysInMonth(y, m);
@@ -294,7 +294,7 @@ void DailyCalendar::refreshDetails() {
     }
     const daily::DailyDeal* deal = daily::DailyDeals::instance().find(chosen);
     if (parLabel != nullptr) {
-        parLabel->setString(deal != nullptr ? withNumber(text("daily_par", "PAR %d"), deal->par)
+        parLabel->setString(deal != nullptr ? daily::parText(deal->par)
                                             : text("daily_dealing", "DEALING..."));
     }
     parShown = deal != nullptr;

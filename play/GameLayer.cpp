@@ -193,6 +193,18 @@ bool GameLayer::setUp(int index, const std::function<Board::Deal()>& makeDeal,
     }
 
     showMenus();
+    if (dailyPlay) {
+        // The day's par, under the score.
+        mf::Label* par = mf::Label::createWithTTF(daily::parText(dailyPlay->par),
+                                                  GameCfg::getInstance()->getFontNameBorghs(), 18);
+        if (par != nullptr) {
+            par->setName("daily_par");
+            par->setTextColor(mf::Color4B{255, 240, 190, 255});
+            par->enableOutline(mf::Color4B{40, 30, 80, 255}, 2);
+            par->setPosition(win.width / 2, win.height - 66);
+            addChild(par, 160);
+        }
+    }
 
     // The deck, with the card the deal opened the waste pile with still on top of it: it
     // flies there first.

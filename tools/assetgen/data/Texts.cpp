@@ -52,10 +52,9 @@ const std::vector<UiText>& uiTexts() {
         {"rate_title", "ENJOYING MOONFOLD?", "喜欢Moonfold吗？"},
         {"rate_message", "Rate the game and get 500 gold!", "为游戏评分，即可获得500金币！"},
         {"rate_later", "LATER", "以后再说"},
-        // The daily deal and its calendar. "%m" is the month's name, "%y" the year.
+        // The daily deal and its calendar. "{month}" is the month's name, "{year}" the year.
         {"daily_button", "DAILY", "每日"},
-        {"daily_title", "DAILY DEAL", "每日牌局"},
-        {"daily_month", "%m %y", "%y年%m"},
+        {"daily_month", "{month} {year}", "{year}年{month}"},
         {"daily_months",
          "JANUARY FEBRUARY MARCH APRIL MAY JUNE JULY AUGUST SEPTEMBER OCTOBER NOVEMBER DECEMBER",
          "1月 2月 3月 4月 5月 6月 7月 8月 9月 10月 11月 12月"},
@@ -64,7 +63,6 @@ const std::vector<UiText>& uiTexts() {
         {"daily_won", "WON %d", "已赢 %d"},
         {"daily_not_won", "NOT WON YET", "尚未赢下"},
         {"daily_dealing", "DEALING...", "发牌中……"},
-        {"daily_later", "NOT YET OPEN", "尚未开放"},
         {"daily_replay", "REPLAY", "再玩一次"},
     };
     return all;
