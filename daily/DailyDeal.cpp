@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "board/Rules.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -123,6 +127,11 @@ void DailyDeals::request(const Date& date) {
                        const double start = mf::clock::monotonic();
                        DailyDeal deal = makeDailyDeal(date);
                        deal.millis = (mf::clock::monotonic() - start) * 1000;
+#ifdef __GLIBC__
+                       // The solver's tables are freed now; give their pages back rather than
+                       // keep them in this thread's arena for the rest of the run.
+                       malloc_trim(0);
+#endif
                        return deal;
                    }).share();
 }

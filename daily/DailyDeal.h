@@ -25,12 +25,12 @@ namespace daily {
 
 // The levels whose rules a daily layout follows (0-based, both included): past the first
 // meeting with every obstacle, short of the longest tables.
-constexpr int kFirstShapeLevel = 80;
-constexpr int kLastShapeLevel = 399;
+constexpr int kFirstShapeLevel = 74;
+constexpr int kLastShapeLevel = 239;
 // Attempts before a date gives up proving and offers its last layout unproven.
 constexpr int kMaxAttempts = 32;
 // States the solver expands for one attempt before it answers "unknown".
-constexpr std::uint64_t kSolverBudget = 400'000;
+constexpr std::uint64_t kSolverBudget = 150'000;
 
 struct DailyDeal {
     Date date;
@@ -73,6 +73,7 @@ BoardDeal boardDeal(const DailyDeal& deal);
 
 // The deals asked for in this run, each made once on a thread of its own so that no frame
 // waits for the solver (in the browser, with no threads, on the first question after asking).
+// Asked from the main thread only; the threads that make the deals touch nothing shared.
 class DailyDeals {
 public:
     static DailyDeals& instance();

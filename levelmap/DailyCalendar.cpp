@@ -6,6 +6,7 @@
 #include "daily/DailyDeal.h"
 #include "daily/DailyRecord.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/render/Label.h"
@@ -243,11 +244,12 @@ void DailyCalendar::showMonth(int y, int m) {
 }
 
 bool DailyCalendar::choose(const daily::Date& date) {
-    if (date.year != year || date.month != month || date.day < 1 ||
+    if (leaving || date.year != year || date.month != month || date.day < 1 ||
         date.day > daily::daysInMonth(year, month) || date > today) {
         return false;
     }
     chosen = date;
+    playWaiting = false;
     for (int i = 0; i < kCells; ++i) {
         if (mf::ui::Button* cell = cells[size_t(i)]) {
             cell->setScale(i - firstCell + 1 == date.day ? kCellScale * 1.2f : kCellScale);
@@ -301,16 +303,32 @@ void DailyCalendar::refreshDetails() {
 }
 
 void DailyCalendar::update(float) {
-    if (!parShown && daily::DailyDeals::instance().find(chosen) != nullptr) {
+    const daily::DailyDeal* deal = daily::DailyDeals::instance().find(chosen);
+    if (!parShown && deal != nullptr) {
         refreshDetails();
+    }
+    if (playWaiting && deal != nullptr) {
+        playWaiting = false;
+        play();
     }
 }
 
 void DailyCalendar::play() {
-    if (chosen > today) {
+    if (chosen > today || leaving) {
+        return;
+    }
+    // PLAY before the solver has done: the deal opens as soon as it is made, and the screen
+    // goes on meanwhile. A run on a pinned clock is one meant to come out the same every time,
+    // so it waits for the deal at the tap instead.
+    if (daily::DailyDeals::instance().find(chosen) == nullptr && !mf::clock::pinned()) {
+        playWaiting = true;
+        if (playButton != nullptr) {
+            playButton->setTitleText(text("daily_dealing", "DEALING..."));
+        }
         return;
     }
     if (mf::Scene* game = SceneFlow::dailyDeal(chosen)) {
+        leaving = true;
         mf::Director::getInstance()->replaceScene(game);
     }
 }
@@ -324,7 +342,6 @@ mf::ui::Button* DailyCalendar::cellOf(int day) const {
 }
 
 mf::ui::Button* makeDailyButton() {
-    daily::DailyDeals::instance().request(daily::today());
     mf::ui::Button* b = mf::ui::Button::create("map/map_item.png");
     if (b == nullptr) {
         return nullptr;

@@ -17,9 +17,9 @@ class Button;
 // The calendar of the daily deals, a dialog from the map: the days of one month in weeks from
 // Monday, the days won marked with the stars of their first win and today's number in gold.
 // A tap chooses a day up to today; beside the month the chosen day shows its par (once the
-// solver has made the deal, which starts as the day is chosen) and its first win, and PLAY (or
-// REPLAY once won) deals it. The arrows beside the title step a month back or on, never past
-// today's month. Days to come are shown dimmed and cannot be chosen.
+// solver has made the deal, which starts as the day is chosen: today's as the calendar opens)
+// and its first win, and PLAY (or REPLAY once won) deals it. The arrows beside the title step a
+// month back or on, never past today's month. Days to come are shown dimmed and cannot be chosen.
 class DailyCalendar : public mf::Node {
 public:
     static constexpr int kCells = 42;  // six weeks
@@ -36,7 +36,7 @@ public:
     // Chooses a day of the month shown, up to today (false, nothing changes, otherwise).
     bool choose(const daily::Date& date);
     void stepMonth(int delta);
-    // Deals the chosen day.
+    // Deals the chosen day, at once or as soon as the solver has made its deal.
     void play();
     // Shows the par once the chosen day's deal is made.
     void update(float dt) override;
@@ -58,6 +58,8 @@ private:
     int month = 1;
     int firstCell = 0;  // the cell of the month's first day
     bool parShown = false;
+    bool playWaiting = false;  // PLAY was tapped before the chosen day's deal was made
+    bool leaving = false;      // the play screen has been asked for
     std::array<mf::ui::Button*, kCells> cells{};
     std::array<mf::Sprite*, kCells> marks{};
     mf::Label* title = nullptr;
@@ -70,6 +72,5 @@ private:
     mf::ui::Button* onButton = nullptr;
 };
 
-// The map's button that opens the calendar. Making it starts the solver on today's deal, so
-// that it is ready by the time the player asks for it.
+// The map's button that opens the calendar.
 mf::ui::Button* makeDailyButton();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "board/Board.h"
 #include "board/Rules.h"
@@ -87,21 +91,44 @@ TEST(DailyDeal, TheBoardDealtPlaysTheSolversLineToThePar) {
 }
 
 TEST(DailyDeal, EveryDayOfASampleYearIsProvenWinnable) {
+    std::vector<Date> days;
     for (Date date{2027, 1, 1}; date.year == 2027; date = daily::addDays(date, 1)) {
-        const daily::DailyDeal deal = daily::makeDailyDeal(date);
-        EXPECT_TRUE(deal.proven) << daily::toString(date);
-        EXPECT_TRUE(rules::isWin(deal.parCardsLeft)) << daily::toString(date);
-        EXPECT_GT(deal.par, 0) << daily::toString(date);
+        days.push_back(date);
+    }
+    // The days are independent: a few threads share them.
+    std::vector<daily::DailyDeal> deals(days.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++t) {
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < days.size(); i = next++) {
+                deals[i] = daily::makeDailyDeal(days[i]);
+            }
+        });
+    }
+    for (std::thread& w : workers) {
+        w.join();
+    }
+    for (size_t i = 0; i < days.size(); ++i) {
+        EXPECT_TRUE(deals[i].proven) << daily::toString(days[i]);
+        EXPECT_TRUE(rules::isWin(deals[i].parCardsLeft)) << daily::toString(days[i]);
+        EXPECT_GT(deals[i].par, 0) << daily::toString(days[i]);
     }
 }
 
-TEST(DailyDeals, MakesEachDateOnceOffTheCallersThread) {
+// The deal is made on a thread of its own while the asker goes on; asked again, it is the same.
+TEST(DailyDeals, MakesEachDateOnceOffTheAskersThread) {
     daily::DailyDeals& deals = daily::DailyDeals::instance();
     const Date date{2026, 12, 24};
     deals.request(date);
-    const daily::DailyDeal& made = deals.get(date);
-    EXPECT_EQ(deals.find(date), &made);
-    EXPECT_EQ(made.levelText, daily::makeDailyDeal(date).levelText);
+    deals.request(date);
+    const daily::DailyDeal* found = nullptr;
+    while ((found = deals.find(date)) == nullptr) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(&deals.get(date), found);
+    EXPECT_EQ(found->levelText, daily::makeDailyDeal(date).levelText);
+    EXPECT_TRUE(found->proven);
 }
 
 }  // namespace
