@@ -429,11 +429,6 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
             return false;
         }
     }
-    // Blending a see-through pixel twice (into the picture, then onto the frame) can round
-    // differently from blending it once; an opaque source's pixels are copied both times.
-    if (!source.opaque()) {
-        return false;
-    }
     uint16_t ring[6];
     if (ringQuad(px, 4, six, source.getPixelsWide(), source.getPixelsHigh(), ring)) {
         return false;  // copied as a rectangle already
@@ -707,46 +702,96 @@ bool SdlRenderer::findDirty() {
     _dirty.clear();
     const FrameRecord& a = _shown;
     const FrameRecord& b = _frame;
-    if (!(a.clear == b.clear) || a.width != b.width || a.height != b.height ||
-        a.batches.size() != b.batches.size() || a.vertices.size() != b.vertices.size() ||
-        a.indices != b.indices) {
+    if (!(a.clear == b.clear) || a.width != b.width || a.height != b.height) {
         return false;
     }
-    for (size_t i = 0; i < a.batches.size(); ++i) {
-        if (!(a.batches[i] == b.batches[i])) {
-            return false;
-        }
-    }
-    // Same batches, same triangles: what moved is where any corner of a triangle differs, in
-    // its old place and its new one.
     constexpr size_t kMostRects = 8;
-    for (const Batch& batch : b.batches) {
-        const SDL_Vertex* va = a.vertices.data() + batch.firstVertex;
-        const SDL_Vertex* vb = b.vertices.data() + batch.firstVertex;
-        const int* idx = b.indices.data() + batch.firstIndex;
+    auto mark = [this](SDL_Rect r, const Batch& batch) {
+        if (batch.clipped) {
+            // Nothing outside the batch's clip was drawn, nor will be.
+            SDL_IntersectRect(&r, &batch.clip, &r);
+        }
+        if (r.w > 0 && r.h > 0) {
+            addDirty(_dirty, r);
+        }
+        return _dirty.size() <= kMostRects;
+    };
+    // Everything a batch drew, as one rectangle.
+    auto markAll = [&mark](const FrameRecord& f, const Batch& batch) {
+        const SDL_Vertex* v = f.vertices.data() + batch.firstVertex;
+        const int* idx = f.indices.data() + batch.firstIndex;
+        SDL_Rect bounds{0, 0, 0, 0};
         for (size_t t = 0; t + 2 < batch.indexCount; t += 3) {
-            const int* tri = idx + t;
+            const SDL_Rect r = triangleBounds(v, idx + t);
+            if (bounds.w == 0) {
+                bounds = r;
+            } else {
+                SDL_UnionRect(&bounds, &r, &bounds);
+            }
+        }
+        return bounds.w == 0 || mark(bounds, batch);
+    };
+    // Two batches with the same texture, blend and clip: what moved is where any corner of a
+    // triangle differs, in its old place and its new one. Batches of other triangles differ
+    // wherever either drew.
+    auto compare = [&](const Batch& old, const Batch& now) {
+        const int* ia = a.indices.data() + old.firstIndex;
+        const int* ib = b.indices.data() + now.firstIndex;
+        if (old.indexCount != now.indexCount || old.vertexCount != now.vertexCount ||
+            std::memcmp(ia, ib, old.indexCount * sizeof(int)) != 0) {
+            return markAll(a, old) && markAll(b, now);
+        }
+        const SDL_Vertex* va = a.vertices.data() + old.firstVertex;
+        const SDL_Vertex* vb = b.vertices.data() + now.firstVertex;
+        for (size_t t = 0; t + 2 < now.indexCount; t += 3) {
+            const int* tri = ib + t;
             bool same = true;
             for (int k = 0; k < 3 && same; ++k) {
                 same = std::memcmp(&va[tri[k]], &vb[tri[k]], sizeof(SDL_Vertex)) == 0;
             }
-            if (same) {
-                continue;
-            }
-            SDL_Rect old = triangleBounds(va, tri), now = triangleBounds(vb, tri);
-            if (batch.clipped) {
-                // Nothing outside the batch's clip was drawn, nor will be.
-                SDL_IntersectRect(&old, &batch.clip, &old);
-                SDL_IntersectRect(&now, &batch.clip, &now);
-            }
-            for (const SDL_Rect& r : {old, now}) {
-                if (r.w > 0 && r.h > 0) {
-                    addDirty(_dirty, r);
-                }
-            }
-            if (_dirty.size() > kMostRects) {
+            if (!same &&
+                !(mark(triangleBounds(va, tri), now) && mark(triangleBounds(vb, tri), now))) {
                 return false;
             }
+        }
+        return true;
+    };
+    auto sameKind = [](const Batch& x, const Batch& y) {
+        return x.texture == y.texture && x.textureSerial == y.textureSerial && x.blend == y.blend &&
+               x.clipped == y.clipped && (!x.clipped || SDL_RectEquals(&x.clip, &y.clip));
+    };
+    // The batches are paired from the front and from the back while they draw alike; those in
+    // between (a batch that came or went, particles that were born or died) differ wherever
+    // they drew. Any pixel outside the marked regions is drawn by the same triangles in the
+    // same order in both frames.
+    const size_t na = a.batches.size(), nb = b.batches.size();
+    size_t front = 0;
+    while (front < na && front < nb && sameKind(a.batches[front], b.batches[front])) {
+        ++front;
+    }
+    size_t back = 0;
+    while (back < na - front && back < nb - front &&
+           sameKind(a.batches[na - 1 - back], b.batches[nb - 1 - back])) {
+        ++back;
+    }
+    for (size_t i = 0; i < front; ++i) {
+        if (!compare(a.batches[i], b.batches[i])) {
+            return false;
+        }
+    }
+    for (size_t k = 0; k < back; ++k) {
+        if (!compare(a.batches[na - 1 - k], b.batches[nb - 1 - k])) {
+            return false;
+        }
+    }
+    for (size_t i = front; i + back < na; ++i) {
+        if (!markAll(a, a.batches[i])) {
+            return false;
+        }
+    }
+    for (size_t i = front; i + back < nb; ++i) {
+        if (!markAll(b, b.batches[i])) {
+            return false;
         }
     }
     const SDL_Rect frame{0, 0, b.width, b.height};

@@ -116,8 +116,10 @@ private:
     // In software, a picture turned or scaled by the same amount and at the same place within a
     // pixel two frames running (a card on the table keeps its turn for the whole level) is drawn
     // once into a texture of its own, which is then copied as an upright rectangle: SDL's
-    // triangle filler costs several times a copy. `px` is one textured quad in pixels; when it
-    // is replaced, it becomes that rectangle and `cache` its texture.
+    // triangle filler costs several times a copy. A picture with see-through pixels (a card's
+    // soft edge) keeps them, and the copy blends them onto the frame, rounding a level or two
+    // apart from the filler. `px` is one textured quad in pixels; when it is replaced, it becomes
+    // that rectangle and `cache` its texture.
     bool turnedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                        SdlTexture*& cache);
     // Drops the turned pictures no frame drew since the one before.
@@ -130,7 +132,8 @@ private:
     // Sends SDL what of the frame it has not had yet (the clear first).
     void submit();
     // In software, where the window keeps what was drawn: true when the frame differs from the
-    // one on show only in where some triangles are, with the regions to draw again in _dirty.
+    // one on show in a few small regions (triangles that moved, batches that came, went or
+    // changed), with the regions to draw again in _dirty.
     bool findDirty();
     // Draws the frame again inside the dirty regions only.
     void submitDirty();

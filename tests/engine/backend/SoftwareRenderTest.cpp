@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -57,7 +59,8 @@ protected:
     }
 
     // Frame `n` of a small scene: an opaque background, a half-transparent sprite gliding to
-    // the right, a clipped sprite gliding down, a turned one, a tinted rectangle.
+    // the right, a clipped sprite gliding down, a square that comes and goes between them and a
+    // turned sprite, a turned one, a tinted rectangle.
     void drawScene(SdlRenderer* r, int n, std::vector<RefPtr<Texture>>& tex) {
         r->beginFrame(Color4B{10, 20, 30, 255});
         const Mat4 id = Mat4::identity();
@@ -70,6 +73,9 @@ protected:
             ScopedClip scoped(r, clip);
             r->drawTexturedRect(id, tex[1].get(), Rect(55, float(44 - 2 * n), 16, 16),
                                 Rect(0, 0, 16, 16), Color4B{255, 200, 200, 255}, true);
+        }
+        if (n % 3 == 1) {
+            r->drawRect(id, Rect(30, 50, 8, 8), Color4B{255, 0, 0, 200});
         }
         const Mat4 turned = Mat4::translation(20, 12, 0) * Mat4::rotationZ(0.3f);
         r->drawTexturedRect(turned, tex[1].get(), Rect(-8, -8, 16, 16), Rect(0, 0, 16, 16),
@@ -152,7 +158,7 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
         {"scaled, off the frame by whole pixels", 2, 4.0f, 62.0f, 0.0f, 1.5f, 255, true},
         {"turned, off the frame between pixels", 2, 2.3f, 60.6f, 0.5f, 1.0f, 255, false},
         {"faded", 2, 30.4f, 20.7f, 0.3f, 1.0f, 128, false},
-        {"see-through", 1, 30.4f, 20.7f, 0.3f, 1.0f, 255, false},
+        {"see-through", 1, 30.4f, 20.7f, 0.3f, 1.0f, 255, true},
     };
     const size_t start = SdlTexture::liveCount();
     for (const Case& c : cases) {
@@ -172,7 +178,18 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
             a->present();
         }
         // The first frame goes through the triangle filler; the last copies the kept picture.
-        EXPECT_EQ(frames[0], frames[2]);
+        // The filler and the copy round a see-through pixel's blend each their own way, a
+        // level or two apart; every other pixel is the same.
+        if (c.texture == 2) {
+            EXPECT_EQ(frames[0], frames[2]);
+        } else {
+            ASSERT_EQ(frames[0].size(), frames[2].size());
+            int most = 0;
+            for (size_t i = 0; i < frames[0].size(); ++i) {
+                most = std::max(most, std::abs(int(frames[0][i]) - int(frames[2][i])));
+            }
+            EXPECT_LE(most, 2);
+        }
         EXPECT_EQ(SdlTexture::liveCount() > start, c.cached);
         // A picture no longer drawn is let go.
         for (int n = 0; n < 2; ++n) {
