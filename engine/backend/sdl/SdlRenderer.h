@@ -77,6 +77,8 @@ public:
     uint64_t skippedFrames() const { return _skippedFrames; }
     // Of the submitted frames, those drawn again only where they changed.
     uint64_t partialFrames() const { return _partialFrames; }
+    // Of the submitted frames, those that copied their still layers from one picture.
+    uint64_t stillCopies() const { return _stillCopies; }
     // The SDL render driver in use ("opengl", "software", ...).
     std::string driverName() const;
     SDL_Renderer* sdlRenderer() const { return _renderer; }
@@ -122,7 +124,16 @@ private:
     // that rectangle and `cache` its texture.
     bool turnedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                        SdlTexture*& cache);
-    // Drops the turned pictures no frame drew since the one before.
+    // In software, one call of quads drawn additively (particles), each upright and square but
+    // of any size up to kStripLargest pixels, is drawn from a strip of its picture drawn once at
+    // every whole size, each quad snapped to whole pixels: SDL copies such quads as rectangles,
+    // where it fills scaled ones pixel by pixel at several times the cost. `px` are the call's
+    // vertices in pixels, rewritten into the strip; `ring` gets the indices. Null (and `px`
+    // left in any state) when the call is not such quads.
+    SdlTexture* sizeStrip(const SdlTexture& source, SDL_Vertex* px, size_t vertexCount,
+                          const uint16_t* indices, size_t indexCount, std::vector<int>& ring);
+    // Drops the turned pictures no frame drew since the one before, and the strips of sizes
+    // no frame drew for a few seconds.
     void dropStaleTurnedPictures();
     // Sets the batch's blend mode and sends SDL its triangles.
     void drawBatch(const Batch& b);
@@ -137,6 +148,15 @@ private:
     bool findDirty();
     // Draws the frame again inside the dirty regions only.
     void submitDirty();
+    // In software: the first batches of a frame that stayed the same for a few frames (the
+    // background and the cards at rest under what moves) are drawn once into a picture of the
+    // frame's size, which later frames copy instead of drawing them. Called at the end of a
+    // frame that is to be submitted; sets _stillInUse when this frame copies the picture.
+    void updateStillLayers();
+    // How many batches from the first are the same in both records (texture, blend, clip,
+    // triangles), when both clear to one colour at one size.
+    static size_t samePrefix(const FrameRecord& a, const FrameRecord& b, size_t most);
+    void dropStillLayers();
 
     SDL_Renderer* _renderer;
     bool _software = false;  // SDL's software renderer
@@ -152,7 +172,16 @@ private:
     uint64_t _submittedFrames = 0;
     uint64_t _skippedFrames = 0;
     uint64_t _partialFrames = 0;
+    uint64_t _stillCopies = 0;
     std::vector<SDL_Rect> _dirty;
+    // The still layers (see updateStillLayers): the picture, the batches it holds (0 for none),
+    // the record it was drawn from, and how many frames running the same first batches stayed.
+    SDL_Texture* _still = nullptr;
+    size_t _stillBatches = 0;
+    FrameRecord _stillRecord;
+    bool _stillInUse = false;
+    size_t _stablePrefix = 0;
+    int _stableFrames = 0;
     struct TurnedPicture {
         RefPtr<Texture> texture;  // null until the picture was seen twice
         uint64_t lastFrame = 0;
@@ -160,6 +189,19 @@ private:
     // By the source's serial, the quad's indices and its corners relative to its pixel origin.
     std::unordered_map<std::string, TurnedPicture> _turned;
     uint64_t _frameNumber = 0;
+    struct Strip {
+        RefPtr<Texture> texture;
+        uint64_t lastFrame = 0;
+    };
+    static constexpr int kStripLargest = 64;
+    static constexpr int kStripWidth = kStripLargest * (kStripLargest + 1) / 2;
+    static constexpr size_t kStripQuadsMost = 16384;
+    static constexpr uint64_t kStripFramesKept = 180;
+    // By the source's serial and the part of it the quads show.
+    std::unordered_map<std::string, Strip> _strips;
+    std::vector<SDL_Vertex> _scratch;
+    std::vector<int> _scratchIndices;
+    std::vector<bool> _scratchUsed;
     // On a window whose present never blocks (the offscreen video driver), a GL driver queues
     // frame after frame and its memory grows with them; present then waits for the frame
     // before. These are the GL entry points for that, null when not throttling.

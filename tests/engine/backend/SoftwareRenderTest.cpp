@@ -201,5 +201,102 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
     }
 }
 
+TEST_F(SoftwareRenderTest, StillLayersKeptAsOnePictureLookAsDrawnInFull) {
+    SdlRenderer* a = _a->sdlRenderer();
+    std::vector<RefPtr<Texture>> tex = makeTextures(a);
+    const Mat4 id = Mat4::identity();
+    // The background and two sprites stay; a sprite over them walks four places in turn, and
+    // from the fifth frame on the still layers are copied from their picture.
+    std::vector<std::vector<uint8_t>> frames;
+    for (int n = 0; n < 12; ++n) {
+        a->beginFrame(Color4B{10, 20, 30, 255});
+        a->drawTexturedRect(id, tex[0].get(), Rect(0, 0, kW, kH), Rect(0, 0, kW, kH),
+                            Color4B{255, 255, 255, 255});
+        a->drawRect(id, Rect(10, 10, 30, 20), Color4B{0, 0, 255, 140});
+        a->drawTexturedRect(id, tex[1].get(), Rect(20, 8, 16, 16), Rect(0, 0, 16, 16),
+                            Color4B{255, 255, 255, 255});
+        a->drawTexturedRect(id, tex[1].get(), Rect(float(12 + 9 * (n % 4)), 14, 16, 16),
+                            Rect(0, 0, 16, 16), Color4B{255, 180, 255, 255});
+        a->endFrame();
+        frames.push_back(read(a));
+        a->present();
+    }
+    for (int n = 4; n < 12; ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        EXPECT_EQ(frames[size_t(n)], frames[size_t(n % 4)]);
+    }
+    EXPECT_GT(a->stillCopies(), 4u) << "the still layers were never kept";
+}
+
+TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
+    SdlRenderer* a = _a->sdlRenderer();
+    SdlRenderer* b = _b->sdlRenderer();
+    // A smooth picture, as a particle's is: both ways sample it to the nearest texel, but may
+    // pick the neighbouring one, a few levels apart.
+    std::vector<uint8_t> px(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* p = &px[size_t(y * 16 + x) * 4];
+            p[0] = uint8_t(60 + 4 * x);
+            p[1] = uint8_t(40 + 4 * y);
+            p[2] = uint8_t(200 - 4 * x);
+            p[3] = uint8_t(255 - 3 * y);
+        }
+    }
+    RefPtr<Texture> ta = a->createTexture(16, 16, px.data(), "spark");
+    RefPtr<Texture> tb = b->createTexture(16, 16, px.data(), "spark");
+    // Squares at whole pixels (as the strip of sizes snaps them), of sizes from 1 to the strip's
+    // largest, one colour each, one over the frame's right and bottom edges; `b` gets a square of
+    // no size too, which keeps the whole call with the triangle filler.
+    struct Square {
+        float x, y, size;
+        Color4B color;
+    };
+    const Square squares[] = {{3, 4, 1, {255, 255, 255, 255}},
+                              {10, 6, 9, {200, 120, 60, 180}},
+                              {30, 2, 23, {90, 200, 255, 120}},
+                              {50, 20, 40, {255, 255, 255, 60}},
+                              {60, 30, 64, {120, 120, 120, 200}}};
+    auto draw = [&](SdlRenderer* r, Texture* t, bool withEmpty) {
+        std::vector<Vertex> v;
+        std::vector<uint16_t> idx;
+        auto add = [&](float x, float y, float size, Color4B c) {
+            const uint16_t base = uint16_t(v.size());
+            // Design y runs upward: corners top left, top right, bottom left, bottom right.
+            v.push_back(Vertex{x, kH - y, c, 0, 0});
+            v.push_back(Vertex{x + size, kH - y, c, 1, 0});
+            v.push_back(Vertex{x, kH - y - size, c, 0, 1});
+            v.push_back(Vertex{x + size, kH - y - size, c, 1, 1});
+            for (int k : {0, 1, 2, 2, 1, 3}) {
+                idx.push_back(uint16_t(base + k));
+            }
+        };
+        for (const Square& s : squares) {
+            add(s.x, s.y, s.size, s.color);
+        }
+        if (withEmpty) {
+            add(5, 5, 0, Color4B{255, 255, 255, 255});
+        }
+        r->beginFrame(Color4B{10, 20, 30, 255});
+        r->drawTriangles(t, v.data(), v.size(), idx.data(), idx.size(), BlendMode::Additive);
+        r->endFrame();
+    };
+    const size_t before = SdlTexture::liveCount();
+    draw(a, ta.get(), false);
+    EXPECT_EQ(SdlTexture::liveCount(), before + 1) << "the squares were not drawn from a strip";
+    draw(b, tb.get(), true);
+    const std::vector<uint8_t> strip = read(a), filler = read(b);
+    ASSERT_EQ(strip.size(), filler.size());
+    // The copy and the filler round an additive blend each their own way, and may sample the
+    // next texel; a picture turned, flipped or shifted would be tens of levels off.
+    int most = 0;
+    for (size_t i = 0; i < strip.size(); ++i) {
+        most = std::max(most, std::abs(int(strip[i]) - int(filler[i])));
+    }
+    EXPECT_LE(most, 6);
+    a->present();
+    b->present();
+}
+
 }  // namespace
 }  // namespace mf
