@@ -163,7 +163,6 @@ void SdlRenderer::throttle() {
 }
 
 SdlRenderer::~SdlRenderer() {
-    dropStillLayers();
     if (_gl && _gl->fence != nullptr) {
         _gl->deleteSync(_gl->fence);
     }
@@ -290,7 +289,6 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     _clearSubmitted = false;
     _submittedBatches = 0;
     _dirty.clear();
-    _stillInUse = false;
     _presentPending = false;
     SDL_GetRendererOutputSize(_renderer, &_frameW, &_frameH);
     _frame.width = _frameW;
@@ -710,15 +708,10 @@ void SdlRenderer::submit() {
     }
     if (!_clearSubmitted) {
         SDL_RenderSetClipRect(_renderer, nullptr);
-        if (_stillInUse) {
-            SDL_RenderCopy(_renderer, _still, nullptr, nullptr);
-            _submittedBatches = std::max(_submittedBatches, _stillBatches);
-        } else {
-            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-            const Color4B& c = _frame.clear;
-            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-            SDL_RenderClear(_renderer);
-        }
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        const Color4B& c = _frame.clear;
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(_renderer);
         _clearSubmitted = true;
         ++_submittedFrames;
     }
@@ -822,9 +815,6 @@ void SdlRenderer::endFrame() {
     if (!forced && !_clearSubmitted && _frame == _shown) {
         ++_skippedFrames;  // the window shows this frame already
         return;
-    }
-    if (_software && !_clearSubmitted) {
-        updateStillLayers();
     }
     if (!forced && !_clearSubmitted && _software && findDirty()) {
         submitDirty();
@@ -975,17 +965,10 @@ void SdlRenderer::submitDirty() {
             continue;
         }
         SDL_RenderSetClipRect(_renderer, &region);
-        size_t first = 0;
-        if (_stillInUse) {
-            SDL_RenderCopy(_renderer, _still, &region, &region);
-            first = _stillBatches;
-        } else {
-            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-            SDL_RenderFillRect(_renderer, &region);
-        }
-        for (size_t i = first; i < _frame.batches.size(); ++i) {
-            const Batch& b = _frame.batches[i];
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRect(_renderer, &region);
+        for (const Batch& b : _frame.batches) {
             SDL_Rect clip = region;
             if (b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) {
                 continue;
@@ -1000,101 +983,6 @@ void SdlRenderer::submitDirty() {
     ++_submittedFrames;
     ++_partialFrames;
     _presentPending = true;
-}
-
-size_t SdlRenderer::samePrefix(const FrameRecord& a, const FrameRecord& b, size_t most) {
-    if (!(a.clear == b.clear) || a.width != b.width || a.height != b.height) {
-        return 0;
-    }
-    most = std::min({most, a.batches.size(), b.batches.size()});
-    size_t n = 0;
-    for (; n < most; ++n) {
-        const Batch& x = a.batches[n];
-        if (!(x == b.batches[n]) ||
-            std::memcmp(a.vertices.data() + x.firstVertex, b.vertices.data() + x.firstVertex,
-                        x.vertexCount * sizeof(SDL_Vertex)) != 0 ||
-            std::memcmp(a.indices.data() + x.firstIndex, b.indices.data() + x.firstIndex,
-                        x.indexCount * sizeof(int)) != 0) {
-            break;
-        }
-    }
-    return n;
-}
-
-void SdlRenderer::dropStillLayers() {
-    if (_still != nullptr && *_alive) {
-        SDL_DestroyTexture(_still);
-    }
-    _still = nullptr;
-    _stillBatches = 0;
-    _stillInUse = false;
-}
-
-void SdlRenderer::updateStillLayers() {
-    // The picture is worth keeping only under something that changes: a whole frame that stays
-    // is not drawn at all, and a single batch is drawn as fast as it is copied.
-    constexpr size_t kFewestBatches = 2;
-    constexpr int kFramesStill = 3;
-    if (_stillBatches > 0) {
-        if (samePrefix(_frame, _stillRecord, _stillBatches) == _stillBatches) {
-            _stillInUse = true;
-            ++_stillCopies;
-            return;
-        }
-        dropStillLayers();
-        _stableFrames = 0;
-    }
-    const size_t stable = _shownValid ? samePrefix(_frame, _shown, _frame.batches.size()) : 0;
-    if (stable < kFewestBatches || stable >= _frame.batches.size()) {
-        _stableFrames = 0;
-        return;
-    }
-    _stableFrames = stable == _stablePrefix ? _stableFrames + 1 : 0;
-    _stablePrefix = stable;
-    SDL_Window* window = SDL_RenderGetWindow(_renderer);
-    SDL_Surface* surface = window != nullptr ? SDL_GetWindowSurface(window) : nullptr;
-    if (_stableFrames < kFramesStill || surface == nullptr) {
-        return;
-    }
-    // The window's own pixel layout, so that what is drawn into the picture is blended exactly
-    // as it would be in the window.
-    _still = SDL_CreateTexture(_renderer, surface->format->format, SDL_TEXTUREACCESS_TARGET,
-                               _frame.width, _frame.height);
-    if (_still == nullptr) {
-        return;
-    }
-    SDL_Texture* before = SDL_GetRenderTarget(_renderer);
-    if (SDL_SetRenderTarget(_renderer, _still) != 0) {
-        SDL_DestroyTexture(_still);
-        _still = nullptr;
-        return;
-    }
-    SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-    const Color4B& c = _frame.clear;
-    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(_renderer);
-    for (size_t i = 0; i < stable; ++i) {
-        const Batch& b = _frame.batches[i];
-        SDL_RenderSetClipRect(_renderer, b.clipped ? &b.clip : nullptr);
-        drawBatch(b);
-    }
-    SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderTarget(_renderer, before);
-    SDL_SetTextureBlendMode(_still, SDL_BLENDMODE_NONE);
-    _stillBatches = stable;
-    _stillRecord.clear = _frame.clear;
-    _stillRecord.width = _frame.width;
-    _stillRecord.height = _frame.height;
-    _stillRecord.batches.assign(_frame.batches.begin(), _frame.batches.begin() + long(stable));
-    const Batch& last = _frame.batches[stable - 1];
-    _stillRecord.vertices.assign(
-        _frame.vertices.begin(),
-        _frame.vertices.begin() + long(last.firstVertex + last.vertexCount));
-    _stillRecord.indices.assign(_frame.indices.begin(),
-                                _frame.indices.begin() + long(last.firstIndex + last.indexCount));
-    _stillInUse = true;
-    ++_stillCopies;
 }
 
 void SdlRenderer::present() {

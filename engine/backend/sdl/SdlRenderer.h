@@ -77,8 +77,6 @@ public:
     uint64_t skippedFrames() const { return _skippedFrames; }
     // Of the submitted frames, those drawn again only where they changed.
     uint64_t partialFrames() const { return _partialFrames; }
-    // Of the submitted frames, those that copied their still layers from one picture.
-    uint64_t stillCopies() const { return _stillCopies; }
     // The SDL render driver in use ("opengl", "software", ...).
     std::string driverName() const;
     SDL_Renderer* sdlRenderer() const { return _renderer; }
@@ -148,15 +146,6 @@ private:
     bool findDirty();
     // Draws the frame again inside the dirty regions only.
     void submitDirty();
-    // In software: the first batches of a frame that stayed the same for a few frames (the
-    // background and the cards at rest under what moves) are drawn once into a picture of the
-    // frame's size, which later frames copy instead of drawing them. Called at the end of a
-    // frame that is to be submitted; sets _stillInUse when this frame copies the picture.
-    void updateStillLayers();
-    // How many batches from the first are the same in both records (texture, blend, clip,
-    // triangles), when both clear to one colour at one size.
-    static size_t samePrefix(const FrameRecord& a, const FrameRecord& b, size_t most);
-    void dropStillLayers();
 
     SDL_Renderer* _renderer;
     bool _software = false;  // SDL's software renderer
@@ -172,16 +161,7 @@ private:
     uint64_t _submittedFrames = 0;
     uint64_t _skippedFrames = 0;
     uint64_t _partialFrames = 0;
-    uint64_t _stillCopies = 0;
     std::vector<SDL_Rect> _dirty;
-    // The still layers (see updateStillLayers): the picture, the batches it holds (0 for none),
-    // the record it was drawn from, and how many frames running the same first batches stayed.
-    SDL_Texture* _still = nullptr;
-    size_t _stillBatches = 0;
-    FrameRecord _stillRecord;
-    bool _stillInUse = false;
-    size_t _stablePrefix = 0;
-    int _stableFrames = 0;
     struct TurnedPicture {
         RefPtr<Texture> texture;  // null until the picture was seen twice
         uint64_t lastFrame = 0;

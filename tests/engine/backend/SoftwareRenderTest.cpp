@@ -201,33 +201,6 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
     }
 }
 
-TEST_F(SoftwareRenderTest, StillLayersKeptAsOnePictureLookAsDrawnInFull) {
-    SdlRenderer* a = _a->sdlRenderer();
-    std::vector<RefPtr<Texture>> tex = makeTextures(a);
-    const Mat4 id = Mat4::identity();
-    // The background and two sprites stay; a sprite over them walks four places in turn, and
-    // from the fifth frame on the still layers are copied from their picture.
-    std::vector<std::vector<uint8_t>> frames;
-    for (int n = 0; n < 12; ++n) {
-        a->beginFrame(Color4B{10, 20, 30, 255});
-        a->drawTexturedRect(id, tex[0].get(), Rect(0, 0, kW, kH), Rect(0, 0, kW, kH),
-                            Color4B{255, 255, 255, 255});
-        a->drawRect(id, Rect(10, 10, 30, 20), Color4B{0, 0, 255, 140});
-        a->drawTexturedRect(id, tex[1].get(), Rect(20, 8, 16, 16), Rect(0, 0, 16, 16),
-                            Color4B{255, 255, 255, 255});
-        a->drawTexturedRect(id, tex[1].get(), Rect(float(12 + 9 * (n % 4)), 14, 16, 16),
-                            Rect(0, 0, 16, 16), Color4B{255, 180, 255, 255});
-        a->endFrame();
-        frames.push_back(read(a));
-        a->present();
-    }
-    for (int n = 4; n < 12; ++n) {
-        SCOPED_TRACE("frame " + std::to_string(n));
-        EXPECT_EQ(frames[size_t(n)], frames[size_t(n % 4)]);
-    }
-    EXPECT_GT(a->stillCopies(), 4u) << "the still layers were never kept";
-}
-
 TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
     SdlRenderer* a = _a->sdlRenderer();
     SdlRenderer* b = _b->sdlRenderer();
