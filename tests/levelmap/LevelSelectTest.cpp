@@ -243,7 +243,7 @@ TEST_F(LevelSelectTest, ADragFollowsTheFingerAndAFlingCarriesOnWithoutBouncing) 
     const float released = map->getScrollView()->getInnerContainerPosition().x;
     EXPECT_LT(released, -700);
     input->touchEnded(2, mf::Vec2(200, 300));
-    frames(120);
+    frames(300);  // a fast fling glides for about three seconds
     const float rest = map->getScrollView()->getInnerContainerPosition().x;
     EXPECT_LT(rest, released);
     EXPECT_FLOAT_EQ(map->getCurrentX(), rest);
