@@ -834,13 +834,22 @@ SDL_Rect triangleBounds(const SDL_Vertex* v, const int* idx) {
     return SDL_Rect{left, top, int(std::ceil(box[2])) + 1 - left, int(std::ceil(box[3])) + 1 - top};
 }
 
-// Adds `r` to the list, merging it with every rectangle it touches.
+long areaOf(const SDL_Rect& r) {
+    return long(r.w) * long(r.h);
+}
+
+// Adds `r` to the list, merging it with every rectangle it overlaps whose union with it is no
+// larger than the two together. Others may overlap it: a region is drawn again whole, so
+// drawing some pixels twice costs time, not correctness (two clouds at different heights
+// would otherwise make one region of all the rows between them).
 void addDirty(std::vector<SDL_Rect>& rects, SDL_Rect r) {
     for (bool merged = true; merged;) {
         merged = false;
         for (auto it = rects.begin(); it != rects.end(); ++it) {
-            if (SDL_HasIntersection(&*it, &r) == SDL_TRUE) {
-                SDL_UnionRect(&*it, &r, &r);
+            SDL_Rect both;
+            if (SDL_HasIntersection(&*it, &r) == SDL_TRUE &&
+                (SDL_UnionRect(&*it, &r, &both), areaOf(both) <= areaOf(*it) + areaOf(r))) {
+                r = both;
                 rects.erase(it);
                 merged = true;
                 break;
@@ -952,7 +961,7 @@ bool SdlRenderer::findDirty() {
     long area = 0;
     for (SDL_Rect& r : _dirty) {
         SDL_IntersectRect(&r, &frame, &r);
-        area += long(r.w) * long(r.h);
+        area += areaOf(r);
     }
     // Redrawing most of the frame in parts costs more than drawing it whole.
     return !_dirty.empty() && area * 10 < long(b.width) * long(b.height) * 7;
