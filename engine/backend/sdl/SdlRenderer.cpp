@@ -477,9 +477,8 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
     }
     float left = px[0].position.x, right = left, top = px[0].position.y, bottom = top;
     for (int i = 0; i < 4; ++i) {
-        const SDL_Color& c = px[i].color;
-        // A tint or fade would be rounded twice through a picture of its own.
-        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) {
+        // A tint or fade of the whole picture is kept for the copy; one across it is not.
+        if (std::memcmp(&px[i].color, &px[0].color, sizeof(SDL_Color)) != 0) {
             return false;
         }
         left = std::min(left, px[i].position.x);
@@ -504,11 +503,14 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
     if (w <= 0 || h <= 0) {
         return false;
     }
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Color tint = px[0].color;
     SDL_Vertex local[4];
     for (int i = 0; i < 4; ++i) {
         local[i] = px[i];
         local[i].position.x -= ox;
         local[i].position.y -= oy;
+        local[i].color = white;  // the picture is drawn untinted, and tinted as it is copied
     }
     std::string key(sizeof(uint64_t) + 6 * sizeof(uint16_t) + sizeof local, '\0');
     const uint64_t serial = source.serial();
@@ -545,12 +547,11 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
         entry.texture->setPath(source.getPath() + " (turned)");
     }
     cache = static_cast<SdlTexture*>(entry.texture.get());
-    const SDL_Color white{255, 255, 255, 255};
     const float x0 = ox, y0 = oy, x1 = ox + float(w), y1 = oy + float(h);
-    px[0] = SDL_Vertex{SDL_FPoint{x0, y0}, white, SDL_FPoint{0, 0}};
-    px[1] = SDL_Vertex{SDL_FPoint{x1, y0}, white, SDL_FPoint{1, 0}};
-    px[2] = SDL_Vertex{SDL_FPoint{x1, y1}, white, SDL_FPoint{1, 1}};
-    px[3] = SDL_Vertex{SDL_FPoint{x0, y1}, white, SDL_FPoint{0, 1}};
+    px[0] = SDL_Vertex{SDL_FPoint{x0, y0}, tint, SDL_FPoint{0, 0}};
+    px[1] = SDL_Vertex{SDL_FPoint{x1, y0}, tint, SDL_FPoint{1, 0}};
+    px[2] = SDL_Vertex{SDL_FPoint{x1, y1}, tint, SDL_FPoint{1, 1}};
+    px[3] = SDL_Vertex{SDL_FPoint{x0, y1}, tint, SDL_FPoint{0, 1}};
     return true;
 }
 
