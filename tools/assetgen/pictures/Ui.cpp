@@ -324,6 +324,7 @@ void drawButtons(PicturePack& pack) {
     writeButton(pack, "common/btn_close", 64, 64, Shape::Round, red, Icon::Cross, 0.5);
     writeButton(pack, "common/btn_home", 72, 72, Shape::Round, blue, Icon::Home, 0.55);
     writeButton(pack, "game/btn_refresh", 78, 78, Shape::Round, blue, Icon::Refresh, 0.6);
+    writeButton(pack, "game/btn_hint", 78, 78, Shape::Round, gold, Icon::Bulb, 0.62);
     // The settings gear: the back, and the selected look that covers it.
     for (int selected = 0; selected <= 1; ++selected) {
         Canvas c(80, 80);
