@@ -80,8 +80,9 @@ void GameLayer::makeHintButton() {
 }
 
 void GameLayer::askHint() {
+    // In remove mode a tap takes any free card with the tool: a hinted play would be misread.
     if (resultShown || paused || deadDealPanel != nullptr || board.hasEnded() ||
-        !board.isPlayable()) {
+        !board.isPlayable() || board.removeMode()) {
         return;
     }
     if (!hints) {
@@ -147,7 +148,8 @@ void GameLayer::showHint(const solver::Hint& hint) {
         addChild(glow, kGlowZ);
         hintGlow = glow;
     }
-    if (hint.verdict == solver::Verdict::Lost && hint.proven) {
+    // The solver plays no held sword: while the row holds one, a star may still be won with it.
+    if (hint.verdict == solver::Verdict::Lost && hint.proven && board.swordRow().empty()) {
         openDeadDeal();
     }
 }

@@ -98,6 +98,13 @@ Options fewestLeft(const HintOptions& options) {
     return o;
 }
 
+// Whether the solver's state can hold the position (a broken level file may deal more).
+bool fits(const Deal& deal) {
+    const auto ivy = std::count_if(deal.table.begin(), deal.table.end(),
+                                   [](const CardInfo& c) { return c.prop == PropIvy; });
+    return deal.table.size() <= kMaxTableCards && deal.deck.size() <= kMaxDeckCards && ivy <= 64;
+}
+
 bool cancelled(const HintOptions& options) {
     return options.cancel != nullptr && options.cancel->load(std::memory_order_relaxed);
 }
@@ -113,6 +120,11 @@ Hint findHint(const Board& board, const HintOptions& options) {
         return none;
     }
     const Deal deal = positionOf(board);
+    if (!fits(deal)) {
+        none.cardsLeft = board.tableCount();
+        none.verdict = verdictFor(none.cardsLeft);
+        return none;
+    }
     const Result fewest = solve(deal, fewestLeft(options));
     if (cancelled(options)) {
         none.cancelled = true;
@@ -150,6 +162,9 @@ Hint findHint(const Board& board, const HintOptions& options) {
 std::optional<VerdictCache::Entry> VerdictCache::verdictOf(const Board& board,
                                                            const HintOptions& options) {
     const Deal deal = positionOf(board);
+    if (!fits(deal)) {
+        return Entry{verdictFor(board.tableCount()), false};
+    }
     const std::string key = toJson(deal);
     if (const auto it = known_.find(key); it != known_.end()) {
         return it->second;

@@ -53,6 +53,9 @@ struct Hint {
 // search), the best score after it with what the budget left. When the first search stops at
 // the budget, the best line it played out (or the greedy player's, when that ends better) gives
 // the move, with the end that line reaches, and the hint is not proven.
+// A board larger than the solver's state holds (more than kMaxTableCards table cards, more
+// than kMaxDeckCards in the deck and on the pile, or more than 64 ivy cards) gets no move and
+// no proof.
 Hint findHint(const Board& board, const HintOptions& options = {});
 
 // The solver's verdicts by position, so that a point of the undo log is solved once however

@@ -176,4 +176,29 @@ TEST(Hint, ABudgetTooSmallAnswersALegalMoveAndNoProof) {
     }
 }
 
+// A board the solver's state cannot hold (a broken level file may deal one) gets no move and
+// no proof, and no search is made.
+TEST(Hint, ABoardTooLargeForTheSolverGetsNoHint) {
+    Board::Deal deal;
+    for (int i = 0; i < int(solver::kMaxTableCards) + 20; ++i) {
+        CardInfo c;
+        c.id = i + 1;
+        c.number = i % 13 + 1;
+        c.x = i % 20 * 90;
+        c.y = i / 20 * 130;
+        deal.table.push_back(c);
+    }
+    CardInfo top;
+    top.number = 5;
+    deal.deck.push_back(top);
+    const Board board = Board::deal(deal, [] { return 0.99; });
+    ASSERT_GT(size_t(board.tableCount()), solver::kMaxTableCards);
+    const solver::Hint hint = solver::findHint(board);
+    EXPECT_EQ(hint.move, solver::Hint::Move::None);
+    EXPECT_FALSE(hint.proven);
+    EXPECT_EQ(hint.nodes, 0u);
+    solver::VerdictCache cache;
+    EXPECT_EQ(solver::findRescue(board, cache).undoSteps, -1);
+}
+
 }  // namespace
