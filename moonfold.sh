@@ -5,7 +5,7 @@
 #   ./moonfold.sh play [OPTIONS]   build, make the asset pack and open the game
 #   ./moonfold.sh test             build and run every test headless
 #   ./moonfold.sh sanitize         build and run every test under ASan and UBSan
-#   ./moonfold.sh tsan             build and run the storage tests under ThreadSanitizer
+#   ./moonfold.sh tsan             build and run the storage and hint tests under ThreadSanitizer
 #   ./moonfold.sh release [clang]  build every target optimised (g++, or clang), tests not run
 #   ./moonfold.sh bench            build and run the benchmarks
 #   ./moonfold.sh package          build build/moonfold_VERSION_ARCH.deb and check it

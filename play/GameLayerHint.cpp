@@ -12,7 +12,6 @@
 #include "engine/render/LayerColor.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Button.h"
-#include "model/CardGeometry.h"
 #include "model/GameCfg.h"
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
@@ -122,27 +121,18 @@ void GameLayer::showHint(const solver::Hint& hint) {
     mf::log("GameLayer: hint %s %d, %s%s (%llu states)", moveName(hint.move), hint.cardId,
             solver::verdictName(hint.verdict), hint.proven ? "" : " at least",
             static_cast<unsigned long long>(hint.nodes));
-    mf::Vec2 at;
-    float rotation = 0;
-    mf::Vec2 scale(1, 1);
+    // The card to play, or for a draw the deck's top card (the one the draw takes).
+    CardNode* view = nullptr;
     if (hint.move == solver::Hint::Move::Play) {
-        CardNode* view = viewOf(hint.card);
-        if (view == nullptr) {
-            return;
-        }
-        at = view->getPosition();
-        rotation = view->getRotation();
-    } else if (hint.move == solver::Hint::Move::Draw) {
-        at = deckPos;
-        scale = mf::Vec2(deckPictureSize.width / kCardWidth, deckPictureSize.height / kCardHeight);
+        view = viewOf(hint.card);
+    } else if (hint.move == solver::Hint::Move::Draw && !deckCards.empty()) {
+        view = deckCards.back();
     }
-    if (hint.move != solver::Hint::Move::None) {
+    if (view != nullptr) {
         mf::Sprite* glow = mf::Sprite::create("effect/hint_glow.png");
         glow->setName("hint_glow");
-        glow->setPosition(at);
-        glow->setRotation(rotation);
-        glow->setScaleX(scale.x);
-        glow->setScaleY(scale.y);
+        glow->setPosition(view->getPosition());
+        glow->setRotation(view->getRotation());
         glow->runAction(mf::RepeatForever::create(
             mf::Sequence::create(mf::FadeTo::create(0.6f, 170), mf::FadeTo::create(0.6f, 255))));
         addChild(glow, kGlowZ);

@@ -352,7 +352,7 @@ public:
         const int value = visit(s, std::numeric_limits<int>::max());
         result.nodes = nodes_;
         if (aborted_) {
-            if (!incumbent_.empty() || incumbentValue_ != std::numeric_limits<int>::max()) {
+            if (incumbentValue_ != std::numeric_limits<int>::max()) {
                 result.partial = true;
                 result.bestFound = score(s, incumbent_);
             }

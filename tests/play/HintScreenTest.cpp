@@ -77,7 +77,8 @@ TEST_F(HintScreenTest, TheHintGlowsOnTheCardOrTheDeckUntilTheNextMove) {
         EXPECT_TRUE(hint["proven"].GetBool());
         EXPECT_EQ(d["game"]["hintsUsed"].GetInt(), 1);
         ASSERT_NE(glow(), nullptr);
-        const mf::Vec2 at = c.cardId != 0 ? table(c.cardId)->getPosition() : game->getDeckPos();
+        const mf::Vec2 at = c.cardId != 0 ? table(c.cardId)->getPosition()
+                                          : game->getDeckCards().back()->getPosition();
         EXPECT_EQ(glow()->getPosition(), at);
         if (c.cardId != 0) {
             tapNode(table(c.cardId));
