@@ -17,6 +17,7 @@
 #include "engine/script/StateDump.h"
 #include "model/CardInfo.h"
 #include "solver/Hint.h"
+#include "play/RunTally.h"
 
 namespace mf {
 class Touch;
@@ -183,6 +184,14 @@ public:
     int getHintsUsed() const { return hintsUsed; }
     mf::ui::Button* getHintButton() const { return hintButton; }
 
+    // --- statistics -------------------------------------------------------------------------
+    // Counts an event shown into the run's tally; the run's first move records the game.
+    void tallyEvent(const Board::Event& event);
+    // Records the run's end once: `ended` at the level's end, false when the player leaves.
+    void recordRunEnd(bool ended);
+    // The hints asked for in this run.
+    int runHintsUsed() const;
+    const RunTally& getTally() const { return tally; }
     // --- tools ------------------------------------------------------------------------------
     void DeleteCard();
     void clearDelStatus();
@@ -271,4 +280,5 @@ public:
     mf::Node* hintGlow = nullptr;
     mf::Node* deadDealPanel = nullptr;
     int undoStepsLeft = 0;
+    RunTally tally;
 };

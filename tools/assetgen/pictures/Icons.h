@@ -22,6 +22,7 @@ enum class Icon {
     Pointer,
     Undo,
     Bulb,
+    Chart,  // three bars rising to the right
 };
 
 struct IconStyle {
