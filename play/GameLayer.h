@@ -16,8 +16,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/StateDump.h"
 #include "model/CardInfo.h"
-#include "solver/Hint.h"
 #include "play/RunTally.h"
+#include "solver/Hint.h"
 
 namespace mf {
 class Touch;
