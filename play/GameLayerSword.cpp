@@ -38,13 +38,14 @@ void toSlot(CardNode* sword, int i, bool rescale) {
 mf::Vec2 GameLayer::swordSlotPosition(int i) {
     const GameCfg::SwordSlot& s =
         GameCfg::getInstance()->getSwordSlot(std::clamp(i, 0, GameCfg::kSwordSlots - 1));
-    return {s.x, s.y};
+    return mirrored({s.x, s.y});
 }
 
 float GameLayer::swordSlotRotation(int i) {
-    return GameCfg::getInstance()
-        ->getSwordSlot(std::clamp(i, 0, GameCfg::kSwordSlots - 1))
-        .rotation;
+    const float r =
+        GameCfg::getInstance()->getSwordSlot(std::clamp(i, 0, GameCfg::kSwordSlots - 1)).rotation;
+    // The mirrored fan leans the other way.
+    return store()->access().leftHanded ? -r : r;
 }
 
 void GameLayer::initSword() {

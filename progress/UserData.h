@@ -8,6 +8,7 @@
 
 #include "engine/base/Signals.h"
 #include "engine/storage/LocalStorage.h"
+#include "progress/Accessibility.h"
 #include "progress/LevelStorage.h"
 
 // The player's lasting state: gold, the two stock tools, the sound and music switches, the
@@ -32,6 +33,8 @@ public:
     mf::Signal<void(int)> goldChanged;
     mf::Signal<void(int)> removeChanged;
     mf::Signal<void(int)> refreshChanged;
+    // Emitted after every change of the accessibility choices.
+    mf::Signal<void()> accessChanged;
 
     int32_t _gold = 0;
     int32_t _remove = 0;
@@ -60,6 +63,11 @@ public:
 
     void SetSoundOff(int off);
     void SetMusicOff(int off);
+    // The accessibility choices, read once at start (keys "fourColour", "largeIndex", "shapes",
+    // "leftHanded", "animSpeed", "reducedMotion", "showPlayable").
+    const Accessibility& access() const { return _access; }
+    // Stores the choices that changed and announces them.
+    void SetAccess(const Accessibility& access);
     // Records the rating; the first rating pays 500 gold, later ones do nothing.
     void SetRate(int value);
 
@@ -94,5 +102,6 @@ private:
     void storeLevels();
 
     mf::LocalStorage _storage;
+    Accessibility _access;
     std::optional<int> _storedScrollX;  // what this store last wrote under "scrollx"
 };

@@ -33,9 +33,10 @@ private:
     std::function<void()> _homeCallback;
 };
 
-// The settings panel: the sound and music switches (checked means off) and the home button,
-// loaded from "common/setting.csb". A change of either switch is stored at once and closes the
-// panel by removing its modal layer; leaving the scene unchecks the button that opened it.
+// The settings panel: the sound and music switches (checked means off), the home button and
+// the button of the accessibility page, loaded from "common/setting.csb". A change of either switch
+// is stored at once and closes the panel by removing its modal layer; leaving the scene unchecks
+// the button that opened it.
 class SettingNode : public mf::Node {
 public:
     static SettingNode* create();

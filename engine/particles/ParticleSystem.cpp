@@ -299,7 +299,8 @@ void ParticleSystem::emitParticle(const Vec2& origin) {
     _particles.push_back(p);
 }
 
-void ParticleSystem::update(float dt) {
+void ParticleSystem::update(float frame) {
+    const float dt = frame * NodeServices::get()->getAnimationSpeed();
     if (!(dt > 0)) {
         return;
     }

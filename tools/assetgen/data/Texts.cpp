@@ -39,6 +39,18 @@ const std::vector<UiText>& uiTexts() {
         {"pause_leave_message", "This run will be lost.", "本局进度将会丢失。"},
         {"pause_leave", "LEAVE", "离开"},
         {"pause_stay", "STAY", "留下"},
+        // Accessibility page of the settings.
+        {"access_title", "ACCESSIBILITY", "辅助功能"},
+        {"access_fourColour", "Four-colour deck", "四色牌"},
+        {"access_largeIndex", "Large card indices", "大号牌角"},
+        {"access_shapes", "Obstacles marked by shape", "障碍物形状标记"},
+        {"access_leftHanded", "Left-handed", "左手模式"},
+        {"access_reducedMotion", "Reduced motion", "减少动态效果"},
+        {"access_showPlayable", "Show playable cards", "显示可出的牌"},
+        {"access_animSpeed", "Animation speed", "动画速度"},
+        {"speed_slow", "SLOW", "慢"},
+        {"speed_normal", "NORMAL", "正常"},
+        {"speed_fast", "FAST", "快"},
         // Level map, prepare and unlock dialogs, toasts.
         {"pass_pre_level", "PASS PRE LEVEL PLEASE", "请先通过上一关"},
         {"tool_count", "x%d", "x%d"},

@@ -21,6 +21,7 @@ enum class Icon {
     Refresh,
     Pointer,
     Undo,
+    Person,  // a figure with open arms: the accessibility page
 };
 
 struct IconStyle {
