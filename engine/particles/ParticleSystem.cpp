@@ -18,7 +18,7 @@ namespace {
 
 // A draw in [-1, 1).
 float minusOneToOne() {
-    return float(random::fraction() * 2.0 - 1.0);
+    return float(random::effectFraction() * 2.0 - 1.0);
 }
 
 float clamp01(float v) {
