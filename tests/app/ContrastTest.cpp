@@ -16,6 +16,7 @@
 #include "play/MoreCard.h"
 #include "tests/app/PictureFile.h"
 #include "tests/levelmap/MapTestSupport.h"
+#include "ui/AccessPanel.h"
 #include "ui/Toast.h"
 
 namespace {
@@ -115,6 +116,17 @@ TEST_F(ContrastTest, ButtonWordsStandOutFromTheirButtons) {
     show(GameLayer::scene(0));
     ASSERT_NE(find<GameLayer>(), nullptr);
     all.push_back(ofButton("END", "game/btn_end.png", find<GameLayer>()->getEndButton()));
+    find<GameLayer>()->openPause();
+    for (const char* name : {"btn_resume", "btn_restart", "btn_map"}) {
+        all.push_back(ofButton(std::string("pause ") + name, "game/btn_end.png",
+                               dynamic_cast<mf::ui::Button*>(
+                                   director()->getRunningScene()->findDescendant(name))));
+    }
+    find<GameLayer>()->closePause();
+    AccessPanel* access = AccessPanel::create();
+    ASSERT_NE(access, nullptr);
+    all.push_back(ofButton("animation speed", "game/btn_end.png",
+                           access->getChildByName<mf::ui::Button>("animSpeed")));
 
     MoreCard* more = MoreCard::create(3);
     ASSERT_NE(more, nullptr);
