@@ -345,8 +345,9 @@ void GameLayer::flyInCard(CardNode* card, float x, float y, float rotation, int 
     }
     const double p = mf::random::fraction();
     card->setPosition(rules::flyInStart(style, p, mf::Vec2(x, y), winSize()));
-    card->runAction(mf::Spawn::create(mf::MoveTo::create(1, mf::Vec2(x, y)),
-                                      mf::RotateTo::create(1, rotation)));
+    card->runAction(flightOrFade(1, mf::Vec2(x, y),
+                                 mf::Spawn::create(mf::MoveTo::create(1, mf::Vec2(x, y)),
+                                                   mf::RotateTo::create(1, rotation))));
 }
 
 void GameLayer::gameStart() {
@@ -809,7 +810,9 @@ void GameLayer::gameSucess() {
         curve.endPosition = scoreHeader->getPosition();
         card->runAction(mf::Sequence::create(
             mf::DelayTime::create(delay),
-            mf::Spawn::create(mf::BezierTo::create(2, curve), mf::ScaleTo::create(2, 0.8f)),
+            flightOrFade(
+                2, curve.endPosition,
+                mf::Spawn::create(mf::BezierTo::create(2, curve), mf::ScaleTo::create(2, 0.8f))),
             mf::CallFunc::create([this] { addScoreCallback(rules::kDeckBonus); }),
             mf::RemoveSelf::create(true)));
         card->runAction(

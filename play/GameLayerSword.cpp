@@ -59,10 +59,16 @@ void GameLayer::initSword() {
         swordRow.push_back(sword);
         mf::log("sword card number %d", n);
         sword->setPosition(wastePos.x + winSize().width / 2, 0);
-        sword->runAction(mf::Sequence::create(
-            mf::MoveTo::create(0.3f, swordSlotPosition(6)),
-            mf::Spawn::create(mf::MoveTo::create(0.3f, swordSlotPosition(k)),
-                              mf::RotateTo::create(0.3f, swordSlotRotation(k)))));
+        sword->runAction(
+            flightOrFade(0.6f, swordSlotPosition(k),
+                         mf::Sequence::create(
+                             mf::MoveTo::create(0.3f, swordSlotPosition(6)),
+                             mf::Spawn::create(mf::MoveTo::create(0.3f, swordSlotPosition(k)),
+                                               mf::RotateTo::create(0.3f, swordSlotRotation(k))))));
+        if (store()->access().reducedMotion) {
+            // The sword fades in at its slot already turned, as the flight would leave it.
+            sword->setRotation(swordSlotRotation(k));
+        }
         addChild(sword, n + 100);
         ++k;
     }
@@ -90,7 +96,9 @@ void GameLayer::findSword(CardNode* card) {
     movingSwords += 1;
     card->runAction(mf::Sequence::create(
         mf::ScaleTo::create(0.1f, 1.1f),
-        mf::Spawn::create(mf::BezierTo::create(0.5f, path), mf::RotateBy::create(0.5f, 360)),
+        flightOrFade(
+            0.5f, path.endPosition,
+            mf::Spawn::create(mf::BezierTo::create(0.5f, path), mf::RotateBy::create(0.5f, 360))),
         mf::CallFuncN::create([this](mf::Node* n) { flySwordOver(n); })));
     sound()->PlaySwordfly();
 }
@@ -214,9 +222,9 @@ void GameLayer::moveSwordCard(mf::Node* node) {
     path.endPosition = wastePos;
     path.controlPoint1 = card->getPosition() + mf::Vec2(40, 150);
     path.controlPoint2 = mf::Vec2(winSize().width / 2 + 180, 100);
-    card->runAction(
-        mf::Sequence::create(mf::BezierTo::create(0.5f, path), mf::Place::create(wastePos),
-                             mf::CallFuncN::create([this](mf::Node* n) { moveSwordCardOver(n); })));
+    card->runAction(mf::Sequence::create(
+        flightOrFade(0.5f, wastePos, mf::BezierTo::create(0.5f, path)), mf::Place::create(wastePos),
+        mf::CallFuncN::create([this](mf::Node* n) { moveSwordCardOver(n); })));
 }
 
 void GameLayer::moveSwordCardOver(mf::Node* node) {

@@ -8,6 +8,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "board/Rules.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/ImageView.h"
@@ -88,6 +89,7 @@ TEST_F(AccessibilityTest, NoChoiceChangesWhatHappensOnTheBoard) {
         {"reducedMotion", [](Accessibility& a) { a.reducedMotion = true; }},
         {"showPlayable", [](Accessibility& a) { a.showPlayable = true; }},
     };
+    store->AddSword(4);  // a sword row to mirror
     // The same taps, draws, undo and five more cards with the same seed and clock.
     auto play = [&] {
         // Each deal shuffles the pool as the last one left it: every run starts from a new one.
@@ -237,7 +239,18 @@ TEST_F(AccessibilityTest, ReducedMotionFadesFlightsAndHidesLightningAndBats) {
     for (bool reduced : {false, true}) {
         SCOPED_TRACE(reduced);
         choose([&](Accessibility& a) { a.reducedMotion = reduced; });
-        open(0);
+        // Three quarters through the deal a table card flies in from off the table, or fades in on
+        // its own place.
+        clock::pin(1700000000);
+        random::seed(7);
+        game = GameLayer::create(0);
+        ASSERT_NE(game, nullptr);
+        scene()->addChild(game);
+        frames(45);
+        const CardInfo& dealt = table(1)->getCardInfo();
+        const Vec2 place =
+            rules::tablePosition(dealt.x, dealt.y, Director::getInstance()->getWinSize());
+        EXPECT_EQ(table(1)->getPosition() == place, reduced);
         frames(kQuiet);
         // A drawn card half-way: flying between deck and waste, or fading in place.
         const Vec2 waste = game->getWastePos();
