@@ -35,16 +35,34 @@ void toSlot(CardNode* sword, int i, bool rescale) {
 
 }  // namespace
 
+namespace {
+
+// The slot of the layout configuration that sword slot `i` takes. The left-handed row is the
+// mirror image of the fan, taken from its other end, so that the lower swords still lie to the
+// left under the higher ones and every corner index shows.
+const GameCfg::SwordSlot& swordSlot(int i) {
+    const int slot = std::clamp(i, 0, GameCfg::kSwordSlots - 1);
+    return GameCfg::getInstance()->getSwordSlot(
+        store()->access().leftHanded ? GameCfg::kSwordSlots - 1 - slot : slot);
+}
+
+}  // namespace
+
 mf::Vec2 GameLayer::swordSlotPosition(int i) {
-    const GameCfg::SwordSlot& s =
-        GameCfg::getInstance()->getSwordSlot(std::clamp(i, 0, GameCfg::kSwordSlots - 1));
-    return mirrored({s.x, s.y});
+    const GameCfg::SwordSlot& s = swordSlot(i);
+    if (!store()->access().leftHanded) {
+        return {s.x, s.y};
+    }
+    // The mirrored fan keeps clear of the settings button in the bottom left corner (its right
+    // edge is at 90): narrow screens would put the lowest swords under it.
+    constexpr float kClearX = 90 + kCardWidth / 2 + 10;
+    const mf::Vec2 lowest = mirrored({swordSlot(0).x, 0});
+    return mirrored({s.x, s.y}) + mf::Vec2(std::max(0.0f, kClearX - lowest.x), 0);
 }
 
 float GameLayer::swordSlotRotation(int i) {
-    const float r =
-        GameCfg::getInstance()->getSwordSlot(std::clamp(i, 0, GameCfg::kSwordSlots - 1)).rotation;
     // The mirrored fan leans the other way.
+    const float r = swordSlot(i).rotation;
     return store()->access().leftHanded ? -r : r;
 }
 

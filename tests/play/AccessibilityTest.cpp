@@ -12,6 +12,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/ImageView.h"
+#include "model/CardGeometry.h"
 #include "model/CardInfoManager.h"
 #include "tests/play/ToolsFixture.h"
 #include "view/XpGameEffect.h"
@@ -189,8 +190,16 @@ TEST_F(AccessibilityTest, LeftHandedMirrorsDeckWasteAndSwordsAndLeavesTheTable) 
     EXPECT_EQ(game->leftDeckPicture->getPosition(), game->getDeckPos());
     EXPECT_EQ(top()->getPosition(), game->getWastePos());
     EXPECT_EQ(game->deckCards.front()->getPosition(), game->getDeckCardPosi(0));
-    EXPECT_EQ(GameLayer::swordSlotPosition(3), Vec2(w - slot.x, slot.y));
-    EXPECT_EQ(GameLayer::swordSlotRotation(3), -slotTurn);
+    // The fan mirrored from its other end, so that lower swords still lie left of higher ones,
+    // and moved right as a whole as far as it takes to clear the settings button.
+    const Vec2 mirroredSlot = GameLayer::swordSlotPosition(GameCfg::kSwordSlots - 1 - 3);
+    const float shift = mirroredSlot.x - (w - slot.x);
+    EXPECT_GE(shift, 0);
+    EXPECT_EQ(mirroredSlot.y, slot.y);
+    EXPECT_GE(GameLayer::swordSlotPosition(0).x - kCardWidth / 2, 90);
+    EXPECT_TRUE(shift == 0 || GameLayer::swordSlotPosition(0).x - kCardWidth / 2 < 101);
+    EXPECT_EQ(GameLayer::swordSlotRotation(GameCfg::kSwordSlots - 1 - 3), -slotTurn);
+    EXPECT_LT(GameLayer::swordSlotPosition(3).x, GameLayer::swordSlotPosition(4).x);
     EXPECT_EQ(table(1)->getPosition(), firstCard);
     // The deck on its new side draws.
     const size_t inDeck = game->deckCards.size();
