@@ -32,6 +32,7 @@
 
 #include "play/GameResultLayer.h"
 #include "play/MoreCard.h"
+#include "solver/HintService.h"
 #include "ui/AccessPanel.h"
 #include "ui/Services.h"
 #include "ui/Settings.h"
@@ -197,6 +198,16 @@ void GameLayer::onEnter() {
 }
 
 void GameLayer::onExit() {
+    // A run left before its end (the map, a restart, the home button, the window closed)
+    // counts as given up.
+    recordRunEnd(false);
+    // The hint worker stops, and a dead-deal panel left in the scene would call back.
+    if (auto* modal = static_cast<ModelLayer*>(deadDealPanel)) {
+        modal->setExitCallback(nullptr);
+        deadDealPanel = nullptr;
+        modal->removeFromParentAndCleanup(true);
+    }
+    hints.reset();
     // A pause panel left in the scene would call back into this layer.
     if (auto* modal = static_cast<ModelLayer*>(pausePanel)) {
         modal->setExitCallback(nullptr);
@@ -313,6 +324,7 @@ void GameLayer::showMenus() {
         }
     });
     addChild(endButton, 150);
+    makeHintButton();
 }
 
 void GameLayer::openMoreCard() {
@@ -530,10 +542,14 @@ void GameLayer::joinLog(CardNode* card) {
 
 void GameLayer::showEvents(const Board::Events& events) {
     using T = Board::EventType;
+    if (!events.empty()) {
+        onBoardChanged();
+    }
     const mf::Size win = winSize();
     for (size_t i = 0; i < events.size(); ++i) {
         const Board::Event& e = events[i];
         CardNode* card = viewOf(e.card);
+        tallyEvent(e);
         switch (e.type) {
             case T::RemoveUsed:
                 clearDelStatus();
@@ -829,6 +845,7 @@ void GameLayer::gameSucess() {
 
 void GameLayer::update(float dt) {
     followFocus();
+    pollHint();
     moveToHands();
     showHover();
     showDeckCount();
@@ -894,6 +911,7 @@ void GameLayer::ShowGameScore() {
     // Giving up ends the level with the table as it is; the result counts every point and
     // coin the board has, landed in the header or not.
     showEvents(board.giveUp());
+    recordRunEnd(true);
     if (GameResultLayer* result = GameResultLayer::create(board.result())) {
         addChild(result, 500);
     }

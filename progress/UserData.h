@@ -10,6 +10,7 @@
 #include "engine/storage/LocalStorage.h"
 #include "progress/Accessibility.h"
 #include "progress/LevelStorage.h"
+#include "progress/Statistics.h"
 
 // The player's lasting state: gold, the two stock tools, the sound and music switches, the
 // rating, the map's scroll position, the swords held and the level records. Read once from
@@ -18,7 +19,7 @@
 //
 // Stored as text under the keys "gold", "remove", "refresh", "sound", "music", "rate",
 // "scrollx" (decimal integers), "sword" (ascending numbers separated by one space) and "lvls"
-// (the level-record document).
+// (the level-record document), and "stats" (the statistics, written with every change of them).
 class UserData {
 public:
     // Opens the store at the writable path's "data.db" and reads every value.
@@ -50,9 +51,10 @@ public:
     int getIntValue(const std::string& key, int defaultValue);
 
     void SetGold(int value);
-    void AddGold(int n) { SetGold(_gold + n); }
+    // Both also count the gold in the statistics (earned, spent).
+    void AddGold(int n);
     // No check against going below zero: callers check `_gold` first.
-    void UseGold(int n) { SetGold(_gold - n); }
+    void UseGold(int n);
 
     void SetRemove(int value);
     void AddRemove(int n) { SetRemove(_remove + n); }
@@ -93,6 +95,11 @@ public:
     static std::set<int32_t> parseSwords(const std::string& text);
     static std::string swordsText(const std::set<int32_t>& swords);
 
+    // The statistics; a game is recorded at its first move and at its end (won, lost or left).
+    const Statistics& GetStats() const { return _stats; }
+    void RecordGameStart(int level);
+    void RecordGameEnd(const GameEnd& end);
+
     // The store itself (tests and tools).
     mf::LocalStorage& storage() { return _storage; }
 
@@ -100,8 +107,10 @@ private:
     void load(const std::string& path);
     void setInt(const char* key, int value);
     void storeLevels();
+    void storeStats();
 
     mf::LocalStorage _storage;
+    Statistics _stats;
     Accessibility _access;
     std::optional<int> _storedScrollX;  // what this store last wrote under "scrollx"
 };
