@@ -9,6 +9,7 @@
 #include "engine/ui/CheckBox.h"
 #include "progress/UserData.h"
 #include "ui/AccessPanel.h"
+#include "ui/DialogParts.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
 #include "ui/Services.h"
@@ -137,19 +138,11 @@ bool SettingNode::init() {
     } else {
         mf::log("SettingNode: \"btn_stats\" is missing from common/setting.csb");
     }
-    if (auto* access = dynamic_cast<mf::ui::Button*>(btns->getChildByName("btn_access"))) {
-        access->addTouchEventListener([this](mf::Ref*, mf::ui::TouchEventType type) {
-            if (type == mf::ui::TouchEventType::BEGAN) {
-                music()->PlayButton();
-            } else if (type == mf::ui::TouchEventType::ENDED) {
-                // The strip gives way to the page, which has a modal layer of its own.
-                close();
-                AccessPanel::open();
-            }
-        });
-    } else {
-        mf::log("SettingNode: \"btn_access\" is missing from common/setting.csb");
-    }
+    onTap(btns, "btn_access", [this] {
+        // The strip gives way to the page, which has a modal layer of its own.
+        close();
+        AccessPanel::open();
+    });
     if (home == nullptr) {
         mf::log("SettingNode: \"btn_home\" is missing from common/setting.csb");
         return true;
