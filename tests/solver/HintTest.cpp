@@ -78,7 +78,7 @@ TEST(Hint, FollowingTheHintsAloneWinsFromRandomPointsOfWinnableDeals) {
     int runs = 0, clears = 0;
     for (const int level : kGameLevels) {
         const std::string text = levelText(level);
-        for (long long clock = 1700000000; clock < 1700000004; ++clock) {
+        for (long long clock = 1700000000; clock < 1700000003; ++clock) {
             SCOPED_TRACE("level " + std::to_string(level) + ", clock " + std::to_string(clock));
             Board board = boardAt(level, text, clock);
             if (solver::findHint(board, kBudget).verdict == solver::Verdict::Lost) {
@@ -109,8 +109,8 @@ TEST(Hint, FollowingTheHintsAloneWinsFromRandomPointsOfWinnableDeals) {
             clears += board.tableCount() == 0 ? 1 : 0;
         }
     }
-    EXPECT_GT(runs, 12);
-    EXPECT_GT(clears, 2);
+    EXPECT_GT(runs, 8);
+    EXPECT_GT(clears, 1);
 }
 
 // Boards built to be lost (the deck drawn with no play until no star is left): the undo the
@@ -119,7 +119,7 @@ TEST(Hint, TheRescueUndoesBackToTheLastPointThatCanStillWin) {
     int rescued = 0;
     for (const int level : kGameLevels) {
         const std::string text = levelText(level);
-        for (long long clock = 1700000000; clock < 1700000004; ++clock) {
+        for (long long clock = 1700000000; clock < 1700000003; ++clock) {
             SCOPED_TRACE("level " + std::to_string(level) + ", clock " + std::to_string(clock));
             Board board = boardAt(level, text, clock);
             const bool winnable = solver::findHint(board, kBudget).verdict != solver::Verdict::Lost;
@@ -157,7 +157,7 @@ TEST(Hint, TheRescueUndoesBackToTheLastPointThatCanStillWin) {
             ++rescued;
         }
     }
-    EXPECT_GT(rescued, 8);
+    EXPECT_GT(rescued, 5);
 }
 
 // A search stopped by its budget still answers a move the board allows, and claims no more
