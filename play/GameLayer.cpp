@@ -4,13 +4,16 @@
 
 #include "board/Rules.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Singleton.h"
 #include "engine/base/TraceLog.h"
 #include "engine/director/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
@@ -65,6 +68,17 @@ mf::BezierConfig flightCurve(const mf::Vec2& from, const mf::Vec2& scorePos, con
     c.controlPoint2 = mf::Vec2(float(m.x - 100 - 100 * r3), float(m.y - 300 * (2 * r4 - 1)));
     c.endPosition = to;
     return c;
+}
+
+// The level file's cards from the pool shuffled at clock second `seed`: the clock is pinned to
+// it while the loader shuffles, and given back as it was.
+CLevel shuffledLevel(int levelNumber, int64_t seed) {
+    const bool wasPinned = mf::clock::pinned();
+    const int64_t before = mf::clock::nowSeconds();
+    mf::clock::pin(seed);
+    CLevel level(levelNumber);
+    mf::clock::pin(wasPinned ? std::optional<int64_t>(before) : std::nullopt);
+    return level;
 }
 
 }  // namespace
@@ -123,23 +137,34 @@ bool GameLayer::init(int index) {
     keys->onKeyPressed = [this](mf::KeyCode k) { onPlayKey(k); };
     events->addEventListenerWithSceneGraphPriority(keys, this);
 
-    // The board: the level file's cards, the held swords and the sword draw.
-    CLevel level(levelIndex + 1);
+    // The board: the level file's cards, the held swords and the sword draw. A replay deals
+    // with the clock second and the swords it was recorded with.
+    const int64_t clockSeed = playback ? playback->clockSeed : mf::clock::nowSeconds();
+    const CLevel level = shuffledLevel(levelIndex + 1, clockSeed);
     Board::Deal deal;
     deal.levelIndex = levelIndex;
     deal.table = level.floatList;
     deal.deck = level.deckList;
-    for (int n : mf::Singleton<UserData>::getInstance()->GetSwords()) {
-        if (n < 1 || n > 13) {
-            mf::log("GameLayer::initSword stored sword %d is not a card number; skipped", n);
+    if (playback) {
+        deal.heldSwords = playback->heldSwords;
+    } else {
+        for (int n : mf::Singleton<UserData>::getInstance()->GetSwords()) {
+            if (n < 1 || n > 13) {
+                mf::log("GameLayer::initSword stored sword %d is not a card number; skipped", n);
+            }
+            deal.heldSwords.push_back(n);
         }
-        deal.heldSwords.push_back(n);
     }
     deal.winSize = win;
     board = Board::deal(
         deal, [] { return mf::random::fraction(); },
         [](int lower, int upper) { mf::logDebug("collision %d, %d", lower, upper); });
     views.assign(board.cards().size(), nullptr);
+    recording.heldSwords = deal.heldSwords;
+    startRecording(
+        clockSeed,
+        mf::FileUtils::getInstance()->getStringFromFile(CLevel::fileName(levelIndex + 1)),
+        level.floatList);
 
     // The table: a view for every card, each lying on the earlier ones it overlaps.
     const int style = rules::flyInStyle(mf::random::fraction());
@@ -189,6 +214,11 @@ bool GameLayer::init(int index) {
 void GameLayer::onEnter() {
     mf::Layer::onEnter();
     mf::StateDump::addProvider("game", [this](mf::StateDump::Writer& w) { writeState(w); });
+    if (playback) {
+        // The whole screen runs at the replay's pace; a headless run waits for its end.
+        mf::Director::getInstance()->getScheduler()->setTimeScale(playbackSpeed);
+        mf::Director::getInstance()->holdRun(!playbackDone);
+    }
 }
 
 void GameLayer::onExit() {
@@ -205,6 +235,12 @@ void GameLayer::onExit() {
     // A strike asked for or under way when the screen leaves would keep its pictures.
     XpGameEffect::ReleaseLightning();
     lightningFetched = false;
+    // A level left before its end is kept as far as it went.
+    saveRecording();
+    if (playback) {
+        mf::Director::getInstance()->getScheduler()->setTimeScale(1);
+        mf::Director::getInstance()->holdRun(false);
+    }
     mf::StateDump::removeProvider("game");
     mf::Layer::onExit();
 }
@@ -363,7 +399,7 @@ void GameLayer::onKeyReleased(int keyCode) {
         return;
     }
     sound()->PlayButton();
-    if (resultShown) {
+    if (resultShown || playback) {
         mf::Director::getInstance()->replaceScene(SceneFlow::map());
         return;
     }
@@ -483,7 +519,9 @@ void GameLayer::clickCard(CardNode* card) {
         card->RunClickAction();
         return;
     }
-    showEvents(board.playTable(ref));
+    const Board::Events events = board.playTable(ref);
+    record(replay::StepKind::Play, events, board.card(ref).levelId);
+    showEvents(events);
     sound()->PlayCardToHolder();
 }
 
@@ -527,7 +565,9 @@ void GameLayer::showEvents(const Board::Events& events) {
         switch (e.type) {
             case T::RemoveUsed:
                 clearDelStatus();
-                mf::Singleton<UserData>::getInstance()->DelRemove();
+                if (!isReplaying()) {
+                    mf::Singleton<UserData>::getInstance()->DelRemove();
+                }
                 break;
             case T::LogCleared:
                 clearLog();
@@ -660,7 +700,9 @@ void GameLayer::popDeckCard(bool first) {
     if (isBusy()) {
         return;
     }
-    showEvents(board.draw());
+    const Board::Events events = board.draw();
+    record(replay::StepKind::Draw, events);
+    showEvents(events);
 }
 
 void GameLayer::popFromDeck(CardNode* card, bool first) {
@@ -815,6 +857,7 @@ void GameLayer::gameSucess() {
 }
 
 void GameLayer::update(float dt) {
+    advancePlayback(dt);
     followFocus();
     showDeckCount();
     lightningTimer += dt;
@@ -875,8 +918,16 @@ void GameLayer::ShowGameScore() {
     }
     // Giving up ends the level with the table as it is; the result counts every point and
     // coin the board has, landed in the header or not.
-    showEvents(board.giveUp());
-    if (GameResultLayer* result = GameResultLayer::create(board.result())) {
+    const Board::Events events = board.giveUp();
+    record(replay::StepKind::GiveUp, events);
+    showEvents(events);
+    saveRecording();
+    if (GameResultLayer* result = GameResultLayer::create(board.result(), !isReplaying())) {
+        // "Watch" plays this game again, twice as fast.
+        auto watched = std::make_shared<const replay::Replay>(playback ? *playback : recording);
+        result->setWatchCallback([watched] {
+            mf::Director::getInstance()->replaceScene(GameLayer::replayScene(*watched, 2));
+        });
         addChild(result, 500);
     }
     resultShown = true;

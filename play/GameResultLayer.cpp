@@ -1,6 +1,7 @@
 #include "play/GameResultLayer.h"
 
 #include <string>
+#include <utility>
 
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -43,15 +44,16 @@ T* child(mf::Node* root, const char* name) {
 
 }  // namespace
 
-GameResultLayer* GameResultLayer::create(const Result& result) {
-    return mf::createRef<GameResultLayer>(result);
+GameResultLayer* GameResultLayer::create(const Result& result, bool keep) {
+    return mf::createRef<GameResultLayer>(result, keep);
 }
 
-bool GameResultLayer::init(const Result& levelResult) {
+bool GameResultLayer::init(const Result& levelResult, bool keepResult) {
     if (!mf::Layer::init()) {
         return false;
     }
     result = levelResult;
+    keep = keepResult;
     levelIndex = result.levelIndex;
     const int cardsLeft = result.cardsLeft;
     sound()->PlayBackGroundMusic(0);
@@ -95,6 +97,20 @@ bool GameResultLayer::init(const Result& levelResult) {
             }
         });
         endButton->setVisible(false);
+    }
+    watchButton = child<mf::ui::Button>(root, "btn_watch");
+    if (watchButton != nullptr) {
+        watchButton->setVisible(false);
+        watchButton->addTouchEventListener([this](mf::Ref*, mf::ui::TouchEventType type) {
+            if (type == mf::ui::TouchEventType::BEGAN) {
+                sound()->PlayButton();
+            } else if (type == mf::ui::TouchEventType::ENDED && watchCallback && !leaving) {
+                leaving = true;
+                counting = false;
+                unscheduleUpdate();
+                watchCallback();
+            }
+        });
     }
 
     root->setPosition(win.width * 0.5f, win.height * 1.5f);
@@ -154,7 +170,7 @@ void GameResultLayer::showScore() {
 
     won = rules::isWin(cardsLeft);
     if (won) {
-        goldLeft = result.gold;
+        goldLeft = keep ? result.gold : 0;
         if (GoldLabel* gold = makeTotalGoldOverHeader(win)) {
             addChild(gold, 20);
         }
@@ -172,7 +188,9 @@ void GameResultLayer::showScore() {
         if (numFail != nullptr) {
             numFail->setVisible(false);
         }
-        store()->SetLevelData(levelIndex, stars, score);
+        if (keep) {
+            store()->SetLevelData(levelIndex, stars, score);
+        }
         if (endText != nullptr) {
             endText->setString(localized("next", "NEXT"));
         }
@@ -207,10 +225,19 @@ void GameResultLayer::WindowIn() {
     }
     if (won) {
         showStar();
+    }
+    if (won && keep) {
         counting = true;
         scheduleUpdate();
     } else if (endButton != nullptr) {
         endButton->setVisible(true);
+    }
+}
+
+void GameResultLayer::setWatchCallback(std::function<void()> watch) {
+    watchCallback = std::move(watch);
+    if (watchButton != nullptr) {
+        watchButton->setVisible(bool(watchCallback));
     }
 }
 

@@ -30,9 +30,13 @@ public:
     static constexpr int kLastLevel = 899;
 
     using Result = Board::Result;
-    static GameResultLayer* create(const Result& result);
+    // `keep` false shows the result of a replay: nothing is stored and no gold is counted.
+    static GameResultLayer* create(const Result& result, bool keep = true);
     using mf::Layer::init;
-    bool init(const Result& result);
+    bool init(const Result& result, bool keep = true);
+    // Shows "Watch", which calls `watch` (the game just shown played again).
+    void setWatchCallback(std::function<void()> watch);
+    mf::ui::Button* getWatchButton() const { return watchButton; }
 
     void showScore();
     // The flourish rising over a win or loss by 1, 2 or 3 cards; nullptr for any other count.
@@ -75,4 +79,7 @@ private:
     bool won = false;
     bool leaving = false;
     bool counting = false;  // the count-up runs
+    bool keep = true;       // a played level (not a replay): the win is stored, the gold counted
+    mf::ui::Button* watchButton = nullptr;
+    std::function<void()> watchCallback;
 };

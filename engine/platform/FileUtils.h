@@ -33,6 +33,9 @@ public:
     static bool readFile(const std::string& path, std::string& out);
     static bool writeFileAtomically(const std::string& path, const std::string& data);
     static bool createDirectories(const std::string& dir);
+    // The names (not paths) of the plain files in `dir`, sorted; empty when it cannot be read.
+    static std::vector<std::string> listFiles(const std::string& dir);
+    static bool removeFile(const std::string& path);
 
     static bool isSafeAssetName(const std::string& name);
 
