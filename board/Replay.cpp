@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <set>
 
 #include <rapidjson/document.h>
 
@@ -121,6 +122,11 @@ std::string write(const Replay& r) {
         swords.PushBack(n, a);
     }
     doc.AddMember("swords", swords, a);
+    rapidjson::Value pool(rapidjson::kArrayType);
+    for (int n : r.pool) {
+        pool.PushBack(n, a);
+    }
+    doc.AddMember("pool", pool, a);
     doc.AddMember("swordCard", r.swordCard, a);
     rapidjson::Value steps(rapidjson::kArrayType);
     for (const Step& s : r.steps) {
@@ -201,6 +207,24 @@ bool read(const std::string& text, Replay& out, std::string& error) {
         }
         r.heldSwords.push_back(int(v));
     }
+    const auto pool = doc.FindMember("pool");
+    if (pool == doc.MemberEnd() || !pool->value.IsArray() ||
+        pool->value.Size() != CCardInfoManager::kPoolSize) {
+        error = "\"pool\" is missing";
+        return false;
+    }
+    for (const auto& n : pool->value.GetArray()) {
+        int64_t v = 0;
+        if (!readInt(n, 0, CCardInfoManager::kPoolSize - 1, v)) {
+            error = "\"pool\" holds no card";
+            return false;
+        }
+        r.pool.push_back(int(v));
+    }
+    if (CCardInfoManager check; !poolFrom(r.pool, check)) {
+        error = "\"pool\" is not the 52 cards";
+        return false;
+    }
     const auto steps = doc.FindMember("steps");
     if (steps == doc.MemberEnd() || !steps->value.IsArray() || steps->value.Size() > kMaxSteps) {
         error = "\"steps\" is missing or too long";
@@ -249,12 +273,38 @@ std::string describe(const Step& s) {
     }
 }
 
+std::vector<int> poolCodes(const CCardInfoManager& pool) {
+    std::vector<int> codes;
+    for (const tagCardItem& c : pool.pool) {
+        codes.push_back(int(c.suit) * CCardInfoManager::kBlock + c.number - 1);
+    }
+    return codes;
+}
+
+bool poolFrom(const std::vector<int>& codes, CCardInfoManager& pool) {
+    std::set<int> seen(codes.begin(), codes.end());
+    if (codes.size() != size_t(CCardInfoManager::kPoolSize) || seen.size() != codes.size() ||
+        *seen.begin() < 0 || *seen.rbegin() >= CCardInfoManager::kPoolSize) {
+        return false;
+    }
+    for (size_t i = 0; i < codes.size(); ++i) {
+        pool.pool[i] = tagCardItem{CardSuit(codes[i] / CCardInfoManager::kBlock),
+                                   codes[i] % CCardInfoManager::kBlock + 1};
+    }
+    return true;
+}
+
+double swordDraw(int64_t clockSeed) {
+    // The shuffle's draws do not depend on the order it starts from.
+    mf::random::Source source{unsigned(clockSeed)};
+    CCardInfoManager scratch;
+    scratch.Shuffle(source);
+    return source.fraction();
+}
+
 Board deal(const Replay& r, const std::string& level, const mf::Size& winSize, int* planted) {
-    // The play screen shuffles the pool with the shared generator seeded by the clock second,
-    // then draws the sword's chance from the same generator.
-    mf::random::Source source(unsigned(r.clockSeed));
     CCardInfoManager pool;
-    pool.Shuffle(source);
+    poolFrom(r.pool, pool);
     const CLevel file(r.levelIndex + 1, level, pool);
     Board::Deal d;
     d.levelIndex = r.levelIndex;
@@ -262,7 +312,8 @@ Board deal(const Replay& r, const std::string& level, const mf::Size& winSize, i
     d.deck = file.deckList;
     d.heldSwords = r.heldSwords;
     d.winSize = winSize;
-    Board board = Board::deal(d, [&source] { return source.fraction(); });
+    const double draw = swordDraw(r.clockSeed);
+    Board board = Board::deal(d, [draw] { return draw; });
     if (planted != nullptr) {
         *planted = plantedSword(board, file.floatList);
     }
@@ -296,7 +347,7 @@ bool apply(Board& board, const Step& s) {
         case Step::Kind::Cancel:
             return !board.cancelRemove().empty();
         case Step::Kind::Refresh: {
-            mf::random::Source source(unsigned(s.a));
+            mf::random::Source source{unsigned(s.a)};
             return !board.refresh(SourceBits{source}).empty();
         }
         case Step::Kind::FiveMore:

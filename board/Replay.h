@@ -7,6 +7,8 @@
 #include "board/Board.h"
 #include "model/CardInfo.h"
 
+class CCardInfoManager;
+
 // A replay: what a level was dealt from and every input that changed its board, so that the
 // same game can be played again on any machine. The deal is fixed by the level (and a hash of
 // its file, so that a changed level is noticed), the clock second that seeded the pool's
@@ -51,6 +53,9 @@ struct Replay {
     std::string levelHash;  // of the level file's bytes, see `hashLevel`
     int64_t clockSeed = 0;  // the clock second the pool was shuffled with
     std::vector<int> heldSwords;
+    // The pool the level's cards were taken from, as `poolCodes` gives it: the shuffle goes on
+    // from the order earlier levels left, so the clock second alone does not fix it.
+    std::vector<int> pool;
     int swordCard = 0;  // the level id of the planted sword card, 0 when none was planted
     std::vector<Step> steps;
     bool ended = false;    // the level reached its end (the result screen)
@@ -70,6 +75,13 @@ double intToDraw(int64_t value);
 // is never half read.
 std::string write(const Replay& replay);
 bool read(const std::string& text, Replay& out, std::string& error);
+
+// The pool's order as codes 0 to 51 (suit x 13 + number - 1), and back into `pool`; false when
+// the codes are not the 52 cards.
+std::vector<int> poolCodes(const CCardInfoManager& pool);
+bool poolFrom(const std::vector<int>& codes, CCardInfoManager& pool);
+// The draw the deal takes for the sword's chance: the first after the shuffle at `clockSeed`.
+double swordDraw(int64_t clockSeed);
 
 // A step in words, for log lines ("play card 12", "draw", ...).
 std::string describe(const Step& step);

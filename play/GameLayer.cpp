@@ -20,6 +20,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "model/CardGeometry.h"
+#include "model/CardInfoManager.h"
 #include "model/GameCfg.h"
 #include "model/Level.h"
 #include "model/XpMath.h"
@@ -140,7 +141,16 @@ bool GameLayer::init(int index) {
     // The board: the level file's cards, the held swords and the sword draw. A replay deals
     // with the clock second and the swords it was recorded with.
     const int64_t clockSeed = playback ? playback->clockSeed : mf::clock::nowSeconds();
-    const CLevel level = shuffledLevel(levelIndex + 1, clockSeed);
+    const std::string levelText =
+        mf::FileUtils::getInstance()->getStringFromFile(CLevel::fileName(levelIndex + 1));
+    CCardInfoManager replayPool;
+    if (playback) {
+        replay::poolFrom(playback->pool, replayPool);
+    }
+    const CLevel level = playback ? CLevel(levelIndex + 1, levelText, replayPool)
+                                  : shuffledLevel(levelIndex + 1, clockSeed);
+    recording.pool =
+        replay::poolCodes(playback ? replayPool : *mf::Singleton<CCardInfoManager>::getInstance());
     Board::Deal deal;
     deal.levelIndex = levelIndex;
     deal.table = level.floatList;
@@ -156,15 +166,17 @@ bool GameLayer::init(int index) {
         }
     }
     deal.winSize = win;
+    // The sword's chance is drawn only on a level that may get one.
+    const bool replaying = bool(playback);
     board = Board::deal(
-        deal, [] { return mf::random::fraction(); },
+        deal,
+        [replaying, clockSeed] {
+            return replaying ? replay::swordDraw(clockSeed) : mf::random::fraction();
+        },
         [](int lower, int upper) { mf::logDebug("collision %d, %d", lower, upper); });
     views.assign(board.cards().size(), nullptr);
     recording.heldSwords = deal.heldSwords;
-    startRecording(
-        clockSeed,
-        mf::FileUtils::getInstance()->getStringFromFile(CLevel::fileName(levelIndex + 1)),
-        level.floatList);
+    startRecording(clockSeed, levelText, level.floatList);
 
     // The table: a view for every card, each lying on the earlier ones it overlaps.
     const int style = rules::flyInStyle(mf::random::fraction());
@@ -931,4 +943,7 @@ void GameLayer::ShowGameScore() {
         addChild(result, 500);
     }
     resultShown = true;
+    if (playback) {
+        endPlayback("");
+    }
 }

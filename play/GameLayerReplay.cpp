@@ -113,9 +113,12 @@ void GameLayer::advancePlayback(float dt) {
         return;
     }
     if (playbackStep >= playback->steps.size()) {
-        // A game won on its last card shows the result by itself; any other ends here.
+        // A game won on its last card shows the result by itself once the points have landed;
+        // one that ended with cards left shows it now, as its player did; any other ends here.
         if (!board.hasEnded()) {
             endPlayback("");
+        } else if (board.cardsLeft() != 0) {
+            ShowGameScore();
         }
         return;
     }
