@@ -106,9 +106,13 @@ void GameLayer::advancePlayback(float dt) {
         return;
     }
     playbackWait -= dt;
-    // A step is played as a player could: once every flight has landed.
-    const bool idle = movingCards == 0 && movingSwords == 0 && poppingCards == 0 &&
-                      flyingBats == 0 && hammers == 0 && !isRefreshing();
+    // A step is played as a player could: once every flight has landed and no card is turning
+    // (a tap on a turning card is refused, and its turn would end where it began).
+    bool idle = movingCards == 0 && movingSwords == 0 && poppingCards == 0 && flyingBats == 0 &&
+                hammers == 0 && !isRefreshing();
+    for (const auto& [id, card] : floatCards) {
+        idle = idle && !card->isTurning();
+    }
     if (playbackWait > 0 || !idle) {
         return;
     }

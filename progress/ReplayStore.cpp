@@ -16,7 +16,7 @@ namespace {
 constexpr const char* kPrefix = "replay-";
 constexpr const char* kSuffix = ".json";
 
-// The sequence number of a replay file's name ("replay-00000042.json"), or -1 for any other
+// The sequence number in a replay file's name (replay- and 8 digits), or -1 for any other
 // name (the temporary of a write in progress among them).
 long sequenceOf(const std::string& name) {
     const std::string prefix = kPrefix;

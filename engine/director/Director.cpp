@@ -130,7 +130,9 @@ void Director::mainLoop(float dt) {
         return;
     }
     if (!_paused) {
-        _actionManager->update(dt);
+        // The scheduler's time scale paces the actions too, so that a screen played faster
+        // keeps its animations in step with its timers.
+        _actionManager->update(dt * _scheduler->getTimeScale());
         _scheduler->update(dt);
     }
     setNextScene();

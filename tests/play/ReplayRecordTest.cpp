@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -64,7 +65,9 @@ protected:
         for (int i = 0; i < 2000; ++i) {
             const bool busy = g->movingCards > 0 || g->movingSwords > 0 || g->poppingCards > 0 ||
                               g->flyingBats > 0 || g->isRefreshing() ||
-                              (forUndo && (g->flyingScores > 0 || g->flyingGold > 0));
+                              (forUndo && (g->flyingScores > 0 || g->flyingGold > 0)) ||
+                              std::any_of(g->floatCards.begin(), g->floatCards.end(),
+                                          [](const auto& c) { return c.second->isTurning(); });
             if (!busy) {
                 return;
             }
@@ -128,20 +131,11 @@ protected:
         frames(600);
     }
 
-    // The play screen's section of the state dump, without the store (a replay leaves it be)
-    // and without where the card views stand (a hop cut short by the end of the level may
-    // leave a card a little off its pile).
+    // The play screen's section of the state dump, without the store (a replay leaves it be).
     static std::string gameDump(const GameLayer* g) {
         rapidjson::Document d;
         EXPECT_TRUE(mf::json::parse(g->dumpState(), d));
         d.RemoveMember("store");
-        for (const char* pile : {"floatCards", "deckCards", "wasteCards", "swordRow"}) {
-            for (auto& card : d[pile].GetArray()) {
-                card.RemoveMember("x");
-                card.RemoveMember("y");
-                card.RemoveMember("rotation");
-            }
-        }
         std::string out;
         mf::json::write(d, out);
         return out;
