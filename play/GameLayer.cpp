@@ -935,11 +935,13 @@ void GameLayer::ShowGameScore() {
     showEvents(events);
     saveRecording();
     if (GameResultLayer* result = GameResultLayer::create(board.result(), !isReplaying())) {
-        // "Watch" plays this game again, twice as fast.
-        auto watched = std::make_shared<const replay::Replay>(playback ? *playback : recording);
-        result->setWatchCallback([watched] {
-            mf::Director::getInstance()->replaceScene(GameLayer::replayScene(*watched, 2));
-        });
+        // "Watch" plays this game again, twice as fast (not a game too long to be kept whole).
+        if (playback || recording.steps.size() < replay::kMaxSteps) {
+            auto watched = std::make_shared<const replay::Replay>(playback ? *playback : recording);
+            result->setWatchCallback([watched] {
+                mf::Director::getInstance()->replaceScene(GameLayer::replayScene(*watched, 2));
+            });
+        }
         addChild(result, 500);
     }
     resultShown = true;

@@ -74,11 +74,12 @@ void GameLayer::record(replay::StepKind kind, const Board::Events& events, int64
         return;
     }
     if (recording.steps.size() >= replay::kMaxSteps) {
-        if (recording.steps.size() == replay::kMaxSteps) {
+        // Nothing is written: a cut replay would not fit.
+        if (!recordingSaved) {
             mf::log("replays: level %d has more steps than a replay holds; not kept",
                     levelIndex + 1);
+            recordingSaved = true;
         }
-        recordingSaved = true;  // nothing is written: a cut replay would not fit
         return;
     }
     recording.steps.push_back({kind, a, b});

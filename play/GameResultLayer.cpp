@@ -105,6 +105,11 @@ bool GameResultLayer::init(const Result& levelResult, bool keepResult) {
             if (type == mf::ui::TouchEventType::BEGAN) {
                 sound()->PlayButton();
             } else if (type == mf::ui::TouchEventType::ENDED && watchCallback && !leaving) {
+                // The gold of the win is the player's whether or not the count-up has run.
+                if (keep && won && goldLeft > 0) {
+                    store()->AddGold(goldLeft);
+                    goldLeft = 0;
+                }
                 leaving = true;
                 counting = false;
                 unscheduleUpdate();
