@@ -67,8 +67,14 @@ std::vector<std::string> Store::files() const {
 }
 
 bool Store::load(const std::string& path, Replay& out, std::string& error) {
+    // The size first: a huge file is refused without being read into memory.
+    const long long size = mf::FileUtils::fileSize(path);
+    if (size > static_cast<long long>(kMaxFileBytes)) {
+        error = "larger than a replay can be";
+        return false;
+    }
     std::string text;
-    if (!mf::FileUtils::readFile(path, text)) {
+    if (size < 0 || !mf::FileUtils::readFile(path, text)) {
         error = "cannot be read";
         return false;
     }

@@ -182,6 +182,15 @@ std::vector<std::string> FileUtils::listFiles(const std::string& dir) {
     return names;
 }
 
+long long FileUtils::fileSize(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        return -1;
+    }
+    const auto size = fs::file_size(path, ec);
+    return ec ? -1 : static_cast<long long>(size);
+}
+
 bool FileUtils::removeFile(const std::string& path) {
     std::error_code ec;
     return fs::remove(path, ec) && !ec;

@@ -68,7 +68,8 @@ TEST_F(ReplayStoreTest, PruningKeepsTheLast100AndTheBestOfEachLevel) {
     EXPECT_EQ(k.count({7, 1000}), 1u);
 }
 
-// A file torn by a kill (or damaged) is not read as a replay, and the next pruning removes it.
+// A file torn by a kill (or damaged) is not read as a replay, and the next pruning removes it;
+// a file too large to be a replay is refused unread.
 TEST_F(ReplayStoreTest, ATornFileIsRefusedAndPrunedAway) {
     replay::Store store(dir.string());
     const std::string whole = replay::write(game(2, 3, 400));
@@ -79,6 +80,12 @@ TEST_F(ReplayStoreTest, ATornFileIsRefusedAndPrunedAway) {
     const std::string torn = store.save(game(2, 3, 400));
     std::ofstream(torn, std::ios::trunc) << whole.substr(0, whole.size() / 2);
     EXPECT_FALSE(replay::Store::load(torn, back, error));
+    // Nor is a file too large to be one, which is not read at all.
+    const fs::path huge = dir / "huge.json";
+    std::ofstream(huge) << "{";
+    fs::resize_file(huge, replay::kMaxFileBytes + 1);
+    EXPECT_FALSE(replay::Store::load(huge.string(), back, error));
+    EXPECT_EQ(error, "larger than a replay can be");
     store.save(game(3, 1, 10));
     EXPECT_FALSE(fs::exists(torn));
     EXPECT_EQ(kept(), (std::set<std::pair<int, int>>{{3, 10}}));
