@@ -76,6 +76,22 @@ protected:
         ADD_FAILURE() << "the screen stays busy";
     }
 
+    // Runs frames until every flight, turn, point and coin has landed, and a little more.
+    void settle(GameLayer* g) {
+        for (int i = 0; i < 3000; ++i) {
+            const bool quiet = g->movingCards == 0 && g->movingSwords == 0 &&
+                               g->poppingCards == 0 && g->flyingBats == 0 && !g->isRefreshing() &&
+                               g->flyingScores == 0 && g->flyingGold == 0 &&
+                               std::none_of(g->floatCards.begin(), g->floatCards.end(),
+                                            [](const auto& c) { return c.second->isTurning(); });
+            if (quiet) {
+                break;
+            }
+            frames(1);
+        }
+        frames(30);
+    }
+
     // Plays `count` random inputs of every kind a player has, then gives up if the level goes on.
     void playAtRandom(GameLayer* g, unsigned seed, int count) {
         std::mt19937 pick(seed);
@@ -128,7 +144,7 @@ protected:
             frames(120);
             g->ShowGameScore();
         }
-        frames(600);
+        settle(g);
     }
 
     // The play screen's section of the state dump, without the store (a replay leaves it be).
@@ -170,7 +186,7 @@ TEST_F(ReplayRecordTest, TwentySeededRandomGamesReplayToTheSameBoard) {
         // Another clock and generator: the replay depends on neither.
         mf::clock::pin(1600000000);
         mf::random::seed(seed + 1000);
-        GameLayer* replayed = mf::createRefWith<GameLayer>(&GameLayer::initReplay, recorded, 2.0f);
+        GameLayer* replayed = mf::createRefWith<GameLayer>(&GameLayer::initReplay, recorded, 4.0f);
         ASSERT_NE(replayed, nullptr);
         scene()->addChild(replayed);
         for (int i = 0; i < 60000 && !replayed->isPlaybackDone(); ++i) {
@@ -179,7 +195,7 @@ TEST_F(ReplayRecordTest, TwentySeededRandomGamesReplayToTheSameBoard) {
         ASSERT_TRUE(replayed->isPlaybackDone())
             << "step " << replayed->playbackStep << " of " << recorded.steps.size();
         EXPECT_EQ(mf::Director::getInstance()->exitCode(), 0);
-        frames(2400);
+        settle(replayed);
         EXPECT_EQ(gameDump(replayed), expected);
         replayed->removeFromParentAndCleanup(true);
         frames(1);
