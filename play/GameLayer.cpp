@@ -36,6 +36,7 @@
 
 #include "play/GameResultLayer.h"
 #include "play/MoreCard.h"
+#include "solver/HintService.h"
 #include "ui/Services.h"
 #include "ui/Settings.h"
 
@@ -234,6 +235,16 @@ void GameLayer::onEnter() {
 }
 
 void GameLayer::onExit() {
+    // A run left before its end (the map, a restart, the home button, the window closed)
+    // counts as given up.
+    recordRunEnd(false);
+    // The hint worker stops, and a dead-deal panel left in the scene would call back.
+    if (auto* modal = static_cast<ModelLayer*>(deadDealPanel)) {
+        modal->setExitCallback(nullptr);
+        deadDealPanel = nullptr;
+        modal->removeFromParentAndCleanup(true);
+    }
+    hints.reset();
     // A pause panel left in the scene would call back into this layer.
     if (auto* modal = static_cast<ModelLayer*>(pausePanel)) {
         modal->setExitCallback(nullptr);
@@ -356,6 +367,7 @@ void GameLayer::showMenus() {
         }
     });
     addChild(endButton, 150);
+    makeHintButton();
 }
 
 void GameLayer::openMoreCard() {
@@ -570,10 +582,14 @@ void GameLayer::joinLog(CardNode* card) {
 
 void GameLayer::showEvents(const Board::Events& events) {
     using T = Board::EventType;
+    if (!events.empty()) {
+        onBoardChanged();
+    }
     const mf::Size win = winSize();
     for (size_t i = 0; i < events.size(); ++i) {
         const Board::Event& e = events[i];
         CardNode* card = viewOf(e.card);
+        tallyEvent(e);
         switch (e.type) {
             case T::RemoveUsed:
                 clearDelStatus();
@@ -871,6 +887,7 @@ void GameLayer::gameSucess() {
 void GameLayer::update(float dt) {
     advancePlayback(dt);
     followFocus();
+    pollHint();
     showDeckCount();
     lightningTimer += dt;
     // The strike's pictures are decoded in the background a few seconds ahead, and it waits
@@ -934,6 +951,7 @@ void GameLayer::ShowGameScore() {
     record(replay::StepKind::GiveUp, events);
     showEvents(events);
     saveRecording();
+    recordRunEnd(true);
     if (GameResultLayer* result = GameResultLayer::create(board.result(), !isReplaying())) {
         // "Watch" plays this game again, twice as fast (not a game too long to be kept whole).
         if (playback || recording.steps.size() < replay::kMaxSteps) {

@@ -13,6 +13,7 @@
 #include "play/GameHeader.h"
 #include "play/GameLayer.h"
 #include "progress/ReplayStore.h"
+#include "solver/HintService.h"
 #include "ui/SceneFlow.h"
 #include "ui/Toast.h"
 #include "view/CardNode.h"
@@ -32,10 +33,14 @@ constexpr int kBlockerZ = 450;
 mf::Scene* GameLayer::replayScene(const replay::Replay& r, float speed) {
     mf::Scene* s = mf::Scene::create();
     s->setName("GameLayer");
-    if (GameLayer* layer = mf::createRefWith<GameLayer>(&GameLayer::initReplay, r, speed)) {
+    if (GameLayer* layer = createReplay(r, speed)) {
         s->addChild(layer);
     }
     return s;
+}
+
+GameLayer* GameLayer::createReplay(const replay::Replay& r, float speed) {
+    return mf::createRefWith<GameLayer>(&GameLayer::initReplay, r, speed);
 }
 
 bool GameLayer::initReplay(const replay::Replay& r, float speed) {

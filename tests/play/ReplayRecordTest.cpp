@@ -186,7 +186,7 @@ TEST_F(ReplayRecordTest, TwentySeededRandomGamesReplayToTheSameBoard) {
         // Another clock and generator: the replay depends on neither.
         mf::clock::pin(1600000000);
         mf::random::seed(seed + 1000);
-        GameLayer* replayed = mf::createRefWith<GameLayer>(&GameLayer::initReplay, recorded, 4.0f);
+        GameLayer* replayed = GameLayer::createReplay(recorded, 4.0f);
         ASSERT_NE(replayed, nullptr);
         scene()->addChild(replayed);
         for (int i = 0; i < 60000 && !replayed->isPlaybackDone(); ++i) {
@@ -228,7 +228,7 @@ TEST_F(ReplayRecordTest, AStepThatDoesNotFitStopsThePlayback) {
     r.steps.push_back({replay::StepKind::Draw});
 
     mf::Director::getInstance()->setExitCode(0);
-    GameLayer* replayed = mf::createRefWith<GameLayer>(&GameLayer::initReplay, r, 1.0f);
+    GameLayer* replayed = GameLayer::createReplay(r, 1.0f);
     ASSERT_NE(replayed, nullptr);
     scene()->addChild(replayed);
     for (int i = 0; i < 2000 && !replayed->isPlaybackDone(); ++i) {
