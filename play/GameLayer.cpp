@@ -37,6 +37,7 @@
 #include "play/GameResultLayer.h"
 #include "play/MoreCard.h"
 #include "solver/HintService.h"
+#include "ui/AccessPanel.h"
 #include "ui/Services.h"
 #include "ui/Settings.h"
 
@@ -100,7 +101,9 @@ GameLayer* GameLayer::create(int levelIndex) {
     return mf::createRef<GameLayer>(levelIndex);
 }
 
-GameLayer::~GameLayer() = default;
+GameLayer::~GameLayer() {
+    accessConnection.disconnect();
+}
 
 bool GameLayer::inRect(const mf::Vec2& centre, int rotation, const mf::Vec2& point, float width,
                        float height, float reach) {
@@ -117,8 +120,10 @@ bool GameLayer::init(int index) {
     levelIndex = index;
     sound()->PlayBackGroundMusic(
         rules::musicTrack(levelIndex, [] { return mf::random::fraction(); }));
-    deckPos = mf::Vec2(win.width / 2 - 134, 74);
-    wastePos = mf::Vec2(win.width / 2 + 69, 76);
+    applyAccessibility();
+    leftHanded = store()->access().leftHanded;
+    placeDeckAndWaste();
+    accessConnection = store()->accessChanged.connect([this] { onAccessChanged(); });
 
     background = mf::Sprite::create("game/bk.png");
     background->setPosition(screenCentre());
@@ -400,8 +405,9 @@ void GameLayer::flyInCard(CardNode* card, float x, float y, float rotation, int 
     }
     const double p = mf::random::fraction();
     card->setPosition(rules::flyInStart(style, p, mf::Vec2(x, y), winSize()));
-    card->runAction(mf::Spawn::create(mf::MoveTo::create(1, mf::Vec2(x, y)),
-                                      mf::RotateTo::create(1, rotation)));
+    card->runAction(flightOrFade(1, mf::Vec2(x, y),
+                                 mf::Spawn::create(mf::MoveTo::create(1, mf::Vec2(x, y)),
+                                                   mf::RotateTo::create(1, rotation))));
 }
 
 void GameLayer::gameStart() {
@@ -558,11 +564,15 @@ void GameLayer::flyToWaste(CardNode* mover) {
     mover->setRotation(0);
     movingCards += 1;
     mover->runAction(mf::Sequence::create(
-        mf::MoveBy::create(0.1f, mf::Vec2(0, 20)),
-        mf::Spawn::create(mf::MoveTo::create(hop.halfTime, mid),
-                          mf::RotateBy::create(hop.halfTime, mf::Vec3(0, -hop.tilt, -hop.tilt))),
-        mf::Spawn::create(mf::MoveTo::create(hop.halfTime, wastePos),
-                          mf::RotateBy::create(hop.halfTime, mf::Vec3(0, hop.tilt, hop.tilt))),
+        flightOrFade(0.1f + 2 * hop.halfTime, wastePos,
+                     mf::Sequence::create(
+                         mf::MoveBy::create(0.1f, mf::Vec2(0, 20)),
+                         mf::Spawn::create(
+                             mf::MoveTo::create(hop.halfTime, mid),
+                             mf::RotateBy::create(hop.halfTime, mf::Vec3(0, -hop.tilt, -hop.tilt))),
+                         mf::Spawn::create(
+                             mf::MoveTo::create(hop.halfTime, wastePos),
+                             mf::RotateBy::create(hop.halfTime, mf::Vec3(0, hop.tilt, hop.tilt))))),
         mf::DelayTime::create(0.05f), mf::Place::create(wastePos),
         mf::CallFunc::create([this] { movingCards -= 1; })));
     wasteCards.push_back(mover);
@@ -743,11 +753,12 @@ void GameLayer::popFromDeck(CardNode* card, bool first) {
 
     mf::Sequence* move = nullptr;
     if (first) {
-        move = mf::Sequence::create(
-            XpMoveTo::create(0.5f, wastePos), mf::CallFunc::create([this] { poppingCards -= 1; }),
-            mf::DelayTime::create(0.5f), mf::CallFunc::create([this] { gameStart(); }));
+        move = mf::Sequence::create(flightOrFade(0.5f, wastePos, XpMoveTo::create(0.5f, wastePos)),
+                                    mf::CallFunc::create([this] { poppingCards -= 1; }),
+                                    mf::DelayTime::create(0.5f),
+                                    mf::CallFunc::create([this] { gameStart(); }));
     } else {
-        move = mf::Sequence::create(XpMoveTo::create(0.5f, wastePos),
+        move = mf::Sequence::create(flightOrFade(0.5f, wastePos, XpMoveTo::create(0.5f, wastePos)),
                                     mf::CallFunc::create([this] { poppingCards -= 1; }));
         undoLog.push_back({card});
         showUndoHint();
@@ -774,11 +785,11 @@ void GameLayer::popBackCard(CardNode* card, int, const mf::Vec2& target) {
     card->stopAllActions();
     card->SetFront(true);
     card->TurnOverBack(0.3f);
-    card->runAction(
-        mf::Sequence::create(XpMoveTo::create(0.3f, target), mf::CallFunc::create([this, card] {
-                                 reorderChild(card, 150);
-                                 poppingCards -= 1;
-                             })));
+    card->runAction(mf::Sequence::create(flightOrFade(0.3f, target, XpMoveTo::create(0.3f, target)),
+                                         mf::CallFunc::create([this, card] {
+                                             reorderChild(card, 150);
+                                             poppingCards -= 1;
+                                         })));
 }
 
 // --- score, gold and the end ------------------------------------------------------------------
@@ -869,7 +880,9 @@ void GameLayer::gameSucess() {
         curve.endPosition = scoreHeader->getPosition();
         card->runAction(mf::Sequence::create(
             mf::DelayTime::create(delay),
-            mf::Spawn::create(mf::BezierTo::create(2, curve), mf::ScaleTo::create(2, 0.8f)),
+            flightOrFade(
+                2, curve.endPosition,
+                mf::Spawn::create(mf::BezierTo::create(2, curve), mf::ScaleTo::create(2, 0.8f))),
             mf::CallFunc::create([this] { addScoreCallback(rules::kDeckBonus); }),
             mf::RemoveSelf::create(true)));
         card->runAction(
@@ -888,6 +901,8 @@ void GameLayer::update(float dt) {
     advancePlayback(dt);
     followFocus();
     pollHint();
+    moveToHands();
+    showHover();
     showDeckCount();
     lightningTimer += dt;
     // The strike's pictures are decoded in the background a few seconds ahead, and it waits
@@ -901,10 +916,13 @@ void GameLayer::update(float dt) {
         lightningTimer = 0;
         lightningFetched = false;
         if (background != nullptr) {
-            mf::Sprite* flash = XpGameEffect::GetLightning();
-            flash->setAnchorPoint(mf::Vec2(0, 1));
-            flash->setPosition(0, winSize().height);
-            background->addChild(flash);
+            // Reduced motion keeps the sky still: the strike's timing stays, its flash goes.
+            if (!store()->access().reducedMotion) {
+                mf::Sprite* flash = XpGameEffect::GetLightning();
+                flash->setAnchorPoint(mf::Vec2(0, 1));
+                flash->setPosition(0, winSize().height);
+                background->addChild(flash);
+            }
         }
     }
     if (!board.isPlayable()) {

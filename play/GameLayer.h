@@ -12,6 +12,7 @@
 #include "board/Replay.h"
 
 #include "board/Rules.h"
+#include "engine/base/Signals.h"
 #include "engine/base/Types.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Scene.h"
@@ -147,6 +148,20 @@ public:
     // Sword slot `i` of the layout configuration (clamped to the 13 slots).
     static mf::Vec2 swordSlotPosition(int i);
     static float swordSlotRotation(int i);
+
+    // --- accessibility ----------------------------------------------------------------------
+    // The deck and waste positions for the chosen hand.
+    void placeDeckAndWaste();
+    // A point of the right-handed layout on the side of the chosen hand.
+    static mf::Vec2 mirrored(const mf::Vec2& p);
+    // Follows a change of the choices: cards drawn anew, the hand side once the board is quiet.
+    void onAccessChanged();
+    void moveToHands();
+    // The free, face-up table card under `at` when it can be played now, or nullptr.
+    CardNode* playableUnder(const mf::Vec2& at) const;
+    // Lights up the playable card under the mouse ("Show playable cards").
+    void showHover();
+    mf::Sprite* getHoverGlow() const { return hoverGlow; }
 
     // --- undo -------------------------------------------------------------------------------
     void undo();
@@ -313,4 +328,8 @@ public:
     mf::Node* deadDealPanel = nullptr;
     int undoStepsLeft = 0;
     RunTally tally;
+    mf::Sprite* hoverGlow = nullptr;
+    bool leftHanded = false;    // the hand the deck and waste pile are laid out for
+    bool handsPending = false;  // the hand changed; the layout follows once the board is quiet
+    mf::Connection accessConnection;
 };

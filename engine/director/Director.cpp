@@ -130,9 +130,9 @@ void Director::mainLoop(float dt) {
         return;
     }
     if (!_paused) {
-        // The scheduler's time scale paces the actions too, so that a screen played faster
-        // keeps its animations in step with its timers.
-        _actionManager->update(dt * _scheduler->getTimeScale());
+        // The player's animation speed, and the scheduler's time scale (a replay watched
+        // faster), pace the actions; the scale paces the timers too, keeping them in step.
+        _actionManager->update(dt * _animationSpeed * _scheduler->getTimeScale());
         _scheduler->update(dt);
     }
     setNextScene();
@@ -180,6 +180,7 @@ void Director::reset() {
     _ending = false;
     _paused = false;
     _animating = true;
+    _animationSpeed = 1;
     AutoreleasePool::current().clear();
 }
 

@@ -118,6 +118,7 @@ protected:
         u->SetRefresh(10);
         u->_rate = 0;
         u->SetScrollX(0);
+        u->SetAccess(Accessibility{});
     }
     void TearDown() override {
         mf::removeLogSink(sink);

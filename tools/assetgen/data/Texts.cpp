@@ -69,6 +69,18 @@ const std::vector<UiText>& uiTexts() {
         {"stats_hints", "Hints", "提示"},
         {"stats_none", "No level played yet.", "还没有玩过任何关卡。"},
         {"stats_page", "%d / %d", "%d / %d"},
+        // Accessibility page of the settings.
+        {"access_title", "ACCESSIBILITY", "辅助功能"},
+        {"access_fourColour", "Four-colour deck", "四色牌"},
+        {"access_largeIndex", "Large card indices", "大号牌角"},
+        {"access_shapes", "Obstacles marked by shape", "障碍物形状标记"},
+        {"access_leftHanded", "Left-handed", "左手模式"},
+        {"access_reducedMotion", "Reduced motion", "减少动态效果"},
+        {"access_showPlayable", "Show playable cards", "显示可出的牌"},
+        {"access_animSpeed", "Animation speed", "动画速度"},
+        {"speed_slow", "SLOW", "慢"},
+        {"speed_normal", "NORMAL", "正常"},
+        {"speed_fast", "FAST", "快"},
         // Level map, prepare and unlock dialogs, toasts.
         {"pass_pre_level", "PASS PRE LEVEL PLEASE", "请先通过上一关"},
         {"tool_count", "x%d", "x%d"},
