@@ -15,7 +15,7 @@ only=${3:-all}
 seconds=${4:-60}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$build/fuzz"
-targets=(level records swords stats map layout sheet bmfont particles texts aliases script store)
+targets=(level records swords stats map layout sheet bmfont particles texts aliases script store replay)
 
 # seeds TARGET DIR: copies what the asset pack holds for a target into DIR.
 seeds() {
@@ -46,6 +46,7 @@ seeds() {
         texts) cp "$assets"/configs/lang-*.json "$dir"/ ;;
         aliases) cp "$assets/fonts/aliases.json" "$dir"/ ;;
         script) cp "$here"/tests/data/replay/*.txt "$dir"/ ;;
+        replay) cp "$here"/tests/data/replay/*.json "$dir"/ ;;
         store) "$out/make_store_seeds" "$dir" ;;
     esac
 }

@@ -4,19 +4,23 @@
 
 #include "board/Rules.h"
 #include "engine/actions/Actions.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
+#include "engine/base/Scheduler.h"
 #include "engine/base/Singleton.h"
 #include "engine/base/TraceLog.h"
 #include "engine/director/Director.h"
 #include "engine/input/EventDispatcher.h"
 #include "engine/input/EventListener.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "model/CardGeometry.h"
+#include "model/CardInfoManager.h"
 #include "model/GameCfg.h"
 #include "model/Level.h"
 #include "model/XpMath.h"
@@ -69,6 +73,17 @@ mf::BezierConfig flightCurve(const mf::Vec2& from, const mf::Vec2& scorePos, con
     return c;
 }
 
+// The level file's cards from the pool shuffled at clock second `seed`: the clock is pinned to
+// it while the loader shuffles, and given back as it was.
+CLevel shuffledLevel(int levelNumber, int64_t seed) {
+    const bool wasPinned = mf::clock::pinned();
+    const int64_t before = mf::clock::nowSeconds();
+    mf::clock::pin(seed);
+    CLevel level(levelNumber);
+    mf::clock::pin(wasPinned ? std::optional<int64_t>(before) : std::nullopt);
+    return level;
+}
+
 }  // namespace
 
 // --- creation ---------------------------------------------------------------------------------
@@ -105,16 +120,34 @@ bool GameLayer::inRect(const mf::Vec2& centre, int rotation, const mf::Vec2& poi
 }
 
 bool GameLayer::init(int index) {
+    // The sword's chance: a replay's comes from the clock second it was recorded with.
     return setUp(
-        index,
-        [index] {
-            CLevel level(index + 1);
-            Board::Deal deal;
-            deal.table = level.floatList;
-            deal.deck = level.deckList;
-            return deal;
-        },
-        [] { return mf::random::fraction(); });
+        index, [this, index] { return levelDeal(index); },
+        [this] {
+            return playback ? replay::swordDraw(playback->clockSeed) : mf::random::fraction();
+        });
+}
+
+Board::Deal GameLayer::levelDeal(int index) {
+    // The level file's cards from the pool shuffled now, or, in a replay, from the pool and the
+    // clock second it was recorded with.
+    const int64_t clockSeed = playback ? playback->clockSeed : mf::clock::nowSeconds();
+    const std::string levelText =
+        mf::FileUtils::getInstance()->getStringFromFile(CLevel::fileName(index + 1));
+    CCardInfoManager replayPool;
+    if (playback) {
+        replay::poolFrom(playback->pool, replayPool);
+    }
+    const CLevel level =
+        playback ? CLevel(index + 1, levelText, replayPool) : shuffledLevel(index + 1, clockSeed);
+    recording.pool =
+        replay::poolCodes(playback ? replayPool : *mf::Singleton<CCardInfoManager>::getInstance());
+    recording.levelHash = replay::hashLevel(levelText);
+    recording.clockSeed = clockSeed;
+    Board::Deal deal;
+    deal.table = level.floatList;
+    deal.deck = level.deckList;
+    return deal;
 }
 
 bool GameLayer::init(const daily::DailyDeal& deal) {
@@ -163,20 +196,29 @@ bool GameLayer::setUp(int index, const std::function<Board::Deal()>& makeDeal,
     keys->onKeyPressed = [this](mf::KeyCode k) { onPlayKey(k); };
     events->addEventListenerWithSceneGraphPriority(keys, this);
 
-    // The board: the level's cards, the held swords and the sword draw.
+    // The board: the level's cards, the held swords (a replay's own) and the sword draw.
     Board::Deal deal = makeDeal();
     deal.levelIndex = levelIndex;
-    for (int n : mf::Singleton<UserData>::getInstance()->GetSwords()) {
-        if (n < 1 || n > 13) {
-            mf::log("GameLayer::initSword stored sword %d is not a card number; skipped", n);
+    if (playback) {
+        deal.heldSwords = playback->heldSwords;
+    } else {
+        for (int n : mf::Singleton<UserData>::getInstance()->GetSwords()) {
+            if (n < 1 || n > 13) {
+                mf::log("GameLayer::initSword stored sword %d is not a card number; skipped", n);
+            }
+            deal.heldSwords.push_back(n);
         }
-        deal.heldSwords.push_back(n);
     }
     deal.winSize = win;
     board = Board::deal(deal, swordDraw, [](int lower, int upper) {
         mf::logDebug("collision %d, %d", lower, upper);
     });
     views.assign(board.cards().size(), nullptr);
+    // A daily deal is not a level file's: it is not kept as a replay.
+    if (!dailyPlay) {
+        recording.heldSwords = deal.heldSwords;
+        startRecording(deal.table);
+    }
 
     // The table: a view for every card, each lying on the earlier ones it overlaps.
     const int style = rules::flyInStyle(mf::random::fraction());
@@ -238,6 +280,11 @@ bool GameLayer::setUp(int index, const std::function<Board::Deal()>& makeDeal,
 void GameLayer::onEnter() {
     mf::Layer::onEnter();
     mf::StateDump::addProvider("game", [this](mf::StateDump::Writer& w) { writeState(w); });
+    if (playback) {
+        // The whole screen runs at the replay's pace; a headless run waits for its end.
+        mf::Director::getInstance()->getScheduler()->setTimeScale(playbackSpeed);
+        mf::Director::getInstance()->holdRun(!playbackDone);
+    }
 }
 
 void GameLayer::onExit() {
@@ -264,6 +311,12 @@ void GameLayer::onExit() {
     // A strike asked for or under way when the screen leaves would keep its pictures.
     XpGameEffect::ReleaseLightning();
     lightningFetched = false;
+    // A level left before its end is kept as far as it went.
+    saveRecording();
+    if (playback) {
+        mf::Director::getInstance()->getScheduler()->setTimeScale(1);
+        mf::Director::getInstance()->holdRun(false);
+    }
     mf::StateDump::removeProvider("game");
     mf::Layer::onExit();
 }
@@ -424,7 +477,7 @@ void GameLayer::onKeyReleased(int keyCode) {
         return;
     }
     sound()->PlayButton();
-    if (resultShown) {
+    if (resultShown || playback) {
         mf::Director::getInstance()->replaceScene(SceneFlow::map());
         return;
     }
@@ -544,7 +597,9 @@ void GameLayer::clickCard(CardNode* card) {
         card->RunClickAction();
         return;
     }
-    showEvents(board.playTable(ref));
+    const Board::Events events = board.playTable(ref);
+    record(replay::StepKind::Play, events, board.card(ref).levelId);
+    showEvents(events);
     sound()->PlayCardToHolder();
 }
 
@@ -596,7 +651,9 @@ void GameLayer::showEvents(const Board::Events& events) {
         switch (e.type) {
             case T::RemoveUsed:
                 clearDelStatus();
-                mf::Singleton<UserData>::getInstance()->DelRemove();
+                if (!isReplaying()) {
+                    mf::Singleton<UserData>::getInstance()->DelRemove();
+                }
                 break;
             case T::LogCleared:
                 clearLog();
@@ -729,7 +786,9 @@ void GameLayer::popDeckCard(bool first) {
     if (isBusy()) {
         return;
     }
-    showEvents(board.draw());
+    const Board::Events events = board.draw();
+    record(replay::StepKind::Draw, events);
+    showEvents(events);
 }
 
 void GameLayer::popFromDeck(CardNode* card, bool first) {
@@ -887,6 +946,7 @@ void GameLayer::gameSucess() {
 }
 
 void GameLayer::update(float dt) {
+    advancePlayback(dt);
     followFocus();
     pollHint();
     moveToHands();
@@ -953,10 +1013,25 @@ void GameLayer::ShowGameScore() {
     }
     // Giving up ends the level with the table as it is; the result counts every point and
     // coin the board has, landed in the header or not.
-    showEvents(board.giveUp());
+    const Board::Events events = board.giveUp();
+    record(replay::StepKind::GiveUp, events);
+    showEvents(events);
+    saveRecording();
     recordRunEnd(true);
-    if (GameResultLayer* result = GameResultLayer::create(board.result(), dailyPlay)) {
+    if (GameResultLayer* result =
+            GameResultLayer::create(board.result(), dailyPlay, !isReplaying())) {
+        // "Watch" plays this game again, twice as fast (not a game too long to be kept whole,
+        // nor a daily deal, which is no level file's).
+        if (!dailyPlay && (playback || recording.steps.size() < replay::kMaxSteps)) {
+            auto watched = std::make_shared<const replay::Replay>(playback ? *playback : recording);
+            result->setWatchCallback([watched] {
+                mf::Director::getInstance()->replaceScene(GameLayer::replayScene(*watched, 2));
+            });
+        }
         addChild(result, 500);
     }
     resultShown = true;
+    if (playback) {
+        endPlayback("");
+    }
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "board/Replay.h"
 
 #include "board/Rules.h"
 #include "daily/DailyDeal.h"
@@ -65,6 +66,12 @@ public:
     // day's layout and shuffle. Its end is kept as the day's, never as the level's.
     static mf::Scene* dailyScene(const daily::DailyDeal& deal);
     bool init(const daily::DailyDeal& deal);
+    // A play screen that plays `replay` back at `speed` times the normal pace, through the
+    // same moves and animations, taking no input and leaving the store as it is. The replay
+    // must fit its level (`replay::check`).
+    static mf::Scene* replayScene(const replay::Replay& replay, float speed);
+    static GameLayer* createReplay(const replay::Replay& replay, float speed);
+    bool initReplay(const replay::Replay& replay, float speed);
     ~GameLayer() override;
     const char* typeName() const override { return "GameLayer"; }
     // While the layer runs, the state dump carries its board under "game".
@@ -81,6 +88,8 @@ public:
     // decides a planted sword.
     bool setUp(int index, const std::function<Board::Deal()>& makeDeal,
                const std::function<double()>& swordDraw);
+    // The deal of level `index` from its file (or a replay's pool), beginning its record.
+    Board::Deal levelDeal(int index);
     void showMenus();
     mf::Vec2 getDeckCardPosi(int index) const;
     void flyInCard(CardNode* card, float x, float y, float rotation, int style);
@@ -230,6 +239,23 @@ public:
     // The "END" button's dialog: five more cards, or the end of the level.
     void openMoreCard();
 
+    // --- replays (GameLayerReplay.cpp) -------------------------------------------------------
+    // Every input that changed the board is recorded, with the deal, and kept in the replay
+    // folder when the level ends or the screen is left.
+    // The deal's record is begun by `levelDeal`; this adds what the dealt board tells.
+    void startRecording(const std::vector<CardInfo>& table);
+    void record(replay::StepKind kind, const Board::Events& events, int64_t a = 0, int64_t b = 0);
+    void saveRecording();
+    // Plays the next recorded step once the screen is idle; ends the playback after the last.
+    void advancePlayback(float dt);
+    bool playStep(const replay::Step& step);
+    void endPlayback(const std::string& failure);
+    // True while the refresh tool's flight runs (its shuffle comes in the middle of it).
+    bool isRefreshing() const;
+    bool isReplaying() const { return playback != nullptr; }
+    bool isPlaybackDone() const { return playbackDone; }
+    const replay::Replay& getRecording() const { return recording; }
+
     // --- read by other screens, tests and the state dump ------------------------------------
     const Board& getBoard() const { return board; }
     // The view of a board card (nullptr when it has none) and the board card of a view.
@@ -300,6 +326,14 @@ public:
     mf::Node* pausePanel = nullptr;  // the modal layer of the pause panel (in the scene)
     mf::Label* deckCountLabel = nullptr;
     int shownDeckCount = -1;
+    replay::Replay recording;
+    bool recordingSaved = false;
+    std::shared_ptr<const replay::Replay> playback;  // set while a replay is played back
+    size_t playbackStep = 0;
+    float playbackSpeed = 1;
+    float playbackWait = 0;  // seconds until the next step may be played
+    bool playbackDone = false;
+    int64_t refreshSeed = -1;  // the seed the next refresh shuffles with (-1: the clock)
     // Hints: the worker, the hints asked for in this run, the last answer shown and its glow,
     // the dead-deal panel (a modal layer in the scene) and the undo steps it still has to take.
     std::unique_ptr<solver::HintService> hints;

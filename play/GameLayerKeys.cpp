@@ -77,7 +77,8 @@ void GameLayer::followFocus() {
 void GameLayer::onPlayKey(mf::KeyCode key) {
     using K = mf::KeyCode;
     // Dialogs over the table take the keys themselves; once the level is over no key plays.
-    if (resultShown) {
+    // A replay plays itself.
+    if (resultShown || playback) {
         return;
     }
     const struct {

@@ -5,13 +5,17 @@
 // A daily deal is kept as the day's alone ("daily"): it adds nothing to the statistics, whose
 // counters belong to the levels.
 void GameLayer::tallyEvent(const Board::Event& event) {
+    // A replay is no game of the player's.
+    if (playback) {
+        return;
+    }
     if (tally.see(event, board) && !dailyPlay) {
         store()->RecordGameStart(levelIndex);
     }
 }
 
 void GameLayer::recordRunEnd(bool ended) {
-    if (!tally.started() || tally.finished() || dailyPlay) {
+    if (playback || !tally.started() || tally.finished() || dailyPlay) {
         return;
     }
     tally.finish();

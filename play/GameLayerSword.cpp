@@ -130,7 +130,9 @@ void GameLayer::flySwordOver(mf::Node* node) {
     }
     movingSwords -= 1;
     const int number = card->getCardInfo().number;
-    store()->AddSword(number);
+    if (!isReplaying()) {
+        store()->AddSword(number);
+    }
     if (swordRow.empty()) {
         toSlot(card, 0, true);
         swordRow.push_back(card);
@@ -154,7 +156,9 @@ void GameLayer::flySwordOver(mf::Node* node) {
 
 void GameLayer::removeSwordCard(CardNode* card) {
     mf::TraceLog trace("GameLayer::removeSwordCard");
-    store()->DelSword(card->getCardInfo().number);
+    if (!isReplaying()) {
+        store()->DelSword(card->getCardInfo().number);
+    }
     auto it = std::find(swordRow.begin(), swordRow.end(), card);
     if (it == swordRow.end()) {
         return;
@@ -211,6 +215,7 @@ void GameLayer::useSelectedSword() {
     selectedSword = nullptr;
     const int slot = int(std::find(swordRow.begin(), swordRow.end(), sword) - swordRow.begin());
     const Board::Events events = board.playSword(slot);
+    record(replay::StepKind::Sword, events, slot);
     sword->setScale(0.9f);
     if (events.empty()) {
         mf::log("GameLayer: sword %d cannot be played now", sword->getCardInfo().number);

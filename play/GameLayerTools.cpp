@@ -80,7 +80,7 @@ bool GameLayer::isRemoveMode() const {
 
 void GameLayer::DeleteCard() {
     mf::TraceLog trace("GameLayer::DeleteCard");
-    board.startRemove();
+    record(replay::StepKind::Remove, board.startRemove());
     // Entering twice must not stack a second dimming layer that no exit would remove.
     if (getChildByTag(kDimTag) == nullptr) {
         const mf::Size win = winSize();
@@ -116,7 +116,7 @@ void GameLayer::DeleteCard() {
 
 void GameLayer::clearDelStatus() {
     mf::TraceLog trace("GameLayer::clearDelStatus");
-    board.cancelRemove();
+    record(replay::StepKind::Cancel, board.cancelRemove());
     removeChildByTag(kDimTag, true);
     if (toolHeader != nullptr) {
         toolHeader->setRemoveFlag(false);
@@ -145,6 +145,10 @@ void GameLayer::clearDelStatus() {
 }
 
 // --- the refresh tool -------------------------------------------------------------------------
+
+bool GameLayer::isRefreshing() const {
+    return getActionByTag(kRefreshActionTag) != nullptr;
+}
 
 void GameLayer::RefreshCards() {
     mf::TraceLog trace("GameLayer::RefreshCards");
@@ -188,13 +192,20 @@ void GameLayer::RefreshCards() {
         }));
     sequence->setTag(kRefreshActionTag);
     runAction(sequence);
-    store()->DelRefresh();
+    if (!isReplaying()) {
+        store()->DelRefresh();
+    }
 }
 
 void GameLayer::refreshCards() {
     mf::TraceLog trace("GameLayer::refreshCards");
-    mf::random::seed(unsigned(mf::clock::nowSeconds()));
+    // The shuffle is seeded with the clock second; a replay gives the second it was recorded at.
+    const int64_t seed =
+        refreshSeed >= 0 ? refreshSeed : int64_t(unsigned(mf::clock::nowSeconds()));
+    refreshSeed = -1;
+    mf::random::seed(unsigned(seed));
     const Board::Events events = board.refresh(SharedRandom{});
+    record(replay::StepKind::Refresh, events, seed);
     for (const auto& [id, card] : floatCards) {
         const Board::Card& now = board.card(refOf(card));
         const CardInfo& shown = card->getCardInfo();
@@ -210,6 +221,7 @@ void GameLayer::refreshCards() {
 void GameLayer::Add5MoreCard() {
     mf::TraceLog trace("GameLayer::Add5MoreCard");
     const Board::Events events = board.startFiveMore();
+    record(replay::StepKind::FiveMore, events);
     if (events.empty()) {
         mf::log("GameLayer::Add5MoreCard: no more cards can come now");
         return;
@@ -244,9 +256,24 @@ void GameLayer::flyIn5MoreBatEnd() {
         smoke->setPosition(p);
         addChild(smoke, 380);
     }
-    const double suitDraw = mf::random::fraction();
-    const double numberDraw = mf::random::fraction();
-    for (const Board::Event& e : board.addBatCard(suitDraw, numberDraw)) {
+    // The card's face comes from two draws; a replay gives the ones it recorded.
+    double suitDraw = mf::random::fraction();
+    double numberDraw = mf::random::fraction();
+    if (playback) {
+        const replay::Step* step =
+            playbackStep < playback->steps.size() ? &playback->steps[playbackStep] : nullptr;
+        if (step == nullptr || step->kind != replay::StepKind::Bat) {
+            endPlayback("a card of five more arrives where the replay has none");
+            return;
+        }
+        ++playbackStep;
+        suitDraw = replay::intToDraw(step->a);
+        numberDraw = replay::intToDraw(step->b);
+    }
+    const Board::Events arrived = board.addBatCard(suitDraw, numberDraw);
+    record(replay::StepKind::Bat, arrived, replay::drawToInt(suitDraw),
+           replay::drawToInt(numberDraw));
+    for (const Board::Event& e : arrived) {
         if (CardNode* card = makeView(e.card)) {
             card->SetFront(false);
             card->setAnchorPoint(mf::Vec2(0.5f, 0.5f));

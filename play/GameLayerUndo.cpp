@@ -30,7 +30,9 @@ void GameLayer::undo() {
         return;
     }
     sound()->PlayDeckCardBack();
-    showEvents(board.undo());
+    const Board::Events events = board.undo();
+    record(replay::StepKind::Undo, events);
+    showEvents(events);
     if (undoLog.empty() || board.undoSize() == 0) {
         clearUndoHint();
     }

@@ -1,6 +1,7 @@
 #include "play/GameResultLayer.h"
 
 #include <string>
+#include <utility>
 
 #include "daily/DailyRecord.h"
 #include "engine/actions/Actions.h"
@@ -45,16 +46,17 @@ T* child(mf::Node* root, const char* name) {
 }  // namespace
 
 GameResultLayer* GameResultLayer::create(const Result& result,
-                                         const std::optional<daily::DailyPlay>& daily) {
-    return mf::createRef<GameResultLayer>(result, daily);
+                                         const std::optional<daily::DailyPlay>& daily, bool keep) {
+    return mf::createRef<GameResultLayer>(result, daily, keep);
 }
 
-bool GameResultLayer::init(const Result& levelResult,
-                           const std::optional<daily::DailyPlay>& daily) {
+bool GameResultLayer::init(const Result& levelResult, const std::optional<daily::DailyPlay>& daily,
+                           bool keepResult) {
     if (!mf::Layer::init()) {
         return false;
     }
     result = levelResult;
+    keep = keepResult;
     levelIndex = result.levelIndex;
     dailyPlay = daily;
     const int cardsLeft = result.cardsLeft;
@@ -99,6 +101,25 @@ bool GameResultLayer::init(const Result& levelResult,
             }
         });
         endButton->setVisible(false);
+    }
+    watchButton = child<mf::ui::Button>(root, "btn_watch");
+    if (watchButton != nullptr) {
+        watchButton->setVisible(false);
+        watchButton->addTouchEventListener([this](mf::Ref*, mf::ui::TouchEventType type) {
+            if (type == mf::ui::TouchEventType::BEGAN) {
+                sound()->PlayButton();
+            } else if (type == mf::ui::TouchEventType::ENDED && watchCallback && !leaving) {
+                // The gold of the win is the player's whether or not the count-up has run.
+                if (keep && won && goldLeft > 0) {
+                    store()->AddGold(goldLeft);
+                    goldLeft = 0;
+                }
+                leaving = true;
+                counting = false;
+                unscheduleUpdate();
+                watchCallback();
+            }
+        });
     }
 
     root->setPosition(win.width * 0.5f, win.height * 1.5f);
@@ -160,7 +181,7 @@ void GameResultLayer::showScore() {
 
     won = rules::isWin(cardsLeft);
     if (won) {
-        goldLeft = result.gold;
+        goldLeft = keep ? result.gold : 0;
         if (GoldLabel* gold = makeTotalGoldOverHeader(win)) {
             addChild(gold, 20);
         }
@@ -184,7 +205,7 @@ void GameResultLayer::showScore() {
             mf::log("GameResultLayer: the daily deal of %s won with %d%s",
                     daily::toString(dailyPlay->date).c_str(), score,
                     firstDailyWin ? ", its first win" : "; won before, nothing kept");
-        } else {
+        } else if (keep) {
             store()->SetLevelData(levelIndex, stars, score);
         }
         if (endText != nullptr) {
@@ -221,10 +242,19 @@ void GameResultLayer::WindowIn() {
     }
     if (won) {
         showStar();
+    }
+    if (won && keep) {
         counting = true;
         scheduleUpdate();
     } else if (endButton != nullptr) {
         endButton->setVisible(true);
+    }
+}
+
+void GameResultLayer::setWatchCallback(std::function<void()> watch) {
+    watchCallback = std::move(watch);
+    if (watchButton != nullptr) {
+        watchButton->setVisible(bool(watchCallback));
     }
 }
 

@@ -34,11 +34,16 @@ public:
     using Result = Board::Result;
     // With `daily`, the end of that day's deal: a win is kept as the day's first win (a later
     // one changes nothing) and no level record is touched; "NEXT" goes to the map and "RETRY"
-    // deals the day again.
+    // deals the day again. `keep` false shows the result of a replay: nothing is stored and no
+    // gold is counted.
     static GameResultLayer* create(const Result& result,
-                                   const std::optional<daily::DailyPlay>& daily = std::nullopt);
+                                   const std::optional<daily::DailyPlay>& daily = std::nullopt,
+                                   bool keep = true);
     using mf::Layer::init;
-    bool init(const Result& result, const std::optional<daily::DailyPlay>& daily);
+    bool init(const Result& result, const std::optional<daily::DailyPlay>& daily, bool keep = true);
+    // Shows "Watch", which calls `watch` (the game just shown played again).
+    void setWatchCallback(std::function<void()> watch);
+    mf::ui::Button* getWatchButton() const { return watchButton; }
 
     void showScore();
     // The flourish rising over a win or loss by 1, 2 or 3 cards; nullptr for any other count.
@@ -83,4 +88,7 @@ private:
     bool won = false;
     bool leaving = false;
     bool counting = false;  // the count-up runs
+    bool keep = true;       // a played level (not a replay): the win is stored, the gold counted
+    mf::ui::Button* watchButton = nullptr;
+    std::function<void()> watchCallback;
 };

@@ -38,6 +38,7 @@ public:
 
     // Multiplies every dt (1 by default).
     void setTimeScale(float s) { _timeScale = s; }
+    float getTimeScale() const { return _timeScale; }
 
 private:
     struct UpdateEntry {

@@ -130,7 +130,9 @@ void Director::mainLoop(float dt) {
         return;
     }
     if (!_paused) {
-        _actionManager->update(dt * _animationSpeed);
+        // The player's animation speed, and the scheduler's time scale (a replay watched
+        // faster), pace the actions; the scale paces the timers too, keeping them in step.
+        _actionManager->update(dt * _animationSpeed * _scheduler->getTimeScale());
         _scheduler->update(dt);
     }
     setNextScene();

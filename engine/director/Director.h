@@ -50,6 +50,13 @@ public:
     // Takes back an `end` asked for during this frame (a random player starting the game again).
     void cancelEnd() { _ending = false; }
     bool isEnding() const { return _ending; }
+    // A run held open (a screen that plays itself) goes on after its script has ended, until
+    // it is let go; then the headless runtime ends it.
+    void holdRun(bool held) { _runHeld = held; }
+    bool isRunHeld() const { return _runHeld; }
+    // What the headless runtime exits with (0 unless the game set it).
+    void setExitCode(int code) { _exitCode = code; }
+    int exitCode() const { return _exitCode; }
 
     // --- frame loop -------------------------------------------------------------------------
     void setAnimationInterval(double seconds) { _animationInterval = seconds; }
@@ -112,6 +119,8 @@ private:
     bool _animating = true;
     bool _paused = false;
     bool _ending = false;
+    bool _runHeld = false;
+    int _exitCode = 0;
     bool _projection2D = false;
     bool _displayStats = false;
     unsigned _totalFrames = 0;

@@ -33,6 +33,11 @@ public:
     static bool readFile(const std::string& path, std::string& out);
     static bool writeFileAtomically(const std::string& path, const std::string& data);
     static bool createDirectories(const std::string& dir);
+    // The names (not paths) of the plain files in `dir`, sorted; empty when it cannot be read.
+    static std::vector<std::string> listFiles(const std::string& dir);
+    static bool removeFile(const std::string& path);
+    // The size in bytes of the plain file at `path`, or -1 when there is none.
+    static long long fileSize(const std::string& path);
 
     static bool isSafeAssetName(const std::string& name);
 

@@ -211,6 +211,35 @@ TEST_F(GameResultLayerTest, LeavingDuringTheCountUpAddsNoMoreGold) {
     EXPECT_TRUE(onMap());
 }
 
+// "Watch" leaves for the replay; the win's gold is the player's whether the count-up has begun,
+// is running or has ended, and a result that is not kept (a replay's) adds none.
+TEST_F(GameResultLayerTest, WatchKeepsTheGoldOfTheWin) {
+    const struct {
+        bool keep;
+        int framesBeforeWatch;
+        int added;
+    } cases[] = {{true, 0, 12}, {true, 62 + 40, 12}, {true, 62 + 300, 12}, {false, 62, 0}};
+    int level = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "keep " << c.keep << ", after " << c.framesBeforeWatch);
+        store->SetGold(100);
+        writeLevel(level, rowLevel(1, 1));
+        open(level);
+        result = GameResultLayer::create({level, 500, 12, 2, 1}, std::nullopt, c.keep);
+        ASSERT_NE(result, nullptr);
+        game->addChild(result, 500);
+        int watched = 0;
+        result->setWatchCallback([&watched] { ++watched; });
+        ASSERT_TRUE(result->getWatchButton()->isVisible());
+        frames(c.framesBeforeWatch);
+        tapNode(result->getWatchButton());
+        EXPECT_EQ(watched, 1);
+        frames(120);
+        EXPECT_EQ(store->_gold, 100 + c.added);
+        ++level;
+    }
+}
+
 TEST_F(GameResultLayerTest, ATapFinishesTheCountUpWithTheSameTotals) {
     // Gold collected in the level, and the player's gold when the tap lands.
     const struct {

@@ -76,11 +76,13 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
     if (script) {
         frames.attach(*script);
     }
+    bool interrupted = false;
     while (!director->isEnding()) {
         if (haveSdl) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
                 if (e.type == SDL_QUIT) {  // Ctrl-C
+                    interrupted = true;
                     director->end();
                 } else if (e.type == SDL_WINDOWEVENT &&
                            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -101,6 +103,14 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
             }
         } else {
             script->afterFrame();
+            // A held run outlives its script; once let go it ends.
+            if (script->finished() && !interrupted) {
+                if (director->isRunHeld()) {
+                    director->cancelEnd();
+                } else {
+                    director->end();
+                }
+            }
         }
         if (director->isEnding() && !o.screenshot.empty()) {
             saveScreenshot(o.screenshot);
@@ -109,6 +119,7 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
             view->present();
         }
     }
+    const int exitCode = director->exitCode();
     runtime::shutdown(app);
     if (monkey) {
         if (!monkey->failure().empty()) {
@@ -118,7 +129,7 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
         std::printf("monkey: seed %u, %ld events, every invariant held\n", o.seed.value_or(0),
                     monkey->eventsSent());
     }
-    return 0;
+    return exitCode;
 }
 
 }  // namespace mf

@@ -217,6 +217,10 @@ LayoutDocument gameResult() {
     LayoutNode next = button("btn_end", "common/btn_continue.png", "common/btn_continue_p.png");
     next.add(text("txt_end", english("next"), kTitleFont, 30, kWhite).at(100, 38));
     r.add(next.at(w / 2 + 130, 78));
+    // Plays the game just ended again; shown by the game when it has the game to play.
+    LayoutNode watch = titledButton("btn_watch", "common/btn_watch", "result_watch");
+    watch.fontSize = 22;
+    r.add(hidden(watch).at(w / 2, 142));
     return {r, std::nullopt};
 }
 

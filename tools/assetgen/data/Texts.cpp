@@ -30,6 +30,8 @@ const std::vector<UiText>& uiTexts() {
         {"result_map", "MAP", "地图"},
         {"next", "NEXT", "下一关"},
         {"retry", "RETRY", "重玩"},
+        {"result_watch", "Watch", "观看回放"},
+        {"replay_unfit", "This replay no longer fits its level", "此回放与关卡不再相符"},
         // Pause panel.
         {"pause_title", "PAUSED", "暂停"},
         {"pause_resume", "RESUME", "继续"},

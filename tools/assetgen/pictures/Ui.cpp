@@ -340,6 +340,7 @@ void drawButtons(PicturePack& pack) {
     writeButton(pack, "common/btn_ad", 200, 76, Shape::Pill, violet, Icon::Video);
     writeButton(pack, "common/btn_next", 200, 76, Shape::Pill, green, Icon::ArrowRight);
     writeButton(pack, "common/btn_retry", 200, 76, Shape::Pill, orange, Icon::Retry, 0.92);
+    writeButton(pack, "common/btn_watch", 150, 48, Shape::Pill, violet, none);
     writeButton(pack, "common/btn_close", 64, 64, Shape::Round, red, Icon::Cross, 0.5);
     writeButton(pack, "common/btn_home", 72, 72, Shape::Round, blue, Icon::Home, 0.55);
     writeButton(pack, "common/btn_stats", 72, 72, Shape::Round, blue, Icon::Chart, 0.5);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/Replay.h"
+
+// The replays kept in the "replays" folder of the data directory: one small file a level played,
+// written whole at once (a kill leaves the old files as they were, at worst a torn temporary that
+// no reader takes). After every write the folder is pruned to the newest `kKeepLast` replays and
+// the best replay of each level (most stars, then highest score; a newer one wins a tie).
+namespace replay {
+
+class Store {
+public:
+    static constexpr size_t kKeepLast = 100;
+
+    // The folder, with a trailing '/' (`dir` "" means "replays/" in the writable path).
+    explicit Store(std::string dir = "");
+    const std::string& dir() const { return dir_; }
+
+    // Writes `replay` as the newest file and prunes; the file's path, or "" when it could not be
+    // written (logged).
+    std::string save(const Replay& replay);
+    // The replay files kept, oldest first (full paths).
+    std::vector<std::string> files() const;
+    // Removes every replay file that is neither among the newest `kKeepLast` nor the best of its
+    // level. A file that cannot be read is left out of both (logged) and removed.
+    void prune();
+
+    // Reads one replay file; false with the reason in `error` (logged by the caller).
+    static bool load(const std::string& path, Replay& out, std::string& error);
+
+private:
+    std::string dir_;
+};
+
+}  // namespace replay
