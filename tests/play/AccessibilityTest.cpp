@@ -255,6 +255,9 @@ TEST_F(AccessibilityTest, ReducedMotionFadesFlightsAndHidesLightningAndBats) {
         game = GameLayer::create(0);
         ASSERT_NE(game, nullptr);
         scene()->addChild(game);
+        // The frames below add up to more than a strike's interval: no strike may come (and
+        // free its pictures) before the one this test makes due.
+        game->lightningTimer = -1000.f;
         frames(45);
         const CardInfo& dealt = table(1)->getCardInfo();
         const Vec2 place =
