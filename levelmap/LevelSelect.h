@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Scene.h"
@@ -9,7 +10,9 @@
 
 namespace mf {
 class Sprite;
+enum class KeyCode;
 namespace ui {
+class FocusRing;
 class ImageView;
 class ScrollView;
 }  // namespace ui
@@ -35,6 +38,8 @@ public:
     // Shows page `index`: its background, its button positions and its 8 levels
     // (levels past the last one are hidden).
     void updateIndex(int index);
+    // Where button `k` of a page of `kind` stands on its page.
+    static mf::Vec2 buttonPosition(int kind, int k);
 
     int getIndex() const { return index; }
     int getKind() const { return kind; }
@@ -72,6 +77,16 @@ public:
     void onEnter() override;
     void onExit() override;
     void onKeyReleased(int keyCode);
+    // Keyboard and controller focus: Left and Right walk the levels in their order along the
+    // path (the first arrow picks the level to play next) and scroll the map to keep the one
+    // in the ring in view; Down goes to the settings button, Up back to the levels; Enter or
+    // Space presses what the ring is on.
+    void onMapKey(mf::KeyCode key);
+    // Puts the map where `level`'s button stands in view (it stays if it is already).
+    void scrollToLevel(int level);
+    // The node name of what the ring is on ("level_N" for a level's button), "" for nothing.
+    std::string focusName() const;
+    int getFocusLevel() const { return focusLevel; }
 
     // --- read by tests, the benchmark and the state dump
     // ------------------------------------
@@ -103,4 +118,10 @@ private:
     // nearest edge (logged), and the view is put there too.
     float saneOffset(float x);
     void showRatePrompt();
+    // Keeps the ring on its target as the map moves.
+    void followFocus();
+
+    int focusLevel = -1;           // the level the ring is on, -1 before an arrow
+    bool focusOnSettings = false;  // the ring is on the settings button
+    mf::ui::FocusRing* focusRing = nullptr;
 };

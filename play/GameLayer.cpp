@@ -284,8 +284,7 @@ void GameLayer::showMenus() {
 
     settingButton = SettingBtn::create();
     if (settingButton != nullptr) {
-        settingButton->setHomeCallback(
-            [] { mf::Director::getInstance()->replaceScene(SceneFlow::map()); });
+        settingButton->setHomeCallback([this] { askToLeave(); });
         settingButton->setPosition(50, 50);
         addChild(settingButton, 380);
     }

@@ -146,8 +146,10 @@ public:
     // asks first while the level is still going. Everything on the screen stands still while
     // it is shown; leaving the panel in any way resumes.
     void openPause();
-    void showPauseChoices(bool askToLeave);
+    void showPauseChoices(bool leaving);
     void closePause();
+    // Goes to the map, asking first (in the pause panel) while the level is still going.
+    void askToLeave();
     void resumeFromPause();
     void leaveToMap();
     // Deals the level again as the prepare dialog's PLAY does: a new screen, a new shuffle.

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "board/Board.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/KeyFocus.h"
 
 namespace mf {
 class Sprite;
@@ -56,6 +58,7 @@ public:
     mf::ui::Button* getEndButton() const { return endButton; }
     mf::ui::Button* getCancelButton() const { return cancelButton; }
     mf::Node* getRoot() const { return root; }
+    const mf::ui::KeyFocus& keyFocus() const { return *focus; }
 
 private:
     // Replaces the running scene with the one `makeScene` builds, once: a second tap in the
@@ -75,4 +78,6 @@ private:
     bool won = false;
     bool leaving = false;
     bool counting = false;  // the count-up runs
+    // The arrows, Enter and Space over the two buttons.
+    std::unique_ptr<mf::ui::KeyFocus> focus = std::make_unique<mf::ui::KeyFocus>(this);
 };

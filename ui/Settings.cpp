@@ -36,6 +36,7 @@ bool SettingBtn::init() {
     if (_checkBox == nullptr) {
         return false;
     }
+    _checkBox->setName("btn_setting");  // what the key focus names
     _checkBox->setAnchorPoint(mf::Vec2(0, 0));
     addChild(_checkBox);
     setContentSize(_checkBox->getContentSize());
@@ -130,7 +131,10 @@ bool SettingNode::init() {
         if (type == mf::ui::TouchEventType::BEGAN) {
             music()->PlayButton();
         } else if (type == mf::ui::TouchEventType::ENDED && _settingBtn != nullptr) {
-            _settingBtn->homeCallback();
+            // The panel goes first, so that a question the home action asks stands alone.
+            SettingBtn* opener = _settingBtn;
+            close();
+            opener->homeCallback();
         }
     });
     // The switches fan out from the home button.
