@@ -19,6 +19,8 @@
 #include "ui/AdDelegate.h"
 #include "ui/AdPlugin.h"
 #include "ui/SceneFlow.h"
+#include "ui/Settings.h"
+#include "view/RulePanels.h"
 
 #ifndef MOONFOLD_APP_ID
 #define MOONFOLD_APP_ID "MNFLD00001"
@@ -28,6 +30,7 @@ void installSceneFlow() {
     SceneFlow::install({[] { return WelcomeScene::createScene(); },
                         [] { return LevelSelect::scene(); },
                         [](int levelIndex) { return GameLayer::scene(levelIndex); }});
+    SettingNode::setRulesPageOpener([] { HowToPlayNode::present(); });
 }
 
 AppDelegate::AppDelegate() = default;

@@ -75,8 +75,8 @@ void LevelSelect::onMapKey(mf::KeyCode key) {
         addChild(focusRing, std::numeric_limits<int>::max());
     }
     if (arrow && focusLevel < 0) {
-        // The first arrow picks the level to play next.
-        focusLevel = std::clamp(store()->GetUnlockLevel(), 0, kLevels - 1);
+        // The first arrow picks the level to play next: the last one with a record.
+        focusLevel = std::clamp(store()->GetUnlockLevel() - 1, 0, kLevels - 1);
         focusOnSettings = false;
     } else if (key == K::Down && settingButton != nullptr) {
         focusOnSettings = true;

@@ -355,6 +355,7 @@ void GameLayer::gameStart() {
     banner->runAction(mf::Sequence::create(
         mf::DelayTime::create(0.2f), mf::CallFunc::create([] { sound()->PlayStart(); }),
         LwFadeInOutMoveScale::create(2.5f, mf::Vec2(0, 200), 2), mf::RemoveSelf::create(true)));
+    startRules();
 }
 
 void GameLayer::onKeyReleased(int keyCode) {
@@ -484,6 +485,7 @@ void GameLayer::clickCard(CardNode* card) {
     }
     showEvents(board.playTable(ref));
     sound()->PlayCardToHolder();
+    rulesAfterMove(false);
 }
 
 void GameLayer::flyToWaste(CardNode* mover) {
@@ -660,6 +662,7 @@ void GameLayer::popDeckCard(bool first) {
         return;
     }
     showEvents(board.draw());
+    rulesAfterMove(true);
 }
 
 void GameLayer::popFromDeck(CardNode* card, bool first) {

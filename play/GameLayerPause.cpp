@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
+#include "ui/DialogParts.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
 #include "ui/SceneFlow.h"
@@ -22,21 +23,10 @@ std::string text(const char* key, const char* english) {
     return t.empty() || t == key ? english : t;
 }
 
-mf::ui::Button* panelButton(mf::Node* panel, const std::string& title, float y,
+mf::ui::Button* panelButton(mf::Node* panel, const std::string& title, float y, const char* name,
                             std::function<void()> action) {
-    mf::ui::Button* b = mf::ui::Button::create("game/btn_end.png", "game/btn_end_p.png");
-    b->setTitleText(title);
-    b->setTitleFontName(GameCfg::getInstance()->getFontNameBorghs());
-    b->setTitleFontSize(22);
-    b->setTitleColor(mf::Color3B{184, 187, 218});
+    mf::ui::Button* b = textButton(title, name, std::move(action));
     b->setPosition(mf::Vec2(panel->getContentSize().width / 2, y));
-    b->addTouchEventListener([action = std::move(action)](mf::Ref*, mf::ui::TouchEventType type) {
-        if (type == mf::ui::TouchEventType::BEGAN) {
-            sound()->PlayButton();
-        } else if (type == mf::ui::TouchEventType::ENDED) {
-            action();
-        }
-    });
     panel->addChild(b);
     return b;
 }
@@ -78,40 +68,25 @@ void GameLayer::showPauseChoices(bool leaving) {
     }
     const mf::Size win = winSize();
     mf::Node* panel = mf::Node::create();
-    panel->setContentSize(mf::Size(300, 290));
-    panel->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
-    panel->addChild(mf::LayerColor::create(mf::Color4B{20, 24, 52, 250}, 300, 290));
+    fillPanel(panel, mf::Size(300, 290));
     panel->setName(leaving ? "leave_panel" : "pause_panel");
-    mf::Label* title = mf::Label::createWithTTF(
+    addLine(
+        panel,
         leaving ? text("pause_leave_title", "LEAVE THIS LEVEL?") : text("pause_title", "PAUSED"),
-        GameCfg::getInstance()->getFontNameBorghs(), 26);
-    if (title != nullptr) {
-        title->setPosition(150, 255);
-        panel->addChild(title);
-    }
+        26, mf::Vec2(150, 255));
     if (leaving) {
-        if (mf::Label* line =
-                mf::Label::createWithTTF(text("pause_leave_message", "This run will be lost."),
-                                         GameCfg::getInstance()->getFontNameBorghs(), 18)) {
-            line->setPosition(150, 215);
-            panel->addChild(line);
-        }
-        panelButton(panel, text("pause_leave", "LEAVE"), 150, [this] {
-            leaveToMap();
-        })->setName("btn_leave");
-        panelButton(panel, text("pause_stay", "STAY"), 70, [this] {
-            showPauseChoices(false);
-        })->setName("btn_stay");
+        addLine(panel, text("pause_leave_message", "This run will be lost."), 18,
+                mf::Vec2(150, 215));
+        panelButton(panel, text("pause_leave", "LEAVE"), 150, "btn_leave",
+                    [this] { leaveToMap(); });
+        panelButton(panel, text("pause_stay", "STAY"), 70, "btn_stay",
+                    [this] { showPauseChoices(false); });
     } else {
-        panelButton(panel, text("pause_resume", "RESUME"), 190, [this] {
-            closePause();
-        })->setName("btn_resume");
-        panelButton(panel, text("pause_restart", "RESTART"), 120, [this] {
-            restartLevel();
-        })->setName("btn_restart");
-        panelButton(panel, text("pause_map", "MAP"), 50, [this] {
-            askToLeave();
-        })->setName("btn_map");
+        panelButton(panel, text("pause_resume", "RESUME"), 190, "btn_resume",
+                    [this] { closePause(); });
+        panelButton(panel, text("pause_restart", "RESTART"), 120, "btn_restart",
+                    [this] { restartLevel(); });
+        panelButton(panel, text("pause_map", "MAP"), 50, "btn_map", [this] { askToLeave(); });
     }
     modal->addModelNode(panel, mf::Vec2(win.width / 2, win.height / 2));
 }

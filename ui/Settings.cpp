@@ -20,6 +20,11 @@ constexpr float kFanOutSeconds = 0.2f;
 MusicManager* music() {
     return mf::Singleton<MusicManager>::getInstance();
 }
+
+std::function<void()>& rulesPageOpener() {
+    static std::function<void()> open;
+    return open;
+}
 }  // namespace
 
 // --- SettingBtn -------------------------------------------------------------------------------
@@ -137,6 +142,18 @@ bool SettingNode::init() {
             opener->homeCallback();
         }
     });
+    if (auto* rules = dynamic_cast<mf::ui::Button*>(btns->getChildByName("btn_rules"))) {
+        rules->setVisible(bool(rulesPageOpener()));
+        rules->addTouchEventListener([this](mf::Ref*, mf::ui::TouchEventType type) {
+            if (type == mf::ui::TouchEventType::BEGAN) {
+                music()->PlayButton();
+            } else if (type == mf::ui::TouchEventType::ENDED && rulesPageOpener()) {
+                auto open = rulesPageOpener();
+                close();
+                open();
+            }
+        });
+    }
     // The switches fan out from the home button.
     for (mf::ui::CheckBox* box : {sound, musicBox}) {
         if (box == nullptr) {
@@ -176,6 +193,10 @@ void SettingNode::close() {
     layer->retain();
     layer->autorelease();
     layer->removeFromParentAndCleanup(true);
+}
+
+void SettingNode::setRulesPageOpener(std::function<void()> open) {
+    rulesPageOpener() = std::move(open);
 }
 
 void SettingNode::onExit() {

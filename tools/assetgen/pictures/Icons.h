@@ -21,6 +21,7 @@ enum class Icon {
     Refresh,
     Pointer,
     Undo,
+    Question,
 };
 
 struct IconStyle {

@@ -231,8 +231,8 @@ void drawHeaders(PicturePack& pack) {
         pack.add("common/gold.png", c);
     }
     {
-        Canvas c(280, 96);
-        capsule(c, 4, 6, 272, 84);
+        Canvas c(370, 96);
+        capsule(c, 4, 6, 362, 84);
         pack.add("common/setting_bk.png", c);
     }
     {
@@ -323,6 +323,7 @@ void drawButtons(PicturePack& pack) {
     writeButton(pack, "common/btn_retry", 200, 76, Shape::Pill, orange, Icon::Retry, 0.92);
     writeButton(pack, "common/btn_close", 64, 64, Shape::Round, red, Icon::Cross, 0.5);
     writeButton(pack, "common/btn_home", 72, 72, Shape::Round, blue, Icon::Home, 0.55);
+    writeButton(pack, "common/btn_rules", 72, 72, Shape::Round, blue, Icon::Question, 0.55);
     writeButton(pack, "game/btn_refresh", 78, 78, Shape::Round, blue, Icon::Refresh, 0.6);
     // The settings gear: the back, and the selected look that covers it.
     for (int selected = 0; selected <= 1; ++selected) {
@@ -366,7 +367,7 @@ void drawButtons(PicturePack& pack) {
 void drawPanels(PicturePack& pack) {
     writePanel(pack, "login/exit_bk.png", 520, 320, true);
     writePanel(pack, "map/rate_bk.png", 540, 340, true);
-    writePanel(pack, "map/prepare_bk.png", 540, 380, true);
+    writePanel(pack, "map/prepare_bk.png", 540, 410, true);
     writePanel(pack, "map/unlock_bk.png", 540, 360, true);
     writePanel(pack, "game/more_card_bk.png", 600, 420, true);
     writePanel(pack, "game/game_result_bk.png", 620, 460, true);
