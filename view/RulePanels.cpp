@@ -146,7 +146,7 @@ bool HowToPlayNode::init() {
         star->setPosition(kIconX, y);
         addChild(star);
     }
-    addLine(this, text("rule_stars", "0 cards left: 3 stars. 1 left: 2 stars. 2 left: 1 star."), 18,
+    addLine(this, text("rule_stars", "No card left: 3 stars. One left: 2. Two left: 1."), 18,
             mf::Vec2(kTextX, y), 0);
     y -= 62;
     // The first move, then each obstacle and the swords, with their cards.

@@ -53,7 +53,7 @@ const std::vector<UiText>& uiTexts() {
          "打出所有稻米牌之前，红雪牌无法翻开。"},
         {"rule_swords", "Uncover a sword to keep it: it plays on any card.",
          "翻出宝剑即可收下：它能接在任何牌上。"},
-        {"rule_stars", "0 cards left: 3 stars. 1 left: 2 stars. 2 left: 1 star.",
+        {"rule_stars", "No card left: 3 stars. One left: 2. Two left: 1.",
          "剩0张得3星，剩1张得2星，剩2张得1星。"},
         {"rules_title", "HOW TO PLAY", "玩法说明"},
         {"rules_close", "CLOSE", "关闭"},
