@@ -63,6 +63,11 @@ public:
     static constexpr int kSlices = 113;
     static constexpr int kLevels = 900;
     static constexpr float kInnerWidth = kSlices * MapSlice::kWidth;  // 128368
+    // A fling goes on at this many times the finger's speed, up to the cap (units per second),
+    // and slows down as every scroll view does: a fast one crosses about a fifth of the map.
+    static constexpr float kFlingGain = 12;
+    static constexpr float kFlingMaxSpeed = 90000;
+    static constexpr float kJumpSeconds = 0.8f;
 
     static mf::Scene* scene();
     static LevelSelect* create();
@@ -77,10 +82,19 @@ public:
     void onEnter() override;
     void onExit() override;
     void onKeyReleased(int keyCode);
+    // The level to play next: the newest record while it is open, else the level after it
+    // (opened, or waiting for gold), and the last level once every level is passed.
+    static int currentLevel();
+    // The scroll position that shows `level`'s button in the middle of the view (as near as
+    // the ends of the map allow).
+    float offsetShowing(int level) const;
+    // Scrolls to the current level (the jump button).
+    void jumpToCurrent();
     // Keyboard and controller focus: Left and Right walk the levels in their order along the
     // path (the first arrow picks the level to play next) and scroll the map to keep the one
-    // in the ring in view; Down goes to the settings button, Up back to the levels; Enter or
-    // Space presses what the ring is on.
+    // in the ring in view; Down goes to the row of corner buttons (settings, statistics, the
+    // jump), where Left and Right walk the row, and Up goes back to the levels; Enter or Space
+    // presses what the ring is on.
     void onMapKey(mf::KeyCode key);
     // Puts the map where `level`'s button stands in view (it stays if it is already).
     void scrollToLevel(int level);
@@ -97,6 +111,8 @@ public:
     float getCurrentX() const { return currentX; }
     SettingBtn* getSettingButton() const { return settingButton; }
     GoldLabel* getGoldLabel() const { return goldLabel; }
+    mf::Node* getJumpButton() const { return jumpButton; }
+    mf::Node* getStatsButton() const { return statsButton; }
     // The live button showing `level`, or nullptr.
     MapBtnUnit* findButton(int level) const;
     // The map that runs now, or nullptr.
@@ -108,6 +124,8 @@ public:
     std::array<mf::Sprite*, 2> clouds{};
     SettingBtn* settingButton = nullptr;
     GoldLabel* goldLabel = nullptr;
+    mf::Node* jumpButton = nullptr;
+    mf::Node* statsButton = nullptr;
     float currentX = 0.0f;
     float lastFloor = -10.0f;
 
@@ -121,7 +139,10 @@ private:
     // Keeps the ring on its target as the map moves.
     void followFocus();
 
-    int focusLevel = -1;           // the level the ring is on, -1 before an arrow
-    bool focusOnSettings = false;  // the ring is on the settings button
+    // The corner buttons the ring can go to, left to right.
+    std::vector<mf::ui::Widget*> cornerControls() const;
+
+    int focusLevel = -1;   // the level the ring is on, -1 before an arrow
+    int focusCorner = -1;  // the corner button the ring is on (in `cornerControls`), or -1
     mf::ui::FocusRing* focusRing = nullptr;
 };

@@ -1,6 +1,7 @@
 // Keyboard and controller focus on the level map.
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 #include "engine/base/Singleton.h"
 #include "engine/input/Touch.h"
@@ -29,23 +30,36 @@ void LevelSelect::scrollToLevel(int level) {
     const int page = level / MapSlice::kButtons;
     const float x = float(page) * MapSlice::kWidth +
                     MapSlice::buttonPosition(page % 10, level % MapSlice::kButtons).x;
-    const float view = scrollView->getContentSize().width;
     const float left = -currentX;
-    if (x >= left + kEdgeMargin && x <= left + view - kEdgeMargin) {
+    if (x >= left + kEdgeMargin && x <= left + scrollView->getContentSize().width - kEdgeMargin) {
         return;
     }
-    // The button goes to the middle of the view, as far as the map's ends allow.
-    const float range = std::max(kInnerWidth - view, 0.0f);
-    const float target = std::clamp(view / 2 - x, -range, 0.0f);
     scrollView->stopAutoScroll();
-    scrollView->setInnerContainerPosition(mf::Vec2(target, 0));
-    currentX = target;
+    currentX = offsetShowing(level);
+    scrollView->setInnerContainerPosition(mf::Vec2(currentX, 0));
     updatePos(currentX);
 }
 
+std::vector<mf::ui::Widget*> LevelSelect::cornerControls() const {
+    std::vector<mf::ui::Widget*> out;
+    if (settingButton != nullptr) {
+        out.push_back(settingButton->getCheckBox());
+    }
+    for (mf::Node* n : {statsButton, jumpButton}) {
+        if (auto* w = dynamic_cast<mf::ui::Widget*>(n); w != nullptr && w->isVisible()) {
+            out.push_back(w);
+        }
+    }
+    std::sort(out.begin(), out.end(), [](const mf::ui::Widget* a, const mf::ui::Widget* b) {
+        return a->convertToWorldSpace(mf::Vec2()).x < b->convertToWorldSpace(mf::Vec2()).x;
+    });
+    return out;
+}
+
 std::string LevelSelect::focusName() const {
-    if (focusOnSettings) {
-        return settingButton != nullptr ? settingButton->getCheckBox()->getName() : "";
+    const std::vector<mf::ui::Widget*> corner = cornerControls();
+    if (focusCorner >= 0) {
+        return focusCorner < int(corner.size()) ? corner[size_t(focusCorner)]->getName() : "";
     }
     return focusLevel >= 0 ? "level_" + std::to_string(focusLevel) : "";
 }
@@ -54,9 +68,10 @@ void LevelSelect::followFocus() {
     if (focusRing == nullptr) {
         return;
     }
+    const std::vector<mf::ui::Widget*> corner = cornerControls();
     const mf::Node* target = nullptr;
-    if (focusOnSettings && settingButton != nullptr) {
-        target = settingButton->getCheckBox();
+    if (focusCorner >= 0 && focusCorner < int(corner.size())) {
+        target = corner[size_t(focusCorner)];
     } else if (const MapBtnUnit* b = findButton(focusLevel)) {
         target = b->getTouchTarget();
     }
@@ -70,23 +85,27 @@ void LevelSelect::followFocus() {
 void LevelSelect::onMapKey(mf::KeyCode key) {
     using K = mf::KeyCode;
     const bool arrow = key == K::Left || key == K::Right || key == K::Up || key == K::Down;
+    const std::vector<mf::ui::Widget*> corner = cornerControls();
     if (arrow && focusRing == nullptr) {
         focusRing = mf::ui::FocusRing::create();
         addChild(focusRing, std::numeric_limits<int>::max());
     }
+    const int step = key == K::Left ? -1 : 1;
     if (arrow && focusLevel < 0) {
-        // The first arrow picks the level to play next: the last one with a record.
-        focusLevel = std::clamp(store()->GetUnlockLevel() - 1, 0, kLevels - 1);
-        focusOnSettings = false;
-    } else if (key == K::Down && settingButton != nullptr) {
-        focusOnSettings = true;
+        // The first arrow picks the level to play next.
+        focusLevel = currentLevel();
+        focusCorner = -1;
+    } else if (key == K::Down && focusCorner < 0 && !corner.empty()) {
+        focusCorner = 0;
     } else if (key == K::Up) {
-        focusOnSettings = false;
-    } else if ((key == K::Left || key == K::Right) && !focusOnSettings) {
-        focusLevel = std::clamp(focusLevel + (key == K::Left ? -1 : 1), 0, kLevels - 1);
+        focusCorner = -1;
+    } else if ((key == K::Left || key == K::Right) && focusCorner >= 0) {
+        focusCorner = std::clamp(focusCorner + step, 0, int(corner.size()) - 1);
+    } else if (key == K::Left || key == K::Right) {
+        focusLevel = std::clamp(focusLevel + step, 0, kLevels - 1);
     } else if (key == K::Enter || key == K::Space) {
-        if (focusOnSettings && settingButton != nullptr) {
-            mf::ui::KeyFocus::tap(settingButton->getCheckBox());
+        if (focusCorner >= 0 && focusCorner < int(corner.size())) {
+            mf::ui::KeyFocus::tap(corner[size_t(focusCorner)]);
         } else if (focusLevel >= 0) {
             scrollToLevel(focusLevel);
             if (MapBtnUnit* b = findButton(focusLevel)) {
@@ -97,7 +116,7 @@ void LevelSelect::onMapKey(mf::KeyCode key) {
         return;
     }
     if (arrow) {
-        if (!focusOnSettings) {
+        if (focusCorner < 0) {
             scrollToLevel(focusLevel);
         }
         followFocus();

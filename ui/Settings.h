@@ -34,9 +34,9 @@ private:
 };
 
 // The settings panel: the sound and music switches (checked means off), the home button and
-// the "How to play" button, loaded from "common/setting.csb". A change of either switch is stored
-// at once and closes the panel by removing its modal layer; leaving the scene unchecks the button
-// that opened it.
+// the statistics button and the "How to play" button, loaded from "common/setting.csb". A change
+// of either switch is stored at once and closes the panel by removing its modal layer; leaving the
+// scene unchecks the button that opened it.
 class SettingNode : public mf::Node {
 public:
     static SettingNode* create();
@@ -56,6 +56,8 @@ public:
 
 private:
     void onSwitch(bool sound, bool checked);
+    // Opens the statistics panel over the screen and closes this strip.
+    void openStats();
     void close();
 
     mf::Node* _root = nullptr;

@@ -19,6 +19,7 @@
 #include "tests/levelmap/MapTestSupport.h"
 #include "ui/ModelLayer.h"
 #include "ui/Settings.h"
+#include "ui/StatsPanel.h"
 #include "ui/UiState.h"
 #include "view/RulePanels.h"
 
@@ -170,6 +171,22 @@ TEST_F(KeyWalkTest, TheRingVisitsEveryButtonOfEveryDialogAndEnterPressesIt) {
          },
          [this] { EXPECT_NE(find<LevelPrepare>(), nullptr); }},
         {"map", "btn_setting", [] {}, [this] { EXPECT_NE(find<SettingNode>(), nullptr); }},
+        {"map", "btn_stats", [] {}, [this] { EXPECT_NE(find<StatsPanel>(), nullptr); }},
+        {"map", "btn_current", [] {},
+         [this] {
+             EXPECT_EQ(find<ModelLayer>(), nullptr);
+             EXPECT_TRUE(scene("LevelSelect"));
+         }},
+        {"statistics", "btn_close",
+         [this] {
+             openMap();
+             frames(60);
+             tapNode(LevelSelect::running()->getStatsButton());
+             frames(60);
+         },
+         [this] { EXPECT_EQ(find<StatsPanel>(), nullptr); }},
+        {"settings", "btn_stats", [this] { openMapSettings(); },
+         [this] { EXPECT_NE(find<StatsPanel>(), nullptr); }},
         {"settings", "btn_home", [this] { openMapSettings(); },
          [] { EXPECT_TRUE(scene("WelcomeScene")); }},
         {"settings", "check_sound", [this] { openMapSettings(); },
