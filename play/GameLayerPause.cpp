@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
+#include "play/PanelButton.h"
 #include "ui/DialogParts.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
@@ -21,14 +22,6 @@ namespace {
 std::string text(const char* key, const char* english) {
     std::string t = GameCfg::getInstance()->getLocalizationString(key);
     return t.empty() || t == key ? english : t;
-}
-
-mf::ui::Button* panelButton(mf::Node* panel, const std::string& title, float y, const char* name,
-                            std::function<void()> action) {
-    mf::ui::Button* b = textButton(title, name, std::move(action));
-    b->setPosition(mf::Vec2(panel->getContentSize().width / 2, y));
-    panel->addChild(b);
-    return b;
 }
 
 }  // namespace
@@ -77,16 +70,22 @@ void GameLayer::showPauseChoices(bool leaving) {
     if (leaving) {
         addLine(panel, text("pause_leave_message", "This run will be lost."), 18,
                 mf::Vec2(150, 215));
-        panelButton(panel, text("pause_leave", "LEAVE"), 150, "btn_leave",
-                    [this] { leaveToMap(); });
-        panelButton(panel, text("pause_stay", "STAY"), 70, "btn_stay",
-                    [this] { showPauseChoices(false); });
+        panelButton(panel, text("pause_leave", "LEAVE"), 150, [this] {
+            leaveToMap();
+        })->setName("btn_leave");
+        panelButton(panel, text("pause_stay", "STAY"), 70, [this] {
+            showPauseChoices(false);
+        })->setName("btn_stay");
     } else {
-        panelButton(panel, text("pause_resume", "RESUME"), 190, "btn_resume",
-                    [this] { closePause(); });
-        panelButton(panel, text("pause_restart", "RESTART"), 120, "btn_restart",
-                    [this] { restartLevel(); });
-        panelButton(panel, text("pause_map", "MAP"), 50, "btn_map", [this] { askToLeave(); });
+        panelButton(panel, text("pause_resume", "RESUME"), 190, [this] {
+            closePause();
+        })->setName("btn_resume");
+        panelButton(panel, text("pause_restart", "RESTART"), 120, [this] {
+            restartLevel();
+        })->setName("btn_restart");
+        panelButton(panel, text("pause_map", "MAP"), 50, [this] {
+            askToLeave();
+        })->setName("btn_map");
     }
     modal->addModelNode(panel, mf::Vec2(win.width / 2, win.height / 2));
 }

@@ -177,6 +177,7 @@ public:
             start_.top = deck_[0];
             start_.deckPos = 1;
         }
+        start_.combo = std::uint8_t(std::clamp(deal.combo, 0, kComboCap));
     }
 
     const State<W>& start() const { return start_; }
@@ -351,6 +352,10 @@ public:
         const int value = visit(s, std::numeric_limits<int>::max());
         result.nodes = nodes_;
         if (aborted_) {
+            if (incumbentValue_ != std::numeric_limits<int>::max()) {
+                result.partial = true;
+                result.bestFound = score(s, incumbent_);
+            }
             return result;
         }
         result.known = true;
@@ -385,7 +390,8 @@ private:
         if (bound >= beta) {
             return bound;
         }
-        if (++nodes_ > options_.nodeLimit) {
+        if (++nodes_ > options_.nodeLimit || (options_.cancel != nullptr && (nodes_ & 1023) == 0 &&
+                                              options_.cancel->load(std::memory_order_relaxed))) {
             aborted_ = true;
             return 0;
         }
@@ -409,7 +415,11 @@ private:
             const int limit = std::min(beta, best);
             const int childLimit =
                 limit == std::numeric_limits<int>::max() ? limit : limit + points;
+            path_.push_back(move);
+            pathPoints_ += points;
             const int v = visit(next, childLimit) - points;
+            pathPoints_ -= points;
+            path_.pop_back();
             if (v < best) {
                 best = v;
                 bestMove = move;
@@ -433,6 +443,11 @@ private:
         }
         if (bestMove == -2 && count == 0 && !board_.canDraw(s)) {
             best = terminalValue(s);
+            // The best line played out to its end so far, kept for a search that stops early.
+            if (best - pathPoints_ < incumbentValue_) {
+                incumbentValue_ = best - pathPoints_;
+                incumbent_ = path_;
+            }
         }
         if (!aborted_) {
             table_.put(s, best, bestMove, best < beta);
@@ -489,6 +504,23 @@ private:
         return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);
     }
 
+    // Plays `moves` (card indices, -1 a draw) from `s`, adding up the score as the game does.
+    Play score(State<W> s, const std::vector<int>& moves) const {
+        Play line;
+        for (const int m : moves) {
+            if (m < 0) {
+                board_.draw(s);
+                line.moves.push_back(kDraw);
+            } else {
+                line.score += board_.play(s, m);
+                line.moves.push_back(board_.card(m).id);
+            }
+        }
+        line.score += board_.clearBonus(s);
+        line.cardsLeft = s.table.count();
+        return line;
+    }
+
     Play follow(State<W> s) const {
         Play line;
         State<W> scored = s;  // the same moves, with the combo kept for the score
@@ -520,6 +552,11 @@ private:
     Table<W> table_;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
+    // The moves from the start to the state being visited, and the points they scored.
+    std::vector<int> path_;
+    int pathPoints_ = 0;
+    std::vector<int> incumbent_;
+    int incumbentValue_ = std::numeric_limits<int>::max();
 };
 
 template <int W>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,10 +25,24 @@ struct Options {
     // Whether the best score is searched as well (the combo then belongs to the state). Off,
     // the search ends at the first clear; `score` is then that line's.
     bool bestScore = true;
+    // When set, the search stops as at the node limit soon after this turns true (another
+    // thread may set it while the search runs).
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// A line of moves and where it ends.
+struct Play {
+    int cardsLeft = 0;
+    int score = 0;
+    std::vector<int> moves;
 };
 
 struct Result {
-    bool known = false;  // false: the node limit was hit, and nothing else here holds
+    bool known = false;  // false: the search stopped early, and nothing else here holds
+    // When the search stopped early: the best complete line it had played out to an end
+    // before then, if any. It is a real line, so its end is reachable, but a better one may be.
+    bool partial = false;
+    Play bestFound;
     bool cleared = false;
     int cardsLeft = 0;  // the fewest table cards left
     int stars = 0;      // the stars those cards left give
@@ -43,11 +58,6 @@ int starsFor(int cardsLeft);
 
 // A greedy player who sees only the face-up cards: plays the free matching card that uncovers
 // most (the first in id order among equals), else draws, and stops when it can do neither.
-struct Play {
-    int cardsLeft = 0;
-    int score = 0;
-    std::vector<int> moves;
-};
 Play playGreedy(const Deal& deal);
 
 // Plays `moves` on the deal by the same rules. `legal` is false (with the move's index and the
