@@ -42,7 +42,7 @@ mf::ui::Button* textButton(const std::string& title, const char* name,
     b->setTitleText(title);
     b->setTitleFontName(GameCfg::getInstance()->getFontNameBorghs());
     b->setTitleFontSize(22);
-    b->setTitleColor(mf::Color3B{184, 187, 218});
+    b->setTitleColor(mf::Color3B{255, 255, 255});
     b->addTouchEventListener([action = std::move(action)](mf::Ref*, mf::ui::TouchEventType type) {
         if (type == mf::ui::TouchEventType::BEGAN) {
             mf::Singleton<MusicManager>::getInstance()->PlayButton();

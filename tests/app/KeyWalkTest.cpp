@@ -185,6 +185,11 @@ TEST_F(KeyWalkTest, TheRingVisitsEveryButtonOfEveryDialogAndEnterPressesIt) {
              frames(60);
          },
          [this] { EXPECT_EQ(find<StatsPanel>(), nullptr); }},
+        {"settings", "btn_access", [this] { openMapSettings(); },
+         [this] {
+             EXPECT_EQ(find<SettingNode>(), nullptr);
+             EXPECT_NE(find<ModelLayer>(), nullptr);
+         }},
         {"settings", "btn_stats", [this] { openMapSettings(); },
          [this] { EXPECT_NE(find<StatsPanel>(), nullptr); }},
         {"settings", "btn_home", [this] { openMapSettings(); },

@@ -879,8 +879,12 @@ double difficulty(int number) {
     return std::clamp(0.75 * std::pow(o, 0.8) + 0.25 * page, 0.0, 1.0);
 }
 
-Level makeLevel(int number, std::string* family) {
-    Rng rng(seedOf(number, 0x1E7E1ull));
+namespace {
+
+// Builds a level of the size and obstacles of level `number` from `seed`, trying the families
+// from `firstFamily` on.
+Level buildLevel(int number, uint64_t seed, size_t firstFamily, std::string* family) {
+    Rng rng(seed);
     const double d = difficulty(number);
     auto [lo, hi] = cardRange(number);
     bool intro = false;
@@ -893,7 +897,7 @@ Level makeLevel(int number, std::string* family) {
         lo = std::min(lo, hi - 4);
     }
     const int minOpen = number <= 100 ? 3 : 2;
-    size_t chosen = familyIndex(number);
+    size_t chosen = firstFamily % kFamilies.size();
     // Every family gets its turn; a level that none can make is returned as it stands, and the
     // caller reports what is wrong with it.
     constexpr int kAttemptsPerFamily = 150;
@@ -952,6 +956,16 @@ Level makeLevel(int number, std::string* family) {
         last = std::move(level);
     }
     return last;
+}
+
+}  // namespace
+
+Level makeLevel(int number, std::string* family) {
+    return buildLevel(number, seedOf(number, 0x1E7E1ull), familyIndex(number), family);
+}
+
+Level makeLevelFromSeed(int number, uint64_t seed, std::string* family) {
+    return buildLevel(number, seed, static_cast<size_t>(seed % kFamilies.size()), family);
 }
 
 }  // namespace assetgen::levels

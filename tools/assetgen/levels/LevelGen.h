@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/assetgen/levels/LevelModel.h"
@@ -22,5 +23,10 @@ double difficulty(int number);
 
 // Builds level `number` (1 to 900); `family`, when given, receives the name of its layout family.
 Level makeLevel(int number, std::string* family = nullptr);
+
+// Builds a level of the size, obstacles and deck of level `number` from `seed` in place of the
+// number's own seed: the same rules, another layout (the daily deal's). As with `makeLevel`, a
+// level that no family could make is returned as it stands; `checkLevel` tells.
+Level makeLevelFromSeed(int number, uint64_t seed, std::string* family = nullptr);
 
 }  // namespace assetgen::levels
