@@ -21,6 +21,8 @@
 #include "ui/AdDelegate.h"
 #include "ui/AdPlugin.h"
 #include "ui/SceneFlow.h"
+#include "ui/Settings.h"
+#include "view/RulePanels.h"
 
 #ifndef MOONFOLD_APP_ID
 #define MOONFOLD_APP_ID "MNFLD00001"
@@ -44,6 +46,7 @@ void installSceneFlow() {
                         [] { return LevelSelect::scene(); },
                         [](int levelIndex) { return GameLayer::scene(levelIndex); },
                         [](const daily::Date& date) { return dailyDealScene(date); }});
+    SettingNode::setRulesPageOpener([] { HowToPlayNode::present(); });
 }
 
 AppDelegate::AppDelegate() = default;

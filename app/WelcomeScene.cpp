@@ -42,6 +42,7 @@ bool WelcomeScene::init() {
     _exitLayer = nullptr;
     auto* keys = mf::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](mf::KeyCode k) { onKeyReleased(int(k)); };
+    keys->onKeyPressed = [this](mf::KeyCode k) { _focus->handle(k); };
     mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys,
                                                                                               this);
 
@@ -70,6 +71,9 @@ void WelcomeScene::onEnter() {
         w.StartObject();
         w.Key("exitDialog");
         w.Bool(g_runningWelcome != nullptr && g_runningWelcome->getExitLayer() != nullptr);
+        w.Key("focus");
+        mf::StateDump::nameOrNull(
+            w, g_runningWelcome != nullptr ? g_runningWelcome->keyFocus().focusedName() : "");
         w.EndObject();
     });
 }
@@ -169,7 +173,7 @@ void WelcomeScene::onKeyReleased(int keyCode) {
     }
     layer->enableModelRemove(true);
     // Here the back key answers the question: pressed again, it leaves the game.
-    layer->enableBackKey(false);
+    layer->setBackKeyAction([this] { onKeyReleased(int(mf::KeyCode::Back)); });
     const mf::Size d = GameCfg::getInstance()->getDesignSize();
     layer->addModelNode(dialog, mf::Vec2(d.width / 2, d.height * 1.5f));
     dialog->runAction(

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/scene/Scene.h"
+#include "engine/ui/KeyFocus.h"
 
 class ModelLayer;
 
@@ -18,6 +21,8 @@ public:
     void exitLayerExitCallback();
     // The exit dialog's layer while one is attached (also when it is hidden).
     ModelLayer* getExitLayer() const { return _exitLayer; }
+    // The arrows, Enter and Space over the screen's buttons.
+    const mf::ui::KeyFocus& keyFocus() const { return *_focus; }
     const char* typeName() const override { return "WelcomeScene"; }
 
 private:
@@ -26,4 +31,5 @@ private:
 
     ModelLayer* _exitLayer = nullptr;
     bool _leaving = false;  // the map has been asked for
+    std::unique_ptr<mf::ui::KeyFocus> _focus = std::make_unique<mf::ui::KeyFocus>(this);
 };

@@ -51,6 +51,8 @@ void writeMapState(const LevelSelect& map, mf::StateDump::Writer& w) {
     w.EndArray();
     w.Key("freeSlices");
     w.Int(int(map.getFreeSlices().size()));
+    w.Key("focus");
+    mf::StateDump::nameOrNull(w, map.focusName());
     w.Key("buttons");
     w.StartArray();
     for (const auto& [index, slice] : map.getSlices()) {
@@ -105,6 +107,15 @@ bool MapSlice::init(int sliceIndex, LevelSelect* owner) {
     return true;
 }
 
+mf::Vec2 MapSlice::buttonPosition(int kind, int k) {
+    const std::vector<mf::Vec2> positions = GameCfg::getInstance()->getMapNodePos(kind);
+    // A short position list (a broken position file) puts the missing buttons in a row
+    // across the middle of the page, so that every level can still be reached.
+    return size_t(k) < positions.size()
+               ? positions[size_t(k)]
+               : mf::Vec2((float(k) + 0.5f) * kWidth / kButtons, kHeight / 2);
+}
+
 void MapSlice::updateIndex(int sliceIndex) {
     mf::FuncRunTimeTracker tracker("MapSlice::updateIndex");
     index = sliceIndex;
@@ -119,11 +130,7 @@ void MapSlice::updateIndex(int sliceIndex) {
         MapBtnUnit* b = buttons[size_t(k)];
         const int level = sliceIndex * kButtons + k;
         b->setVisible(true);
-        // A short position list (a broken position file) puts the missing buttons in a row
-        // across the middle of the page, so that every level can still be reached.
-        b->setPosition(size_t(k) < positions.size()
-                           ? positions[size_t(k)]
-                           : mf::Vec2((float(k) + 0.5f) * kWidth / kButtons, kHeight / 2));
+        b->setPosition(buttonPosition(kind, k));
         b->updateIndex(level);
         if (level >= LevelSelect::kLevels) {
             b->setVisible(false);
@@ -157,6 +164,7 @@ bool LevelSelect::init() {
     }
     auto* keys = mf::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](mf::KeyCode k) { onKeyReleased(int(k)); };
+    keys->onKeyPressed = [this](mf::KeyCode k) { onMapKey(k); };
     mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys,
                                                                                               this);
     mf::Singleton<MusicManager>::getInstance()->PlayBackGroundMusic(0);
@@ -264,11 +272,7 @@ int LevelSelect::currentLevel() {
 float LevelSelect::offsetShowing(int level) const {
     level = std::clamp(level, 0, kLevels - 1);
     const int slice = level / MapSlice::kButtons;
-    const std::vector<mf::Vec2> positions = GameCfg::getInstance()->getMapNodePos(slice % 10);
-    const int k = level % MapSlice::kButtons;
-    const float inSlice = size_t(k) < positions.size()
-                              ? positions[size_t(k)].x
-                              : (float(k) + 0.5f) * MapSlice::kWidth / MapSlice::kButtons;
+    const float inSlice = MapSlice::buttonPosition(slice % 10, level % MapSlice::kButtons).x;
     const float view = scrollView->getContentSize().width;
     const float range = std::max(kInnerWidth - view, 0.0f);
     return std::clamp(view / 2 - (float(slice) * MapSlice::kWidth + inSlice), -range, 0.0f);
@@ -384,6 +388,7 @@ void LevelSelect::update(float) {
         cloud->setPosition(p);
     }
     updatePos(currentX);
+    followFocus();
 }
 
 void LevelSelect::onEnter() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "engine/scene/Scene.h"
@@ -9,7 +10,9 @@
 
 namespace mf {
 class Sprite;
+enum class KeyCode;
 namespace ui {
+class FocusRing;
 class ImageView;
 class ScrollView;
 }  // namespace ui
@@ -35,6 +38,8 @@ public:
     // Shows page `index`: its background, its button positions and its 8 levels
     // (levels past the last one are hidden).
     void updateIndex(int index);
+    // Where button `k` of a page of `kind` stands on its page.
+    static mf::Vec2 buttonPosition(int kind, int k);
 
     int getIndex() const { return index; }
     int getKind() const { return kind; }
@@ -85,6 +90,17 @@ public:
     float offsetShowing(int level) const;
     // Scrolls to the current level (the jump button).
     void jumpToCurrent();
+    // Keyboard and controller focus: Left and Right walk the levels in their order along the
+    // path (the first arrow picks the level to play next) and scroll the map to keep the one
+    // in the ring in view; Down goes to the row of corner buttons (settings, statistics, the
+    // jump), where Left and Right walk the row, and Up goes back to the levels; Enter or Space
+    // presses what the ring is on.
+    void onMapKey(mf::KeyCode key);
+    // Puts the map where `level`'s button stands in view (it stays if it is already).
+    void scrollToLevel(int level);
+    // The node name of what the ring is on ("level_N" for a level's button), "" for nothing.
+    std::string focusName() const;
+    int getFocusLevel() const { return focusLevel; }
 
     // --- read by tests, the benchmark and the state dump
     // ------------------------------------
@@ -121,4 +137,13 @@ private:
     // nearest edge (logged), and the view is put there too.
     float saneOffset(float x);
     void showRatePrompt();
+    // Keeps the ring on its target as the map moves.
+    void followFocus();
+
+    // The corner buttons the ring can go to, left to right.
+    std::vector<mf::ui::Widget*> cornerControls() const;
+
+    int focusLevel = -1;   // the level the ring is on, -1 before an arrow
+    int focusCorner = -1;  // the corner button the ring is on (in `cornerControls`), or -1
+    mf::ui::FocusRing* focusRing = nullptr;
 };

@@ -126,6 +126,7 @@ void MapBtnUnit::show(const char* name, bool visible) const {
 
 void MapBtnUnit::updateIndex(int levelIndex) {
     index = levelIndex;
+    setName("level_" + std::to_string(levelIndex));  // what the key focus names
     const int shown = levelIndex + 1;
     numberScale = shown < 10 ? 1.3f : (shown < 100 ? 1.2f : 1.1f);
     const std::string number = std::to_string(shown);

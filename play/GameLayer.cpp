@@ -396,8 +396,7 @@ void GameLayer::showMenus() {
 
     settingButton = SettingBtn::create();
     if (settingButton != nullptr) {
-        settingButton->setHomeCallback(
-            [] { mf::Director::getInstance()->replaceScene(SceneFlow::map()); });
+        settingButton->setHomeCallback([this] { askToLeave(); });
         settingButton->setPosition(50, 50);
         addChild(settingButton, 380);
     }
@@ -470,6 +469,7 @@ void GameLayer::gameStart() {
     banner->runAction(mf::Sequence::create(
         mf::DelayTime::create(0.2f), mf::CallFunc::create([] { sound()->PlayStart(); }),
         LwFadeInOutMoveScale::create(2.5f, mf::Vec2(0, 200), 2), mf::RemoveSelf::create(true)));
+    startRules();
 }
 
 void GameLayer::onKeyReleased(int keyCode) {
@@ -601,6 +601,7 @@ void GameLayer::clickCard(CardNode* card) {
     record(replay::StepKind::Play, events, board.card(ref).levelId);
     showEvents(events);
     sound()->PlayCardToHolder();
+    rulesAfterMove(false);
 }
 
 void GameLayer::flyToWaste(CardNode* mover) {
@@ -789,6 +790,7 @@ void GameLayer::popDeckCard(bool first) {
     const Board::Events events = board.draw();
     record(replay::StepKind::Draw, events);
     showEvents(events);
+    rulesAfterMove(true);
 }
 
 void GameLayer::popFromDeck(CardNode* card, bool first) {

@@ -21,6 +21,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/StateDump.h"
 #include "model/CardInfo.h"
+#include "model/RuleTopics.h"
 #include "play/RunTally.h"
 #include "solver/Hint.h"
 
@@ -55,7 +56,8 @@ class HintService;
 //
 // The layer's methods are spread over files by subject: GameLayer.cpp (set-up, deal, moves,
 // score and end), GameLayerSword.cpp (swords and the hammer), GameLayerUndo.cpp (undo),
-// GameLayerTools.cpp (remove, refresh, five more cards).
+// GameLayerTools.cpp (remove, refresh, five more cards), GameLayerRules.cpp (the rules shown
+// once: the guided first move and the panels of a level's new obstacles and swords).
 class GameLayer : public mf::Layer {
 public:
     using mf::Layer::init;
@@ -183,13 +185,34 @@ public:
     void showUndoHint();
     void clearUndoHint();
 
+    // --- the rules shown once ---------------------------------------------------------------
+    // At the start of play: on the first level the guided first move, then the panel of each
+    // obstacle this level is the first to have, and of the swords when one was planted, each
+    // one the player has not been shown. Nothing of it takes a touch or changes the board.
+    void startRules();
+    // Shows the next queued panel under the header (it stays until the next move).
+    void showNextRule();
+    // The guide: 1 points at a playable card, 2 at the deck, 0 when it is not shown.
+    void showGuideStep(int step);
+    // After each play (`drew` false) or draw: the guide moves on from 1 to 2 after a play and
+    // ends after a draw (from 1 too: drawing first is a first move as well); a panel on show
+    // goes and the next one comes.
+    void rulesAfterMove(bool drew);
+    int getGuideStep() const { return guideStep; }
+    // The panels still to show, first first, and the one on show (nullptr when none).
+    const std::vector<RuleTopic>& getPendingRules() const { return pendingRules; }
+    mf::Node* getRulePanel() const { return rulePanel; }
+    mf::Node* getGuide() const { return guide; }
+
     // --- pause and restart ------------------------------------------------------------------
     // The pause panel (Escape or the back key): resume, restart the level, or the map, which
     // asks first while the level is still going. Everything on the screen stands still while
     // it is shown; leaving the panel in any way resumes.
     void openPause();
-    void showPauseChoices(bool askToLeave);
+    void showPauseChoices(bool leaving);
     void closePause();
+    // Goes to the map, asking first (in the pause panel) while the level is still going.
+    void askToLeave();
     void resumeFromPause();
     void leaveToMap();
     // Deals the level again as the prepare dialog's PLAY does: a new screen, a new shuffle.
@@ -322,6 +345,11 @@ public:
     mf::ui::ImageView* rightDeckPicture = nullptr;
     mf::EventListenerTouchOneByOne* touchListener = nullptr;
     bool resultShown = false;
+    std::vector<RuleTopic> pendingRules;
+    mf::Node* rulePanel = nullptr;  // the panel on show
+    bool guideWanted = false;       // the guide comes before the panels
+    int guideStep = 0;
+    mf::Node* guide = nullptr;  // the pointer and its line
     bool paused = false;
     mf::Node* pausePanel = nullptr;  // the modal layer of the pause panel (in the scene)
     mf::Label* deckCountLabel = nullptr;

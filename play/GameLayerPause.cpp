@@ -1,6 +1,7 @@
 // The pause panel of the play screen and the restart of a level.
 #include <string>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/render/Label.h"
@@ -9,6 +10,7 @@
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
 #include "play/PanelButton.h"
+#include "ui/DialogParts.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
 #include "ui/SceneFlow.h"
@@ -41,13 +43,15 @@ void GameLayer::openPause() {
     // The whole screen stands still: card flights, score flights, the lightning and every
     // timer wait until the panel goes.
     mf::Director::getInstance()->pause();
+    // The music holds too, and goes on from where it stood; the panel's clicks still sound.
+    mf::AudioEngine::pauseMusic();
     modal->setExitCallback([this] { resumeFromPause(); });
     pausePanel = modal;
     showPauseChoices(false);
     running->addChild(modal, 1);
 }
 
-void GameLayer::showPauseChoices(bool askToLeave) {
+void GameLayer::showPauseChoices(bool leaving) {
     auto* modal = static_cast<ModelLayer*>(pausePanel);
     if (modal == nullptr) {
         return;
@@ -57,24 +61,15 @@ void GameLayer::showPauseChoices(bool askToLeave) {
     }
     const mf::Size win = winSize();
     mf::Node* panel = mf::Node::create();
-    panel->setContentSize(mf::Size(300, 290));
-    panel->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
-    panel->addChild(mf::LayerColor::create(mf::Color4B{20, 24, 52, 250}, 300, 290));
-    panel->setName(askToLeave ? "leave_panel" : "pause_panel");
-    mf::Label* title = mf::Label::createWithTTF(
-        askToLeave ? text("pause_leave_title", "LEAVE THIS LEVEL?") : text("pause_title", "PAUSED"),
-        GameCfg::getInstance()->getFontNameBorghs(), 26);
-    if (title != nullptr) {
-        title->setPosition(150, 255);
-        panel->addChild(title);
-    }
-    if (askToLeave) {
-        if (mf::Label* line =
-                mf::Label::createWithTTF(text("pause_leave_message", "This run will be lost."),
-                                         GameCfg::getInstance()->getFontNameBorghs(), 18)) {
-            line->setPosition(150, 215);
-            panel->addChild(line);
-        }
+    fillPanel(panel, mf::Size(300, 290));
+    panel->setName(leaving ? "leave_panel" : "pause_panel");
+    addLine(
+        panel,
+        leaving ? text("pause_leave_title", "LEAVE THIS LEVEL?") : text("pause_title", "PAUSED"),
+        26, mf::Vec2(150, 255));
+    if (leaving) {
+        addLine(panel, text("pause_leave_message", "This run will be lost."), 18,
+                mf::Vec2(150, 215));
         panelButton(panel, text("pause_leave", "LEAVE"), 150, [this] {
             leaveToMap();
         })->setName("btn_leave");
@@ -89,15 +84,23 @@ void GameLayer::showPauseChoices(bool askToLeave) {
             restartLevel();
         })->setName("btn_restart");
         panelButton(panel, text("pause_map", "MAP"), 50, [this] {
-            // A run that has begun and not ended is lost by leaving: ask first.
-            if (!board.hasEnded()) {
-                showPauseChoices(true);
-            } else {
-                leaveToMap();
-            }
+            askToLeave();
         })->setName("btn_map");
     }
     modal->addModelNode(panel, mf::Vec2(win.width / 2, win.height / 2));
+}
+
+void GameLayer::askToLeave() {
+    // Leaving a level that has begun and not ended loses the run: the same question as the
+    // pause panel's map button.
+    if (board.hasEnded() || resultShown) {
+        leaveToMap();
+        return;
+    }
+    openPause();
+    if (paused) {
+        showPauseChoices(true);
+    }
 }
 
 void GameLayer::closePause() {
@@ -115,6 +118,7 @@ void GameLayer::resumeFromPause() {
     paused = false;
     pausePanel = nullptr;
     mf::Director::getInstance()->resume();
+    mf::AudioEngine::resumeMusic();
 }
 
 void GameLayer::leaveToMap() {

@@ -71,6 +71,11 @@ bool GameResultLayer::init(const Result& levelResult, const std::optional<daily:
     };
     mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(
         listener, this);
+    // The arrows and Enter walk the buttons; the back key goes on to the play screen below.
+    auto* keys = mf::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](mf::KeyCode k) { focus->handle(k); };
+    mf::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys,
+                                                                                              this);
 
     const mf::Size win = winSize();
     addChild(mf::LayerColor::create(mf::Color4B{0, 0, 0, 80}, win.width, win.height));
@@ -357,6 +362,8 @@ void GameResultLayer::onEnter() {
         w.Int(goldLeft);
         w.Key("endButtonVisible");
         w.Bool(endButton != nullptr && endButton->isVisible());
+        w.Key("focus");
+        mf::StateDump::nameOrNull(w, focus->focusedName());
         if (dailyPlay) {
             w.Key("dailyFirstWin");
             w.Bool(firstDailyWin);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "board/Board.h"
 #include "daily/DailyDeal.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/KeyFocus.h"
 
 namespace mf {
 class Sprite;
@@ -67,6 +69,7 @@ public:
     mf::ui::Button* getEndButton() const { return endButton; }
     mf::ui::Button* getCancelButton() const { return cancelButton; }
     mf::Node* getRoot() const { return root; }
+    const mf::ui::KeyFocus& keyFocus() const { return *focus; }
 
 private:
     // Replaces the running scene with the one `makeScene` builds, once: a second tap in the
@@ -91,4 +94,6 @@ private:
     bool keep = true;       // a played level (not a replay): the win is stored, the gold counted
     mf::ui::Button* watchButton = nullptr;
     std::function<void()> watchCallback;
+    // The arrows, Enter and Space over the buttons.
+    std::unique_ptr<mf::ui::KeyFocus> focus = std::make_unique<mf::ui::KeyFocus>(this);
 };

@@ -91,6 +91,11 @@ void ModelLayer::onKeyReleased(mf::KeyCode key) {
     if (key != mf::KeyCode::Back || _modelNode == nullptr) {
         return;
     }
+    if (_backKeyAction) {
+        auto action = _backKeyAction;  // it may end the layer
+        action();
+        return;
+    }
     mf::log("ModelLayer: the back key closes the dialog");
     dismiss();
 }

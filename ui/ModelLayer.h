@@ -26,6 +26,9 @@ public:
     // Whether the back key closes the dialog as an outside tap does (true, the default). The
     // key goes to no screen below while the layer is shown and takes it.
     void enableBackKey(bool on);
+    // What the back key does instead of closing the dialog (empty: it closes it). The layer
+    // keeps the other keys, so the arrows still walk the dialog's buttons.
+    void setBackKeyAction(std::function<void()> action) { _backKeyAction = std::move(action); }
     bool isModelRemove() const { return _removeOnOutsideTap; }
     void addModelNode(mf::Node* node, const mf::Vec2& position);
     mf::Node* getModelNode() const { return _modelNode; }
@@ -48,6 +51,7 @@ public:
     void onKeyReleased(mf::KeyCode key);
     // The arrows, Enter and Space over the dialog's buttons.
     mf::ui::KeyFocus& keyFocus() { return *_focus; }
+    const mf::ui::KeyFocus& keyFocus() const { return *_focus; }
 
 private:
     // Removes or hides the layer, as an outside tap asks.
@@ -60,6 +64,7 @@ private:
     // Set when the current touch began while the dialog was still appearing.
     bool _touchBeganEarly = false;
     std::function<void()> _exitCallback;
+    std::function<void()> _backKeyAction;
     // Kept so that a layer whose listener was dropped (all listeners go when the director is
     // reset) registers a new one when it enters a scene again.
     mf::RefPtr<mf::EventListenerTouchOneByOne> _listener;

@@ -25,6 +25,11 @@ constexpr float kFanOutSeconds = 0.2f;
 MusicManager* music() {
     return mf::Singleton<MusicManager>::getInstance();
 }
+
+std::function<void()>& rulesPageOpener() {
+    static std::function<void()> open;
+    return open;
+}
 }  // namespace
 
 // --- SettingBtn -------------------------------------------------------------------------------
@@ -41,6 +46,7 @@ bool SettingBtn::init() {
     if (_checkBox == nullptr) {
         return false;
     }
+    _checkBox->setName("btn_setting");  // what the key focus names
     _checkBox->setAnchorPoint(mf::Vec2(0, 0));
     addChild(_checkBox);
     setContentSize(_checkBox->getContentSize());
@@ -151,9 +157,24 @@ bool SettingNode::init() {
         if (type == mf::ui::TouchEventType::BEGAN) {
             music()->PlayButton();
         } else if (type == mf::ui::TouchEventType::ENDED && _settingBtn != nullptr) {
-            _settingBtn->homeCallback();
+            // The panel goes first, so that a question the home action asks stands alone.
+            SettingBtn* opener = _settingBtn;
+            close();
+            opener->homeCallback();
         }
     });
+    if (auto* rules = dynamic_cast<mf::ui::Button*>(btns->getChildByName("btn_rules"))) {
+        rules->setVisible(bool(rulesPageOpener()));
+        rules->addTouchEventListener([this](mf::Ref*, mf::ui::TouchEventType type) {
+            if (type == mf::ui::TouchEventType::BEGAN) {
+                music()->PlayButton();
+            } else if (type == mf::ui::TouchEventType::ENDED && rulesPageOpener()) {
+                auto open = rulesPageOpener();
+                close();
+                open();
+            }
+        });
+    }
     // The switches fan out from the home button.
     for (mf::ui::CheckBox* box : {sound, musicBox}) {
         if (box == nullptr) {
@@ -201,6 +222,10 @@ void SettingNode::close() {
     layer->retain();
     layer->autorelease();
     layer->removeFromParentAndCleanup(true);
+}
+
+void SettingNode::setRulesPageOpener(std::function<void()> open) {
+    rulesPageOpener() = std::move(open);
 }
 
 void SettingNode::onExit() {

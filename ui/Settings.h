@@ -34,9 +34,9 @@ private:
 };
 
 // The settings panel: the sound and music switches (checked means off), the home button and
-// the statistics and accessibility buttons, loaded from "common/setting.csb". A change of either
-// switch is stored at once and closes the panel by removing its modal layer; leaving the scene
-// unchecks the button that opened it.
+// the statistics, accessibility and "How to play" buttons, loaded from "common/setting.csb". A
+// change of either switch is stored at once and closes the panel by removing its modal layer;
+// leaving the scene unchecks the button that opened it.
 class SettingNode : public mf::Node {
 public:
     static SettingNode* create();
@@ -48,6 +48,11 @@ public:
 
     void onExit() override;
     const char* typeName() const override { return "SettingNode"; }
+
+    // How the "How to play" button ("btn_rules") opens its page; the page lives with the card
+    // views above this folder, so the application says at start-up how it is made. Without
+    // one the button is hidden.
+    static void setRulesPageOpener(std::function<void()> open);
 
 private:
     void onSwitch(bool sound, bool checked);

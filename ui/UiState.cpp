@@ -46,6 +46,9 @@ void writeModalLayers(mf::StateDump::Writer& w) {
             w.EndArray();
             w.Key("hidden");
             w.Bool(!layer->isVisible());
+            // The node name of the button the keys act on, null before an arrow was pressed.
+            w.Key("focus");
+            mf::StateDump::nameOrNull(w, layer->keyFocus().focusedName());
             w.EndObject();
         }
         for (const mf::Node* child : node->getChildren()) {

@@ -22,6 +22,7 @@ struct State {
     std::set<std::string> reported;  // names already logged as missing or broken
     int nextId = 0;
     bool paused = false;
+    bool musicPaused = false;
 };
 
 State& state() {
@@ -115,6 +116,9 @@ int AudioEngine::play2d(const std::string& name, bool loop, float volume) {
     if (s.paused) {
         backend().pauseAll();  // while everything is paused (in the background), so is this
     }
+    if (loop && s.musicPaused) {
+        backend().pauseMusic();
+    }
     return id;
 }
 
@@ -144,6 +148,27 @@ void AudioEngine::pauseAll() {
 void AudioEngine::resumeAll() {
     backend().resumeAll();
     state().paused = false;
+    if (state().musicPaused) {
+        backend().pauseMusic();
+    }
+}
+
+void AudioEngine::pauseMusic() {
+    state().musicPaused = true;
+    backend().pauseMusic();
+}
+
+void AudioEngine::resumeMusic() {
+    State& s = state();
+    s.musicPaused = false;
+    // In the background everything waits for `resumeAll`.
+    if (!s.paused) {
+        backend().resumeMusic();
+    }
+}
+
+bool AudioEngine::isMusicPaused() {
+    return state().musicPaused;
 }
 
 void AudioEngine::end() {
@@ -153,6 +178,7 @@ void AudioEngine::end() {
     }
     s.active.clear();
     s.paused = false;
+    s.musicPaused = false;
 }
 
 AudioState AudioEngine::getState(int audioId) {
@@ -165,7 +191,8 @@ AudioState AudioEngine::getState(int audioId) {
         s.active.erase(it);
         return AudioState::None;
     }
-    return s.paused ? AudioState::Paused : AudioState::Playing;
+    const bool held = s.paused || (s.musicPaused && it->second.loop);
+    return held ? AudioState::Paused : AudioState::Playing;
 }
 
 std::vector<int> AudioEngine::activeIds() {
@@ -216,6 +243,7 @@ bool NullAudioBackend::isActive(int id) {
 
 void NullAudioBackend::shutdown() {
     _music = -1;
+    _musicHeld = false;
 }
 
 }  // namespace mf

@@ -34,6 +34,9 @@ public:
     virtual bool isActive(int id) = 0;
     virtual void pauseAll() = 0;
     virtual void resumeAll() = 0;
+    // Holds and continues the music track alone (effects go on playing).
+    virtual void pauseMusic() {}
+    virtual void resumeMusic() {}
     // Stops everything, frees the cache and the device. The back-end may be used again after.
     virtual void shutdown() = 0;
 };
@@ -60,6 +63,12 @@ public:
     static void stopAll();
     static void pauseAll();
     static void resumeAll();
+    // Holds the music track where it is while effects still play (a screen that stands
+    // still); `resumeMusic` lets it go on from there. A track started meanwhile is held too.
+    // `resumeAll` leaves a held track held.
+    static void pauseMusic();
+    static void resumeMusic();
+    static bool isMusicPaused();
     // Stops everything and releases every player and cached sound (at the end of the program;
     // later calls start afresh).
     static void end();
@@ -89,7 +98,11 @@ public:
     bool isActive(int id) override;
     void pauseAll() override {}
     void resumeAll() override {}
+    void pauseMusic() override { _musicHeld = true; }
+    void resumeMusic() override { _musicHeld = false; }
     void shutdown() override;
+    // Whether the music track is held now.
+    bool musicHeld() const { return _musicHeld; }
 
     // The last plays asked for (at most kKeptPlays, oldest first) and the preloaded paths.
     static constexpr size_t kKeptPlays = 1000;
@@ -104,6 +117,7 @@ private:
     std::vector<Play> _plays;
     std::vector<std::string> _preloaded;
     int _music = -1;
+    bool _musicHeld = false;
 };
 
 }  // namespace mf

@@ -49,6 +49,14 @@ void StateDump::startRun() {
     g_frameBase = Director::getInstance()->getTotalFrames();
 }
 
+void StateDump::nameOrNull(Writer& w, const std::string& name) {
+    if (name.empty()) {
+        w.Null();
+    } else {
+        w.String(name.c_str(), rapidjson::SizeType(name.size()));
+    }
+}
+
 void StateDump::writeNode(Writer& w, const Node* node) {
     w.StartObject();
     w.Key("type");

@@ -34,6 +34,8 @@ public:
     static bool write(const std::string& path);
     // One node and its subtree as a JSON object.
     static void writeNode(Writer& w, const Node* node);
+    // A name, or null when it is empty (a key focus on nothing).
+    static void nameOrNull(Writer& w, const std::string& name);
 };
 
 }  // namespace mf

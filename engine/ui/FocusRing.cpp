@@ -1,5 +1,7 @@
 #include "engine/ui/FocusRing.h"
 
+#include <cmath>
+
 #include "engine/render/Renderer.h"
 
 namespace mf::ui {
@@ -14,6 +16,17 @@ void FocusRing::frame(const Vec2& centre, const Size& size, float rotation) {
     setPosition(centre);
     setRotation(rotation);
     setVisible(true);
+}
+
+void FocusRing::frameNode(const Node* target) {
+    const Node* parent = getParent();
+    if (parent == nullptr || target == nullptr) {
+        return;
+    }
+    const Size s = target->getContentSize();
+    const Vec2 a = parent->convertToNodeSpace(target->convertToWorldSpace(Vec2(0, 0)));
+    const Vec2 b = parent->convertToNodeSpace(target->convertToWorldSpace(Vec2(s.width, s.height)));
+    frame((a + b) * 0.5f, Size(std::fabs(b.x - a.x), std::fabs(b.y - a.y)), 0);
 }
 
 void FocusRing::draw(const DrawState& self) {

@@ -15,6 +15,9 @@ public:
     // Fits the ring around a box of `size` centred on `centre`, turned by `rotation` degrees
     // (all in the parent's space), and shows it.
     void frame(const Vec2& centre, const Size& size, float rotation);
+    // Fits the ring around `target`'s content box as it lies in the ring's parent (whatever
+    // scaling lies between them), unturned, and shows it. Needs a parent.
+    void frameNode(const Node* target);
 
     void draw(const DrawState& self) override;
     const char* typeName() const override { return "FocusRing"; }

@@ -72,11 +72,15 @@ void KeyFocus::show(Widget* w) {
         _ring->setVisible(false);
         return;
     }
-    // The control's box in the root's space, whatever scaling lies between them.
-    const Size s = w->getContentSize();
-    const Vec2 a = _root->convertToNodeSpace(w->convertToWorldSpace(Vec2(0, 0)));
-    const Vec2 b = _root->convertToNodeSpace(w->convertToWorldSpace(Vec2(s.width, s.height)));
-    _ring->frame((a + b) * 0.5f, Size(std::fabs(b.x - a.x), std::fabs(b.y - a.y)), 0);
+    _ring->frameNode(w);
+}
+
+void KeyFocus::tap(const Node* node) {
+    const Size s = node->getContentSize();
+    const Vec2 at = node->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
+    EventDispatcher* d = Director::getInstance()->getEventDispatcher();
+    d->touchBegan(kTouchId, at);
+    d->touchEnded(kTouchId, at);
 }
 
 bool KeyFocus::handle(KeyCode key) {
@@ -134,10 +138,7 @@ bool KeyFocus::handle(KeyCode key) {
         if (w == nullptr) {
             return false;
         }
-        const Vec2 at = centreOf(w);
-        EventDispatcher* d = Director::getInstance()->getEventDispatcher();
-        d->touchBegan(kTouchId, at);
-        d->touchEnded(kTouchId, at);
+        tap(w);
         return true;
     }
     return false;

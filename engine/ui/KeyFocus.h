@@ -33,6 +33,9 @@ public:
     // The node name of the control in the ring, "" when none.
     std::string focusedName() const;
 
+    // A press and release at the centre of `node`, as a finger taps it.
+    static void tap(const Node* node);
+
     // The touch id key presses tap with (apart from the mouse's and the fingers').
     static constexpr int kTouchId = 1000;
 

@@ -59,7 +59,7 @@ TEST_F(FlowTest, FromStartUpToALevelAndBack) {
     EXPECT_EQ(welcome(), nullptr);
     frames(40);
     ASSERT_NE(welcome(), nullptr);
-    EXPECT_NE(mf::StateDump::toJson().find("\"welcome\":{\"exitDialog\":false}"),
+    EXPECT_NE(mf::StateDump::toJson().find("\"welcome\":{\"exitDialog\":false,"),
               std::string::npos);
     frames(100);
 
@@ -187,7 +187,7 @@ TEST_F(FlowTest, TheExitDialogsBackKeyPaths) {
         frames(90);
         ASSERT_NE(w->getExitLayer(), nullptr);
         EXPECT_FALSE(director()->isEnding());
-        EXPECT_NE(mf::StateDump::toJson().find("\"welcome\":{\"exitDialog\":true}"),
+        EXPECT_NE(mf::StateDump::toJson().find("\"welcome\":{\"exitDialog\":true,"),
                   std::string::npos);
         const std::string between = c.between;
         if (between == "btn_no") {

@@ -4,10 +4,12 @@
 
 #include "engine/render/Label.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CheckBox.h"
 #include "engine/ui/ImageView.h"
 #include "play/GameHeader.h"
 #include "tests/play/ToolsFixture.h"
 #include "ui/ModelLayer.h"
+#include "ui/Settings.h"
 
 namespace {
 
@@ -160,6 +162,58 @@ TEST_F(PauseTest, RestartDealsTheLevelAgainWithNothingCarriedOver) {
     EXPECT_EQ(dump()["game"]["score"].GetInt(), 0);
     // A new shuffle: the faces are not those of the first deal.
     EXPECT_NE(deal(), firstDeal);
+}
+
+TEST_F(PauseTest, TheMusicHoldsWhilePausedAndGoesOnAfter) {
+    openLevel();
+    // A track of its own (an earlier test may have left the level's asked for already); the
+    // null back-end ends effects at once, so what stays active is the track.
+    mf::Singleton<MusicManager>::getInstance()->playBackGroundMusic(1);
+    const std::vector<int> ids = mf::AudioEngine::activeIds();
+    ASSERT_EQ(ids.size(), 1u);
+    const int music = ids.back();
+    pressBack();
+    sounds->clearRecord();
+    EXPECT_EQ(mf::AudioEngine::getState(music), mf::AudioState::Paused);
+    EXPECT_TRUE(sounds->musicHeld());
+    // Minimised and back while paused: the track still holds.
+    mf::AudioEngine::pauseAll();
+    mf::AudioEngine::resumeAll();
+    EXPECT_EQ(mf::AudioEngine::getState(music), mf::AudioState::Paused);
+    // The panel's buttons still click.
+    press("btn_resume");
+    EXPECT_EQ(played("sound/btn_click.mp3"), 1);
+    // The same track goes on, not a new one.
+    EXPECT_EQ(mf::AudioEngine::getState(music), mf::AudioState::Playing);
+    EXPECT_FALSE(sounds->musicHeld());
+    EXPECT_EQ(played(".mp3"), 1);
+}
+
+TEST_F(PauseTest, TheSettingsHomeButtonAsksBeforeLeavingALevelInProgress) {
+    openLevel();
+    auto pressHome = [this] {
+        tapNode(game->settingButton->getCheckBox());
+        frames(20);  // the switches fan out from the home button
+        auto* home = find<SettingNode>() != nullptr
+                         ? find<SettingNode>()->findDescendant("btn_home")
+                         : nullptr;
+        ASSERT_NE(home, nullptr);
+        tapNode(home);
+    };
+    pressHome();
+    EXPECT_FALSE(onMap());
+    EXPECT_EQ(find<SettingNode>(), nullptr);
+    EXPECT_TRUE(game->isPaused());
+    ASSERT_NE(panelButton("btn_leave"), nullptr);
+    press("btn_stay");
+    press("btn_resume");
+    EXPECT_FALSE(game->isPaused());
+    pressHome();
+    press("btn_leave");
+    frames(2);
+    EXPECT_TRUE(onMap());
+    EXPECT_FALSE(mf::Director::getInstance()->isPaused());
+    EXPECT_FALSE(mf::AudioEngine::isMusicPaused());
 }
 
 }  // namespace

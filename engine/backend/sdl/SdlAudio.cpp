@@ -157,6 +157,18 @@ public:
         }
     }
 
+    void pauseMusic() override {
+        if (_open) {
+            Mix_PauseMusic();
+        }
+    }
+
+    void resumeMusic() override {
+        if (_open) {
+            Mix_ResumeMusic();
+        }
+    }
+
     void shutdown() override {
         if (!_open) {
             _failed = false;

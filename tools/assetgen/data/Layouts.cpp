@@ -296,15 +296,17 @@ LayoutDocument hintPointer() {
 }
 
 LayoutDocument prepare() {
-    const double w = 540, h = 380;
+    const double w = 540, h = 410;
     LayoutNode r = root(w, h);
     r.add(panel("map/prepare_bk.png", w, h));
     r.add(onTop(text("txt_title", "Lv.1", kTitleFont, 34, kGold).at(w / 2, h - kRibbonDown), 1));
-    r.add(turned(imageView("star_1", "map/star_null.png").at(w / 2 - 100, 244), -12));
-    r.add(scaled(imageView("star_2", "map/star_null.png").at(w / 2, 260), 1.1));
-    r.add(turned(imageView("star_3", "map/star_null.png").at(w / 2 + 100, 244), 12));
-    r.add(words("txt_best", "prepare_best", kBodyFont, 24, kMoonlight).at(w / 2, 170));
-    r.add(text("txt_score", "0", kTitleFont, 36, kGold).at(w / 2, 130));
+    r.add(turned(imageView("star_1", "map/star_null.png").at(w / 2 - 100, 274), -12));
+    r.add(scaled(imageView("star_2", "map/star_null.png").at(w / 2, 290), 1.1));
+    r.add(turned(imageView("star_3", "map/star_null.png").at(w / 2 + 100, 274), 12));
+    r.add(words("txt_best", "prepare_best", kBodyFont, 24, kMoonlight).at(w / 2, 200));
+    r.add(text("txt_score", "0", kTitleFont, 36, kGold).at(w / 2, 160));
+    // How the stars are won, in one line under the best score.
+    r.add(words("txt_stars", "rule_stars", kBodyFont, 18, kMoonlight).at(w / 2, 114));
     r.add(titledButton("btn_continue", "common/btn_continue", "play").at(w / 2, 56));
     r.add(onTop(closeButton("btn_cancel", w - 30, h - 30), 2));
     return {r, std::nullopt};
@@ -328,13 +330,13 @@ LayoutDocument unlock() {
     return {r, std::nullopt};
 }
 
-// The settings strip: home, sound, music, the statistics and the accessibility page in a row,
-// home nearest the settings button.
+// The settings strip: home, sound, music, the statistics, the accessibility page and the "How
+// to play" page in a row, home nearest the settings button.
 LayoutDocument settings() {
     LayoutNode r = node("");
     LayoutNode btns = imageView("btns", "common/setting_bk.png");
     btns.anchor = std::array<double, 2>{0, 0};
-    btns.size = std::array<double, 2>{460, 96};
+    btns.size = std::array<double, 2>{550, 96};
     btns.add(button("btn_home", "common/btn_home.png", "common/btn_home_p.png").at(50, 48));
     btns.add(checkBox("check_sound", "common/check_sound.png", "common/check_sound.png",
                       "common/check_sound_off.png")
@@ -344,8 +346,9 @@ LayoutDocument settings() {
                  .at(230, 48));
     btns.add(button("btn_stats", "common/btn_stats.png", "common/btn_stats_p.png").at(320, 48));
     btns.add(button("btn_access", "common/btn_access.png", "common/btn_access_p.png").at(410, 48));
+    btns.add(button("btn_rules", "common/btn_rules.png", "common/btn_rules_p.png").at(500, 48));
     r.add(btns);
-    r.size = std::array<double, 2>{460, 96};
+    r.size = std::array<double, 2>{550, 96};
     return {r, std::nullopt};
 }
 

@@ -217,6 +217,14 @@ std::vector<Shape> shapesOf(Icon icon) {
                          },
                          0});
             break;
+        case Icon::Question:
+            s.push_back({[](cairo_t* cr) {
+                             cairo_arc(cr, 0, -0.16, 0.2, kPi, kPi * 2.4);
+                             cairo_line_to(cr, 0, 0.12);
+                         },
+                         0.13});
+            s.push_back({[](cairo_t* cr) { cairo_arc(cr, 0, 0.33, 0.085, 0, 2 * kPi); }, 0});
+            break;
         case Icon::Pointer:
             s.push_back({[](cairo_t* cr) {
                              cairo_move_to(cr, 0, 0.46);

@@ -24,6 +24,7 @@ enum class Icon {
     Bulb,
     Chart,   // three bars rising to the right
     Person,  // a figure with open arms: the accessibility page
+    Question,
 };
 
 struct IconStyle {

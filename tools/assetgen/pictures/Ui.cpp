@@ -231,8 +231,8 @@ void drawHeaders(PicturePack& pack) {
         pack.add("common/gold.png", c);
     }
     {
-        Canvas c(460, 96);
-        capsule(c, 4, 6, 452, 84);
+        Canvas c(550, 96);
+        capsule(c, 4, 6, 542, 84);
         pack.add("common/setting_bk.png", c);
     }
     {
@@ -355,6 +355,7 @@ void drawButtons(PicturePack& pack) {
         }
         pack.add(on ? "common/check_box_on.png" : "common/check_box.png", c);
     }
+    writeButton(pack, "common/btn_rules", 72, 72, Shape::Round, blue, Icon::Question, 0.55);
     writeButton(pack, "game/btn_refresh", 78, 78, Shape::Round, blue, Icon::Refresh, 0.6);
     writeButton(pack, "game/btn_hint", 78, 78, Shape::Round, gold, Icon::Bulb, 0.62);
     // The settings gear: the back, and the selected look that covers it.
@@ -399,7 +400,7 @@ void drawButtons(PicturePack& pack) {
 void drawPanels(PicturePack& pack) {
     writePanel(pack, "login/exit_bk.png", 520, 320, true);
     writePanel(pack, "map/rate_bk.png", 540, 340, true);
-    writePanel(pack, "map/prepare_bk.png", 540, 380, true);
+    writePanel(pack, "map/prepare_bk.png", 540, 410, true);
     writePanel(pack, "map/unlock_bk.png", 540, 360, true);
     writePanel(pack, "game/more_card_bk.png", 600, 420, true);
     writePanel(pack, "game/game_result_bk.png", 620, 460, true);
