@@ -337,10 +337,16 @@ private:
 };
 
 template <int W>
+Replay replayOn(const Board<W>& board, const std::vector<int>& moves);
+
+template <int W>
 class Search {
 public:
     Search(const Board<W>& board, const Options& options)
-        : board_(board), options_(options), table_(size_t(1) << 12) {}
+        : board_(board),
+          options_(options),
+          table_(size_t(1) << 12),
+          goal_(options.bestScore ? -1 : options.goal) {}
 
     Result run() {
         Result result;
@@ -354,6 +360,16 @@ public:
             return result;
         }
         result.known = true;
+        if (reached_) {
+            // The line on the stack reached the goal; the table holds no values along it.
+            result.cardsLeft = value;
+            result.cleared = value == 0;
+            result.stars = starsFor(value);
+            const Replay r = replayOn(board_, path_);
+            result.moves = path_;
+            result.score = r.play.score;
+            return result;
+        }
         result.cardsLeft = options_.bestScore ? value / kScoreRange : value;
         // Walk the table along the best moves, adding up the score as the game does.
         Play line = follow(s);
@@ -409,13 +425,17 @@ private:
             const int limit = std::min(beta, best);
             const int childLimit =
                 limit == std::numeric_limits<int>::max() ? limit : limit + points;
+            path_.push_back(move < 0 ? kDraw : board_.card(move).id);
             const int v = visit(next, childLimit) - points;
+            if (!reached_) {
+                path_.pop_back();
+            }
             if (v < best) {
                 best = v;
                 bestMove = move;
             }
         };
-        for (int k = 0; k < count && !aborted_ && best > bound; ++k) {
+        for (int k = 0; k < count && !aborted_ && !reached_ && best > bound; ++k) {
             State<W> next = s;
             const int points = board_.play(next, plays[size_t(k)].second);
             if (!options_.bestScore) {
@@ -423,7 +443,7 @@ private:
             }
             consider(next, options_.bestScore ? points : 0, plays[size_t(k)].second);
         }
-        if (!aborted_ && board_.canDraw(s) && best > bound) {
+        if (!aborted_ && !reached_ && board_.canDraw(s) && best > bound) {
             State<W> next = s;
             board_.draw(next);
             if (!options_.bestScore) {
@@ -433,8 +453,9 @@ private:
         }
         if (bestMove == -2 && count == 0 && !board_.canDraw(s)) {
             best = terminalValue(s);
+            reached_ = goal_ >= 0 && best <= goal_;
         }
-        if (!aborted_) {
+        if (!aborted_ && !reached_) {
             table_.put(s, best, bestMove, best < beta);
         }
         return best;
@@ -520,10 +541,16 @@ private:
     Table<W> table_;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
+    // The goal (-1: none) and whether a line has reached it, with that line's moves.
+    int goal_ = -1;
+    bool reached_ = false;
+    std::vector<int> path_;
 };
 
-template <int W>
-Play greedy(const Board<W>& board) {
+// The greedy player's game; `drawAt`, when given, is called with the deck position and the
+// cards on the table before every draw it wants to make.
+template <int W, class OnDraw>
+Play greedy(const Board<W>& board, OnDraw&& drawAt) {
     Play p;
     State<W> s = board.start();
     for (;;) {
@@ -541,7 +568,12 @@ Play greedy(const Board<W>& board) {
         if (pick >= 0) {
             p.score += board.play(s, pick);
             p.moves.push_back(board.card(pick).id);
-        } else if (board.canDraw(s)) {
+            continue;
+        }
+        if (s.table.any()) {
+            drawAt(int(s.deckPos), s.table.count());
+        }
+        if (board.canDraw(s)) {
             board.draw(s);
             p.moves.push_back(kDraw);
         } else {
@@ -637,7 +669,23 @@ Result solve(const Deal& deal, const Options& options) {
 }
 
 Play playGreedy(const Deal& deal) {
-    return withBoard(deal, [](const auto& board) { return greedy(board); });
+    return withBoard(deal, [](const auto& board) { return greedy(board, [](int, int) {}); });
+}
+
+std::vector<int> greedyLeftByDeck(const Deal& deal) {
+    const size_t n = deal.deck.size();
+    std::vector<int> left(n + 1, -1);
+    const Play full = withBoard(deal, [&](const auto& board) {
+        return greedy(board, [&](int position, int cards) { left[size_t(position)] = cards; });
+    });
+    // Lengths the game never reached end as the whole deck's game ends.
+    for (size_t l = 1; l <= n; ++l) {
+        if (left[l] < 0) {
+            left[l] = full.cardsLeft;
+        }
+    }
+    left[0] = -1;
+    return left;
 }
 
 Replay replay(const Deal& deal, const std::vector<int>& moves) {
