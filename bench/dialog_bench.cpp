@@ -6,9 +6,10 @@
 // reported alone (cold_max_ms); the other counters cover every later open and close: the
 // slowest frame, the 99th percentile and the median, next to the median of a frame with no
 // dialog at all. The five-more-cards dialog is opened from a real play screen, dropped in, and
-// declined, which opens the result screen; the counters of that case single out the opening
-// frame and the result screen's frames. Next to each wall-clock figure stands the main
-// thread's own CPU time (cpu_*), which other work on a busy machine does not inflate.
+// declined, which opens the result screen (a new play screen each round, as a play screen shows
+// its result once); the counters of that case single out the opening frame and the result
+// screen's frames. Next to each wall-clock figure stands the main thread's own CPU time (cpu_*),
+// which other work on a busy machine does not inflate.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -233,23 +234,39 @@ T* findFirst(Node* node) {
     return nullptr;
 }
 
-// The play screen of the first level: the five-more-cards dialog opened as the end button
-// opens it, dropped in (1.2 s), declined with its cancel button; the result screen it opens
-// shown for a while (1.2 s) and removed. The opening frame builds the dialog from its layout.
-void BM_MoreCardOpenClose(benchmark::State& state) {
-    Stage& s = Stage::get();
-    GameCfg::getInstance()->initSwordPos();
+// A play screen of the first level, added to the scene and dealt; nullptr when it cannot be made.
+RefPtr<GameLayer> dealtPlayScreen(Stage& s) {
     RefPtr<GameLayer> game(GameLayer::create(0));
     if (!game) {
-        state.SkipWithError("no play screen");
-        return;
+        return game;
     }
     s.scene->addChild(game.get());
     for (int i = 0; i < 200; ++i) {
         s.frame();  // the deal
     }
+    return game;
+}
+
+// The play screen of the first level: the five-more-cards dialog opened as the end button
+// opens it, dropped in (1.2 s), declined with its cancel button; the result screen it opens
+// shown for a while (1.2 s) and removed. The opening frame builds the dialog from its layout.
+// A play screen shows its result screen once, so every round deals a new one (not timed).
+void BM_MoreCardOpenClose(benchmark::State& state) {
+    Stage& s = Stage::get();
+    GameCfg::getInstance()->initSwordPos();
     Samples cold, warm, open, result, idle;
+    RefPtr<GameLayer> game;
     for (auto _ : state) {
+        state.PauseTiming();
+        if (game) {
+            game->removeFromParent();
+        }
+        game = dealtPlayScreen(s);
+        state.ResumeTiming();
+        if (!game) {
+            state.SkipWithError("no play screen");
+            break;
+        }
         const bool first = cold.ms.empty();
         Samples& frames = first ? cold : warm;
         idle.add(s.frame());
@@ -289,10 +306,12 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
     state.counters["cpu_open_median_ms"] = open.cpuAt(0.5);
     state.counters["open_max_ms"] = open.max();
     state.counters["cpu_result_max_ms"] = result.cpuMax();
-    game->removeFromParent();
+    if (game) {
+        game->removeFromParent();
+    }
     s.frame();
 }
-BENCHMARK(BM_MoreCardOpenClose)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_MoreCardOpenClose)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 // logs are collected too. Targets: frame median <= 1 ms, no frame over 4 ms while slices are
 // re-targeted, MapSlice::updateIndex <= 0.2 ms.
 //
+// Next: fast finger flings from level 1 to the end, counted, every frame timed.
+//
 // Then (Google Benchmark): `MapSlice::updateIndex` alone, on a live map.
 //
 //   bench_map_bench [--assets=DIR] [benchmark flags]
@@ -26,6 +28,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
 #include "engine/director/Director.h"
+#include "engine/input/EventDispatcher.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/ui/ScrollView.h"
 #include "levelmap/LevelSelect.h"
@@ -143,6 +146,45 @@ void runFling() {
         u.max <= 0.2 ? "met" : (u.median <= 0.2 ? "met at the median" : "MISSED"));
 }
 
+// Fast finger flings from level 1 until the map's end, as a player would cross it: how many it
+// takes, and every frame timed (a fling at the cap moves more than a slice a frame at first).
+void runFingerFlings() {
+    mf::Director* d = mf::Director::getInstance();
+    LevelSelect* map = LevelSelect::running();
+    if (map == nullptr) {
+        return;
+    }
+    map->getScrollView()->setInnerContainerPosition(mf::Vec2(0, 0));
+    d->mainLoop(1.0f / 60);
+    auto* input = d->getEventDispatcher();
+    std::vector<double> all;
+    const auto frame = [&] {
+        const auto t0 = Clock::now();
+        d->mainLoop(1.0f / 60);
+        all.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    };
+    const float end = -(LevelSelect::kInnerWidth - map->getScrollView()->getContentSize().width);
+    int flings = 0;
+    while (map->getScrollView()->getInnerContainerPosition().x > end + 1 && flings < 100) {
+        input->touchBegan(9, mf::Vec2(1000, 300));
+        for (int i = 1; i <= 6; ++i) {
+            input->touchMoved(9, mf::Vec2(1000 - 150.0f * float(i), 300));
+            frame();
+        }
+        input->touchEnded(9, mf::Vec2(100, 300));
+        for (int i = 0; i < 240 && map->getScrollView()->isAutoScrolling(); ++i) {
+            frame();
+        }
+        ++flings;
+    }
+    const Stats a = summarize(all);
+    std::printf("map: level 900 is %d fast flings from level 1\n", flings);
+    std::printf("  every frame      n=%5zu  median %.3f ms  p99 %.3f ms  max %.3f ms\n", a.count,
+                a.median, a.p99, a.max);
+    std::printf("figure map_flings_to_900 %d\nfigure map_fling_frame_max_ms %.3f\n\n", flings,
+                a.max);
+}
+
 void BM_MapSliceUpdateIndex(benchmark::State& state) {
     LevelSelect* map = LevelSelect::running();
     if (map == nullptr || map->getSlices().empty()) {
@@ -174,6 +216,7 @@ int main(int argc, char** argv) {
     int n = int(rest.size());
     setUpGame();
     runFling();
+    runFingerFlings();
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -135,6 +135,8 @@ result_open="$(counter BM_MoreCardOpenClose cpu_result_max_ms "$work/dialog_benc
 layout_cold="$(counter_max BM_ModalDialogFromLayout cpu_cold_max_ms "$work/dialog_bench.json")"
 layout_max="$(counter_max BM_ModalDialogFromLayout cpu_max_ms "$work/dialog_bench.json")"
 map_max="$(figure map_frame_max_ms "$work/map_bench.txt")"
+map_fling_max="$(figure map_fling_frame_max_ms "$work/map_bench.txt")"
+map_flings="$(figure map_flings_to_900 "$work/map_bench.txt")"
 store="$(figure store_loaded_p999_us "$work/store_bench.txt")"
 render_rss="$(figure render_peak_rss_mib "$work/render_bench.txt")"
 renderer="$(sed -n 's/.*desktop: [0-9x]*, renderer //p;s/^moonfold.*renderer \([a-z]*\),.*/\1/p' "$work/idle-play.txt" | head -1)"
@@ -167,6 +169,8 @@ row() {
     row "worst frame, layout dialogs, first open (warmed)" "$layout_cold" "" "<=" 4 ms
     row "worst frame, layout dialogs, later opens" "$layout_max" "" "<=" 4 ms
     row "worst frame, map flung 1 -> 900 -> 1" "$map_max" "" "<=" 4 ms
+    row "worst frame, map crossed by finger flings" "$map_fling_max" "" "<=" 4 ms
+    row "fast finger flings from level 1 to 900" "$map_flings" "" "<=" 6 ""
     row "idle CPU, play screen (whole process, % core)" "$(figure idle_cpu_percent "$work/idle-play.txt")" "$bare_cpu" "<=" 2 "%"
     row "idle CPU, map (whole process, % core)" "$(figure idle_cpu_percent "$work/idle-map.txt")" "$bare_cpu" "<=" 5 "%"
     row "idle CPU, welcome (whole process, % core)" "$(figure idle_cpu_percent "$work/idle-welcome.txt")" "$bare_cpu" "<=" 5 "%"

@@ -9,7 +9,8 @@
 // the store's write goes to its background connection, so the call should not feel the disk.
 // Target: p99.9 <= 1 ms.
 //
-// Then (Google Benchmark): parsing the largest level file of the asset pack and dealing it
+// Then (Google Benchmark): one coin of the count-up with the statistics of all 900 levels, and
+// parsing the largest level file of the asset pack and dealing it
 // (the pool's shuffle, the parse, and the covering of every table card by the later ones).
 // Target: <= 1 ms. Without the pack, a 60-card level is written and used instead.
 //
@@ -257,6 +258,20 @@ void BM_ParseAndDealLevel(benchmark::State& state) {
     state.counters["cards"] = double(cards);
 }
 BENCHMARK(BM_ParseAndDealLevel)->Unit(benchmark::kMicrosecond);
+
+// One coin of the result screen's count-up with statistics for all 900 levels: the gold and
+// the whole statistics text (about 80 kB) written at once. Target: well under a frame.
+void BM_CoinWithFullStatistics(benchmark::State& state) {
+    UserData u(g_tmp + "/stats.db");
+    for (int level = 0; level < Statistics::kLevels; ++level) {
+        u.RecordGameStart(level);
+    }
+    for (auto _ : state) {
+        u.AddGold(1);
+    }
+    state.counters["stats_bytes"] = double(u.GetStats().text().size());
+}
+BENCHMARK(BM_CoinWithFullStatistics)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

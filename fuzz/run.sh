@@ -15,7 +15,7 @@ only=${3:-all}
 seconds=${4:-60}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 out="$build/fuzz"
-targets=(level records swords map layout sheet bmfont particles texts aliases script store)
+targets=(level records swords stats map layout sheet bmfont particles texts aliases script store)
 
 # seeds TARGET DIR: copies what the asset pack holds for a target into DIR.
 seeds() {
@@ -26,6 +26,10 @@ seeds() {
         records)
             printf '%s' '{"lvls":[{"score":0,"stat":2}]}' >"$dir/default"
             printf '%s' '{"lvls":[{"score":120,"stat":6},{"score":80,"stat":4},{"score":0,"stat":2}],"v":1}' >"$dir/three"
+            ;;
+        stats)
+            printf '%s' '{"games":3,"wins":2,"streak":1,"bestStreak":2,"goldEarned":40,"goldSpent":50,"cardsPlayed":61,"combos":2,"bestCombo":7,"levels":{"0":{"plays":2,"wins":1,"bestScore":1500,"bestStars":3,"fewestLeft":0,"hints":1},"9":{"plays":1,"wins":1,"bestScore":700,"bestStars":1,"fewestLeft":2,"hints":0}}}' >"$dir/two"
+            printf '' >"$dir/none"
             ;;
         swords)
             printf '3 4 17' >"$dir/three"
@@ -72,7 +76,7 @@ pids=()
 failed=0
 for t in "${targets[@]}"; do
     if [ ! -x "$out/fuzz_$t" ]; then
-        echo "fuzz: no target '$t' (one of: level records swords map layout sheet bmfont" \
+        echo "fuzz: no target '$t' (one of: level records swords stats map layout sheet bmfont" \
             "particles texts aliases script store)" >&2
         exit 2
     fi

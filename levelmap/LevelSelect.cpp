@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "engine/actions/Actions.h"
@@ -14,6 +15,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
 #include "engine/script/StateDump.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ScrollView.h"
 #include "levelmap/MapBtnUnit.h"
@@ -26,6 +28,7 @@
 #include "ui/SceneFlow.h"
 #include "ui/Services.h"
 #include "ui/Settings.h"
+#include "ui/StatsPanel.h"
 
 namespace {
 
@@ -175,6 +178,7 @@ bool LevelSelect::init() {
     scrollView->setTouchEnabled(true);
     scrollView->setDirection(mf::ui::ScrollView::Direction::HORIZONTAL);
     scrollView->setBounceEnabled(false);
+    scrollView->setFling(kFlingGain, kFlingMaxSpeed);
     scrollView->addEventListener([this](mf::Ref*, mf::ui::ScrollViewEventType) {
         currentX = scrollView->getInnerContainerPosition().x;
         mf::log("Current x pos = %f", currentX);
@@ -216,6 +220,61 @@ void LevelSelect::addCornerWidgets() {
         addChild(gold);
         goldLabel = gold;
     }
+    // The jump to the current level and the statistics, in the bottom right corner.
+    auto cornerButton = [this, design](const char* picture, const char* pressed, const char* name,
+                                       float fromRight, std::function<void()> action) {
+        mf::ui::Button* b = mf::ui::Button::create(picture, pressed);
+        if (b == nullptr) {
+            mf::log("LevelSelect: the button %s could not be made", name);
+            return b;
+        }
+        b->setName(name);
+        b->setPosition(mf::Vec2(design.width - fromRight, 50));
+        b->addTouchEventListener(
+            [action = std::move(action)](mf::Ref*, mf::ui::TouchEventType type) {
+                if (type == mf::ui::TouchEventType::BEGAN) {
+                    mf::Singleton<MusicManager>::getInstance()->PlayButton();
+                } else if (type == mf::ui::TouchEventType::ENDED) {
+                    action();
+                }
+            });
+        addChild(b, 5);
+        return b;
+    };
+    jumpButton = cornerButton("map/btn_current.png", "map/btn_current_p.png", "btn_current", 50,
+                              [this] { jumpToCurrent(); });
+    statsButton = cornerButton("common/btn_stats.png", "common/btn_stats_p.png", "btn_stats", 140,
+                               [this] { StatsPanel::open(this, 10); });
+}
+
+int LevelSelect::currentLevel() {
+    const int records = store()->GetUnlockLevel();
+    const int newest = std::clamp(records - 1, 0, kLevels - 1);
+    if (store()->GetLevelState(newest) == Open) {
+        return newest;
+    }
+    return std::clamp(records, 0, kLevels - 1);
+}
+
+float LevelSelect::offsetShowing(int level) const {
+    level = std::clamp(level, 0, kLevels - 1);
+    const int slice = level / MapSlice::kButtons;
+    const std::vector<mf::Vec2> positions = GameCfg::getInstance()->getMapNodePos(slice % 10);
+    const int k = level % MapSlice::kButtons;
+    const float inSlice = size_t(k) < positions.size()
+                              ? positions[size_t(k)].x
+                              : (float(k) + 0.5f) * MapSlice::kWidth / MapSlice::kButtons;
+    const float view = scrollView->getContentSize().width;
+    const float range = std::max(kInnerWidth - view, 0.0f);
+    return std::clamp(view / 2 - (float(slice) * MapSlice::kWidth + inSlice), -range, 0.0f);
+}
+
+void LevelSelect::jumpToCurrent() {
+    const int level = currentLevel();
+    const float x = offsetShowing(level);
+    const float range = kInnerWidth - scrollView->getContentSize().width;
+    mf::log("LevelSelect: to the current level %d at x %f", level + 1, double(x));
+    scrollView->scrollToPercentHorizontal(range > 0 ? -x * 100 / range : 0, kJumpSeconds);
 }
 
 void LevelSelect::restoreScroll() {

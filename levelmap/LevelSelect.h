@@ -58,6 +58,11 @@ public:
     static constexpr int kSlices = 113;
     static constexpr int kLevels = 900;
     static constexpr float kInnerWidth = kSlices * MapSlice::kWidth;  // 128368
+    // A fling goes on at this many times the finger's speed, up to the cap (units per second),
+    // and slows down as every scroll view does: a fast one crosses about a fifth of the map.
+    static constexpr float kFlingGain = 12;
+    static constexpr float kFlingMaxSpeed = 90000;
+    static constexpr float kJumpSeconds = 0.8f;
 
     static mf::Scene* scene();
     static LevelSelect* create();
@@ -72,6 +77,14 @@ public:
     void onEnter() override;
     void onExit() override;
     void onKeyReleased(int keyCode);
+    // The level to play next: the newest record while it is open, else the level after it
+    // (opened, or waiting for gold), and the last level once every level is passed.
+    static int currentLevel();
+    // The scroll position that shows `level`'s button in the middle of the view (as near as
+    // the ends of the map allow).
+    float offsetShowing(int level) const;
+    // Scrolls to the current level (the jump button).
+    void jumpToCurrent();
 
     // --- read by tests, the benchmark and the state dump
     // ------------------------------------
@@ -82,6 +95,8 @@ public:
     float getCurrentX() const { return currentX; }
     SettingBtn* getSettingButton() const { return settingButton; }
     GoldLabel* getGoldLabel() const { return goldLabel; }
+    mf::Node* getJumpButton() const { return jumpButton; }
+    mf::Node* getStatsButton() const { return statsButton; }
     // The live button showing `level`, or nullptr.
     MapBtnUnit* findButton(int level) const;
     // The map that runs now, or nullptr.
@@ -93,6 +108,8 @@ public:
     std::array<mf::Sprite*, 2> clouds{};
     SettingBtn* settingButton = nullptr;
     GoldLabel* goldLabel = nullptr;
+    mf::Node* jumpButton = nullptr;
+    mf::Node* statsButton = nullptr;
     float currentX = 0.0f;
     float lastFloor = -10.0f;
 

@@ -192,6 +192,9 @@ void GameLayer::onEnter() {
 }
 
 void GameLayer::onExit() {
+    // A run left before its end (the map, a restart, the home button, the window closed)
+    // counts as given up.
+    recordRunEnd(false);
     // A pause panel left in the scene would call back into this layer.
     if (auto* modal = static_cast<ModelLayer*>(pausePanel)) {
         modal->setExitCallback(nullptr);
@@ -524,6 +527,7 @@ void GameLayer::showEvents(const Board::Events& events) {
     for (size_t i = 0; i < events.size(); ++i) {
         const Board::Event& e = events[i];
         CardNode* card = viewOf(e.card);
+        tallyEvent(e);
         switch (e.type) {
             case T::RemoveUsed:
                 clearDelStatus();
@@ -876,6 +880,7 @@ void GameLayer::ShowGameScore() {
     // Giving up ends the level with the table as it is; the result counts every point and
     // coin the board has, landed in the header or not.
     showEvents(board.giveUp());
+    recordRunEnd(true);
     if (GameResultLayer* result = GameResultLayer::create(board.result())) {
         addChild(result, 500);
     }

@@ -15,6 +15,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/script/StateDump.h"
 #include "model/CardInfo.h"
+#include "play/RunTally.h"
 
 namespace mf {
 class Touch;
@@ -155,6 +156,14 @@ public:
     bool isPaused() const { return paused; }
     mf::Node* getPausePanel() const { return pausePanel; }
 
+    // --- statistics -------------------------------------------------------------------------
+    // Counts an event shown into the run's tally; the run's first move records the game.
+    void tallyEvent(const Board::Event& event);
+    // Records the run's end once: `ended` at the level's end, false when the player leaves.
+    void recordRunEnd(bool ended);
+    // The hints asked for in this run.
+    int runHintsUsed() const;
+    const RunTally& getTally() const { return tally; }
     // --- tools ------------------------------------------------------------------------------
     void DeleteCard();
     void clearDelStatus();
@@ -233,4 +242,5 @@ public:
     mf::Node* pausePanel = nullptr;  // the modal layer of the pause panel (in the scene)
     mf::Label* deckCountLabel = nullptr;
     int shownDeckCount = -1;
+    RunTally tally;
 };

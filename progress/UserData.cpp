@@ -69,6 +69,17 @@ void UserData::load(const std::string& path) {
         storeLevels();
     }
 
+    std::string stats;
+    if (_storage.get("stats", stats)) {
+        _stats = Statistics(stats);
+        if (!_stats.usable()) {
+            // Kept beside the fresh statistics, never overwritten.
+            const std::string key = "stats.unusable." + std::to_string(mf::clock::nowSeconds());
+            _storage.set(key, stats);
+            mf::log("UserData: the unusable statistics are kept under %s", key.c_str());
+        }
+    }
+
     std::string swords;
     if (_storage.get("sword", swords)) {
         _swords = parseSwords(swords);
@@ -91,6 +102,36 @@ void UserData::SetGold(int value) {
     _gold = value;
     setInt("gold", value);
     goldChanged.emit(value);
+}
+
+void UserData::AddGold(int n) {
+    SetGold(_gold + n);
+    if (n > 0) {
+        _stats.addGoldEarned(n);
+        storeStats();
+    }
+}
+
+void UserData::UseGold(int n) {
+    SetGold(_gold - n);
+    if (n > 0) {
+        _stats.addGoldSpent(n);
+        storeStats();
+    }
+}
+
+void UserData::RecordGameStart(int level) {
+    _stats.gameStarted(level);
+    storeStats();
+}
+
+void UserData::RecordGameEnd(const GameEnd& end) {
+    _stats.gameEnded(end);
+    storeStats();
+}
+
+void UserData::storeStats() {
+    _storage.set("stats", _stats.text());
 }
 
 void UserData::SetRemove(int value) {
@@ -139,7 +180,7 @@ void UserData::SetRate(int value) {
     }
     _rate = value;
     if (value != 0) {
-        SetGold(_gold + 500);
+        AddGold(500);
     }
     setInt("rate", value);
 }

@@ -9,6 +9,7 @@
 #include "engine/base/Signals.h"
 #include "engine/storage/LocalStorage.h"
 #include "progress/LevelStorage.h"
+#include "progress/Statistics.h"
 
 // The player's lasting state: gold, the two stock tools, the sound and music switches, the
 // rating, the map's scroll position, the swords held and the level records. Read once from
@@ -17,7 +18,7 @@
 //
 // Stored as text under the keys "gold", "remove", "refresh", "sound", "music", "rate",
 // "scrollx" (decimal integers), "sword" (ascending numbers separated by one space) and "lvls"
-// (the level-record document).
+// (the level-record document), and "stats" (the statistics, written with every change of them).
 class UserData {
 public:
     // Opens the store at the writable path's "data.db" and reads every value.
@@ -47,9 +48,10 @@ public:
     int getIntValue(const std::string& key, int defaultValue);
 
     void SetGold(int value);
-    void AddGold(int n) { SetGold(_gold + n); }
+    // Both also count the gold in the statistics (earned, spent).
+    void AddGold(int n);
     // No check against going below zero: callers check `_gold` first.
-    void UseGold(int n) { SetGold(_gold - n); }
+    void UseGold(int n);
 
     void SetRemove(int value);
     void AddRemove(int n) { SetRemove(_remove + n); }
@@ -85,6 +87,11 @@ public:
     static std::set<int32_t> parseSwords(const std::string& text);
     static std::string swordsText(const std::set<int32_t>& swords);
 
+    // The statistics; a game is recorded at its first move and at its end (won, lost or left).
+    const Statistics& GetStats() const { return _stats; }
+    void RecordGameStart(int level);
+    void RecordGameEnd(const GameEnd& end);
+
     // The store itself (tests and tools).
     mf::LocalStorage& storage() { return _storage; }
 
@@ -92,7 +99,9 @@ private:
     void load(const std::string& path);
     void setInt(const char* key, int value);
     void storeLevels();
+    void storeStats();
 
     mf::LocalStorage _storage;
+    Statistics _stats;
     std::optional<int> _storedScrollX;  // what this store last wrote under "scrollx"
 };

@@ -3,6 +3,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
+#include "engine/director/Director.h"
 #include "engine/layout/LayoutLoader.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
@@ -10,10 +11,12 @@
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
 #include "ui/Services.h"
+#include "ui/StatsPanel.h"
 
 namespace {
 
 constexpr int kPanelLayerZOrder = 10;
+constexpr int kStatsLayerZOrder = 1000;
 constexpr float kPanelOffsetX = 70;
 constexpr float kFanOutSeconds = 0.2f;
 
@@ -122,6 +125,17 @@ bool SettingNode::init() {
     } else {
         mf::log("SettingNode: \"check_music\" is missing from common/setting.csb");
     }
+    if (auto* stats = dynamic_cast<mf::ui::Button*>(btns->getChildByName("btn_stats"))) {
+        stats->addTouchEventListener([this](mf::Ref*, mf::ui::TouchEventType type) {
+            if (type == mf::ui::TouchEventType::BEGAN) {
+                music()->PlayButton();
+            } else if (type == mf::ui::TouchEventType::ENDED) {
+                openStats();
+            }
+        });
+    } else {
+        mf::log("SettingNode: \"btn_stats\" is missing from common/setting.csb");
+    }
     if (home == nullptr) {
         mf::log("SettingNode: \"btn_home\" is missing from common/setting.csb");
         return true;
@@ -158,6 +172,14 @@ void SettingNode::onSwitch(bool sound, bool checked) {
         } else {
             music()->ResumeMusic();
         }
+    }
+    close();
+}
+
+void SettingNode::openStats() {
+    // Over everything on the screen, in place of this strip.
+    if (mf::Scene* scene = mf::Director::getInstance()->getRunningScene()) {
+        StatsPanel::open(scene, kStatsLayerZOrder);
     }
     close();
 }

@@ -33,9 +33,10 @@ private:
     std::function<void()> _homeCallback;
 };
 
-// The settings panel: the sound and music switches (checked means off) and the home button,
-// loaded from "common/setting.csb". A change of either switch is stored at once and closes the
-// panel by removing its modal layer; leaving the scene unchecks the button that opened it.
+// The settings panel: the sound and music switches (checked means off), the home button and
+// the statistics button, loaded from "common/setting.csb". A change of either switch is stored at
+// once and closes the panel by removing its modal layer; leaving the scene unchecks the button that
+// opened it.
 class SettingNode : public mf::Node {
 public:
     static SettingNode* create();
@@ -50,6 +51,8 @@ public:
 
 private:
     void onSwitch(bool sound, bool checked);
+    // Opens the statistics panel over the screen and closes this strip.
+    void openStats();
     void close();
 
     mf::Node* _root = nullptr;

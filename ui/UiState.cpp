@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/base/Json.h"
 #include "engine/director/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/script/StateDump.h"
@@ -10,6 +11,7 @@
 #include "ui/AdPlugin.h"
 #include "ui/DesktopAdPlugin.h"
 #include "ui/ModelLayer.h"
+#include "ui/Services.h"
 
 namespace {
 
@@ -68,9 +70,22 @@ void writeRewardedVideo(mf::StateDump::Writer& w) {
     w.EndObject();
 }
 
+// The statistics as stored, with the win rate they give.
+void writeStats(mf::StateDump::Writer& w) {
+    const Statistics& stats = store()->GetStats();
+    rapidjson::Document doc;
+    if (!mf::json::parse(stats.text(), doc) || !doc.IsObject()) {
+        w.Null();
+        return;
+    }
+    doc.AddMember("winRate", stats.winRate(), doc.GetAllocator());
+    doc.Accept(w);
+}
+
 }  // namespace
 
 void registerUiStateDump() {
+    mf::StateDump::addProvider("stats", writeStats);
     mf::StateDump::addProvider("rewardedVideo", writeRewardedVideo);
     mf::StateDump::addProvider("modalLayers", writeModalLayers);
 }

@@ -120,6 +120,25 @@ bool hasForeignHeader(const std::string& path) {
 }
 
 const char* const kKeyNotUnique = "the key of the table \"data\" is not unique";
+const char* const kIndexDamaged = "an index of the table \"data\" does not match its rows";
+
+// Whether every fault the consistency check names lies in an index alone. The rows themselves are
+// then sound, and a fresh store can be filled from them.
+bool onlyIndexesDamaged(const std::string& check) {
+    size_t start = 0;
+    while (start < check.size()) {
+        size_t end = check.find('\n', start);
+        if (end == std::string::npos) {
+            end = check.size();
+        }
+        const std::string line = check.substr(start, end - start);
+        if (line.find(" index ") == std::string::npos) {
+            return false;
+        }
+        start = end + 1;
+    }
+    return !check.empty();
+}
 
 // Why the `data` table found in the file is not one this store can use, or "" when it is (or
 // there is none yet). A store writes with INSERT OR REPLACE, which needs the key to be unique:
@@ -162,9 +181,10 @@ std::string shapeError(sqlite3* db) {
     return "";
 }
 
-// Copies every value of a consistent store whose key is not unique (kept aside at `from`) into
-// the fresh store `to`. Every write there added a row, so of the rows of one key the last one
-// added is the value that was written last. Returns the number of rows read, or -1.
+// Copies every value of a store whose key is not unique, or whose index no longer matches its
+// rows (kept aside at `from`), into the fresh store `to`. The rows are read from the table
+// itself, never through an index. Every write there added a row, so of the rows of one key the
+// last one added is the value that was written last. Returns the number of rows read, or -1.
 int carryOver(const std::string& from, sqlite3* to) {
     sqlite3* old = nullptr;
     int rc = sqlite3_open_v2(from.c_str(), &old, SQLITE_OPEN_READONLY, nullptr);
@@ -174,10 +194,11 @@ int carryOver(const std::string& from, sqlite3* to) {
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* write = nullptr;
     if (rc == SQLITE_OK) {
-        rc = sqlite3_prepare_v2(old,
-                                "SELECT CAST(key AS TEXT), CAST(value AS TEXT) FROM data WHERE key "
-                                "IS NOT NULL ORDER BY rowid",
-                                -1, &read, nullptr);
+        rc = sqlite3_prepare_v2(
+            old,
+            "SELECT CAST(key AS TEXT), CAST(value AS TEXT) FROM data NOT INDEXED "
+            "WHERE key IS NOT NULL ORDER BY rowid",
+            -1, &read, nullptr);
     }
     if (rc == SQLITE_OK) {
         rc = sqlite3_prepare_v2(to, "INSERT OR REPLACE INTO data(key, value) VALUES (?1, ?2)", -1,
@@ -428,13 +449,18 @@ LocalStorage::OpenResult LocalStorage::openFile(const std::string& path, std::st
     // found beside it back into it.
     sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
-    // The first statement reads the header: a file that is not a database fails here.
-    const std::string check = singleText(_db, "PRAGMA quick_check", rc);
+    // The first statement reads the header: a file that is not a database fails here. The whole
+    // check, not the quick one: an index that disagrees with its table (a key missing from it,
+    // or found twice in a unique one) passes the quick check, and every later write through that
+    // index fails or lands beside the row it should replace.
+    const std::string check = singleText(_db, "PRAGMA integrity_check", rc);
     if (rc != SQLITE_OK) {
         return fail(rc);
     }
     if (check != "ok") {
-        error = "consistency check failed: " + check.substr(0, 200);
+        error = onlyIndexesDamaged(check) && shapeError(_db).empty()
+                    ? kIndexDamaged
+                    : "consistency check failed: " + check.substr(0, 200);
         closeHandles();
         return OpenResult::Unusable;
     }
@@ -546,7 +572,7 @@ bool LocalStorage::open(const std::string& path) {
             log("LocalStorage: %s is not a usable store (%s); kept it as %s and started a fresh "
                 "one",
                 path.c_str(), error.c_str(), _keptAside.c_str());
-            const bool salvage = error == kKeyNotUnique;
+            const bool salvage = error == kKeyNotUnique || error == kIndexDamaged;
             result = openFile(path, error);
             if (result == OpenResult::Ok && salvage) {
                 const int copied = carryOver(_keptAside, _db);

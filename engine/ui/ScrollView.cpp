@@ -433,6 +433,12 @@ void ScrollView::handleRelease(Touch* touch) {
         const Vec2 mask = axisMask();
         const Vec2 moved = last.position - first->position;
         velocity = Vec2(float(moved.x / span) * mask.x, float(moved.y / span) * mask.y);
+        const float speed = velocity.length();
+        const float boosted = speed * _flingGain;
+        const float capped = _flingMaxSpeed > 0 ? std::min(boosted, _flingMaxSpeed) : boosted;
+        if (speed >= kFlingMinSpeed && std::isfinite(capped)) {
+            velocity = velocity * (capped / speed);
+        }
     }
     if (velocity.length() >= kFlingMinSpeed) {
         _motion = Motion::Inertia;

@@ -63,6 +63,13 @@ public:
     void setBounceEnabled(bool on) { _bounceEnabled = on; }
     bool isBounceEnabled() const { return _bounceEnabled; }
     void setInertiaScrollEnabled(bool on) { _inertiaEnabled = on; }
+    // How a fling carries on: its speed at release times `gain`, at most `maxSpeed` (units per
+    // second), slowing down by the same friction, so that it travels in proportion to the
+    // finger's speed up to a cap. The defaults (1, no cap) glide a third of the release speed.
+    void setFling(float gain, float maxSpeed) {
+        _flingGain = gain;
+        _flingMaxSpeed = maxSpeed;
+    }
     bool isInertiaScrollEnabled() const { return _inertiaEnabled; }
     void setClippingEnabled(bool on) { _clipping = on; }
     bool isClippingEnabled() const { return _clipping; }
@@ -135,6 +142,8 @@ private:
     Direction _direction = Direction::HORIZONTAL;
     bool _bounceEnabled = false;
     bool _inertiaEnabled = true;
+    float _flingGain = 1;
+    float _flingMaxSpeed = 0;  // 0: no cap
     bool _clipping = true;
     EventCallback _eventCallback;
 

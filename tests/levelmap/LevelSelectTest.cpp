@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <set>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/ui/ScrollView.h"
 #include "levelmap/RateNode.h"
 #include "tests/levelmap/MapTestSupport.h"
+#include "ui/StatsPanel.h"
 
 namespace {
 
@@ -243,12 +245,139 @@ TEST_F(LevelSelectTest, ADragFollowsTheFingerAndAFlingCarriesOnWithoutBouncing) 
     const float released = map->getScrollView()->getInnerContainerPosition().x;
     EXPECT_LT(released, -700);
     input->touchEnded(2, mf::Vec2(200, 300));
-    frames(120);
+    frames(300);  // a fast fling glides for about three seconds
     const float rest = map->getScrollView()->getInnerContainerPosition().x;
     EXPECT_LT(rest, released);
     EXPECT_FLOAT_EQ(map->getCurrentX(), rest);
     EXPECT_EQ(store()->GetScrollX(), int(rest));
     EXPECT_EQ(map->getSlices().begin()->first, int(-rest / 1136));
+}
+
+// The jump button scrolls from anywhere to the level to play next: the newest open record, or
+// the level after a passed one (opened by the pass, or waiting for gold).
+TEST_F(LevelSelectTest, TheJumpButtonLandsOnTheCurrentLevel) {
+    const struct {
+        std::vector<int> states;
+        int current;
+        int storedX;
+    } cases[] = {
+        {{Open}, 0, -90000},
+        {std::vector<int>(437, Passed2), 437, 0},
+        {std::vector<int>(19, Passed1), 19, -127232},  // a tenth level, waiting for gold
+        {[] {
+             std::vector<int> s(500, Passed3);
+             s.push_back(Open);
+             return s;
+         }(),
+         500, -3000},
+        {std::vector<int>(900, Passed3), 899, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.current);
+        setRecords(maptest::records(c.states));
+        store()->_rate = 1;  // no rate prompt over the map
+        store()->SetScrollX(c.storedX);
+        LevelSelect* map = openMap();
+        ASSERT_NE(map->getJumpButton(), nullptr);
+        EXPECT_EQ(LevelSelect::currentLevel(), c.current);
+        tapNode(map->getJumpButton());
+        frames(int(LevelSelect::kJumpSeconds * 60) + 5);
+        const MapBtnUnit* button = map->findButton(c.current);
+        ASSERT_NE(button, nullptr) << "the level's slice is not live";
+        const float onScreen = centreOf(button).x;
+        EXPECT_GE(onScreen, 0);
+        EXPECT_LE(onScreen, 1136);
+        EXPECT_EQ(store()->GetScrollX(), int(map->getCurrentX()));
+    }
+}
+
+// A fling travels in proportion to the finger's speed, up to a cap, and a few of the fastest
+// cross the whole map.
+TEST_F(LevelSelectTest, AFlingTravelsWithItsSpeed) {
+    LevelSelect* map = openMap();
+    auto* input = director()->getEventDispatcher();
+    // Swipes left at `step` units a frame for 6 frames from the middle of the map; how far the
+    // map went after the finger left.
+    const auto glide = [&](float step) {
+        map->getScrollView()->setInnerContainerPosition(mf::Vec2(-60000, 0));
+        frames(1);
+        input->touchBegan(3, mf::Vec2(1000, 300));
+        for (int i = 1; i <= 6; ++i) {
+            input->touchMoved(3, mf::Vec2(1000 - step * float(i), 300));
+            frames(1);
+        }
+        const float released = map->getScrollView()->getInnerContainerPosition().x;
+        input->touchEnded(3, mf::Vec2(1000 - step * 6, 300));
+        frames(400);
+        EXPECT_FALSE(map->getScrollView()->isAutoScrolling());
+        return released - map->getScrollView()->getInnerContainerPosition().x;
+    };
+    const float slow = glide(20);
+    const float fast = glide(40);
+    EXPECT_GT(slow, 1000);
+    EXPECT_NEAR(fast / slow, 2, 0.1);
+    // The cap: a swipe far beyond it glides no farther than one at the cap.
+    EXPECT_NEAR(glide(150), glide(400), 1);
+
+    // From level 1 to level 900 with the fastest flings.
+    map->getScrollView()->setInnerContainerPosition(mf::Vec2(0, 0));
+    frames(1);
+    int flings = 0;
+    while (map->getScrollView()->getInnerContainerPosition().x > -127232 && flings < 100) {
+        input->touchBegan(4, mf::Vec2(1000, 300));
+        for (int i = 1; i <= 6; ++i) {
+            input->touchMoved(4, mf::Vec2(1000 - 150.0f * float(i), 300));
+            frames(1);
+        }
+        input->touchEnded(4, mf::Vec2(100, 300));
+        frames(400);
+        ++flings;
+    }
+    std::printf("level 900 is %d flings from level 1\n", flings);
+    EXPECT_LE(flings, 6);
+}
+
+// The map's statistics button opens the panel: the levels played, five to a page, turned with
+// its arrows (by tap or by key), closed by the back key.
+TEST_F(LevelSelectTest, TheStatisticsPanelOpensFromTheMapAndTurnsItsPages) {
+    for (int level : {3, 1, 40, 2, 7, 899, 12}) {
+        store()->RecordGameStart(level);
+    }
+    store()->_rate = 1;
+    LevelSelect* map = openMap();
+    ASSERT_NE(map->getStatsButton(), nullptr);
+    tapNode(map->getStatsButton());
+    frames(1);
+    StatsPanel* panel = StatsPanel::shown();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getLevels(), (std::vector<int>{1, 2, 3, 7, 12, 40, 899}));
+    EXPECT_EQ(panel->getPageCount(), 2);
+    tapNode(panel->getChildByName("btn_next"));
+    frames(1);
+    EXPECT_EQ(panel->getPage(), 1);
+    tapNode(panel->getChildByName("btn_next"));  // the last page stays
+    EXPECT_EQ(panel->getPage(), 1);
+    const rapidjson::Document d = [] {
+        rapidjson::Document doc;
+        doc.Parse(mf::StateDump::toJson().c_str());
+        return doc;
+    }();
+    ASSERT_TRUE(d["statsPanel"].IsObject());
+    EXPECT_EQ(d["statsPanel"]["page"].GetInt(), 1);
+    EXPECT_EQ(d["statsPanel"]["levels"].Size(), 2u);
+
+    // The keys walk the panel's buttons as in every dialog.
+    auto* layer = dynamic_cast<ModelLayer*>(panel->getParent());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(layer->keyFocus().handle(mf::KeyCode::Left));
+    const std::string focused = layer->keyFocus().focusedName();
+    EXPECT_TRUE(focused == "btn_prev" || focused == "btn_next" || focused == "btn_close")
+        << focused;
+
+    backKey();
+    frames(1);
+    EXPECT_EQ(StatsPanel::shown(), nullptr);
+    EXPECT_NE(LevelSelect::running(), nullptr) << "the back key closed the panel, not the map";
 }
 
 TEST_F(LevelSelectTest, ThePositionIsRestoredWhenTheMapOpensAgain) {

@@ -27,6 +27,7 @@
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
 #include "ui/SceneFlow.h"
+#include "ui/StatsPanel.h"
 #include "ui/Toast.h"
 
 namespace maptest {
@@ -76,6 +77,7 @@ inline void ensureGameWorld(const std::function<void(mf::Director*)>& warmUpMore
     d->getRunningScene()->addChild(prepare);
     d->getRunningScene()->addChild(UnlockNode::create());
     d->getRunningScene()->addChild(RateNode::create());
+    d->getRunningScene()->addChild(StatsPanel::create());
     ToastNode::ShowTool(ToolRefresh, 1);
     ToastNode::ShowTool(ToolRemove, 1);
     ToastNode::ShowToast("warm-up");

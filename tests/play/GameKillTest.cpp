@@ -1,5 +1,5 @@
 // The game killed at random moments of play and of the result screen's gold count-up loses
-// nothing it has shown, and leaves a sound store.
+// nothing it has shown or counted in the statistics, and leaves a sound store.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -16,6 +16,7 @@
 #include "play/GameHeader.h"
 #include "play/GameResultLayer.h"
 #include "progress/LevelStorage.h"
+#include "progress/Statistics.h"
 #include "tests/play/ToolsFixture.h"
 
 namespace {
@@ -27,6 +28,9 @@ constexpr int kCoins = 20;  // each round's gold, counted up on the result scree
 struct Report {
     int gold;
     int records;
+    int games;  // statistics: games counted (from their first move)
+    int wins;
+    int goldEarned;
 };
 
 class GameKillChild : public mf::test::ToolsFixture {};
@@ -42,7 +46,8 @@ TEST_F(GameKillChild, PlaysUntilKilled) {
     mf::setLogToStderr(false);
     const int fd = std::atoi(fdText);
     auto report = [&] {
-        const Report r{store->_gold, store->GetUnlockLevel()};
+        const Statistics& s = store->GetStats();
+        const Report r{store->_gold, store->GetUnlockLevel(), s.games, s.wins, s.goldEarned};
         if (write(fd, &r, sizeof r) != sizeof r) {
             _exit(3);
         }
@@ -98,7 +103,7 @@ TEST(GameKill, NothingShownIsLostAndTheStoreStaysSound) {
         }
         close(fds[1]);
         const int wanted = reportsBeforeKill(rng);
-        Report last{-1, -1};
+        Report last{-1, -1, -1, -1, -1};
         int seen = 0;
         for (Report r; seen < wanted && read(fds[0], &r, sizeof r) == sizeof r; ++seen) {
             last = r;
@@ -131,6 +136,11 @@ TEST(GameKill, NothingShownIsLostAndTheStoreStaysSound) {
             ASSERT_GE(gold, last.gold) << "a coin shown was lost";
             ASSERT_LE(gold, last.gold + 1);
             ASSERT_GE(records, last.records) << "a record shown was lost";
+            const Statistics stats(stored.get("stats").value_or(""));
+            ASSERT_TRUE(stats.usable());
+            ASSERT_GE(stats.games, last.games) << "a game counted was lost";
+            ASSERT_GE(stats.wins, last.wins) << "a win counted was lost";
+            ASSERT_GE(stats.goldEarned, last.goldEarned) << "gold earned was lost";
         }
     }
     std::printf("%d kills over %d frames of play, %d level records\n", kKills, frames, records);

@@ -30,6 +30,42 @@ bool allOpaque(const uint8_t* pixels, int width, int height, int pitch) {
     return true;
 }
 
+// The smallest rectangle (left, top, right, bottom) holding the vertices `idx` names.
+template <class Index>
+void extent(const SDL_Vertex* v, const Index* idx, int count, float box[4]) {
+    box[0] = box[2] = v[idx[0]].position.x;
+    box[1] = box[3] = v[idx[0]].position.y;
+    for (int k = 1; k < count; ++k) {
+        const SDL_FPoint& p = v[idx[k]].position;
+        box[0] = std::min(box[0], p.x);
+        box[1] = std::min(box[1], p.y);
+        box[2] = std::max(box[2], p.x);
+        box[3] = std::max(box[3], p.y);
+    }
+}
+
+// Which corner of an upright rectangle each of four vertices is: `at` gets the vertices at the
+// top left, top right, bottom right and bottom left, `box` the rectangle (left, top, right,
+// bottom). False when they are not the corners of one rectangle of some size.
+bool uprightCorners(const SDL_Vertex* v, const uint16_t corners[4], int at[4], float box[4]) {
+    extent(v, corners, 4, box);
+    const float left = box[0], top = box[1], right = box[2], bottom = box[3];
+    if (!(right > left) || !(bottom > top)) {
+        return false;
+    }
+    std::fill(at, at + 4, -1);
+    for (int i = 0; i < 4; ++i) {
+        const SDL_FPoint& p = v[corners[i]].position;
+        const bool l = p.x == left, r = p.x == right, t = p.y == top, bt = p.y == bottom;
+        const int slot = t && l ? 0 : t && r ? 1 : bt && r ? 2 : bt && l ? 3 : -1;
+        if (slot < 0 || at[slot] >= 0) {
+            return false;
+        }
+        at[slot] = corners[i];
+    }
+    return true;
+}
+
 uint64_t g_nextTextureSerial = 1;  // 0 stands for "no texture"
 size_t g_liveTextures = 0;
 size_t g_liveTextureBytes = 0;
@@ -284,6 +320,37 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
                           SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
                           SDL_FPoint{v.u, v.v}};
     };
+    std::vector<SDL_Vertex>& out = _frame.vertices;
+    std::vector<int>& outIndices = _frame.indices;
+    auto startBatch = [&](SDL_Texture* h, uint64_t sr, bool op) {
+        if (out.size() > _batchVertex &&
+            (h != _batchTexture || sr != _batchSerial || blend != _batchBlend)) {
+            flush();
+        }
+        _batchTexture = h;
+        _batchSerial = sr;
+        _batchOpaque = op;
+        _batchBlend = blend;
+        return int(out.size() - _batchVertex);
+    };
+    // Particles: square quads of many sizes, drawn from their picture's strip of sizes.
+    if (_software && handle != nullptr && blend == BlendMode::Additive && indices != nullptr &&
+        indexCount >= 6 && indexCount % 6 == 0) {
+        _scratch.resize(vertexCount);
+        for (size_t i = 0; i < vertexCount; ++i) {
+            _scratch[i] = toPixels(vertices[i]);
+        }
+        _scratchIndices.clear();
+        if (SdlTexture* strip = sizeStrip(*static_cast<SdlTexture*>(texture), _scratch.data(),
+                                          vertexCount, indices, indexCount, _scratchIndices)) {
+            const int base = startBatch(strip->handle(), strip->serial(), false);
+            out.insert(out.end(), _scratch.begin(), _scratch.end());
+            for (int k : _scratchIndices) {
+                outIndices.push_back(base + k);
+            }
+            return;
+        }
+    }
     // One textured quad turned or scaled: perhaps copied from a picture drawn earlier.
     SDL_Vertex corners[4];
     bool replaced = false;
@@ -301,18 +368,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
             opaque = false;
         }
     }
-    std::vector<SDL_Vertex>& out = _frame.vertices;
-    std::vector<int>& outIndices = _frame.indices;
-    if (out.size() > _batchVertex &&
-        (handle != _batchTexture || serial != _batchSerial || blend != _batchBlend)) {
-        flush();
-    }
-    _batchTexture = handle;
-    _batchSerial = serial;
-    _batchOpaque = opaque;
-    _batchBlend = blend;
-
-    const int base = int(out.size() - _batchVertex);
+    const int base = startBatch(handle, serial, opaque);
     if (replaced) {
         // Corners clockwise from the top left, split as ringQuad wants them.
         out.insert(out.end(), corners, corners + 4);
@@ -377,26 +433,12 @@ bool SdlRenderer::ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const
     // Only an upright rectangle showing an upright part of its texture at its own size (or a
     // plain coloured one): SDL copies those as rectangles. Every other quad stays with SDL's
     // triangle filler, which draws them all correctly.
-    float left = first.position.x, right = left, top = first.position.y, bottom = top;
-    for (uint16_t k : corners) {
-        left = std::min(left, vertices[k].position.x);
-        right = std::max(right, vertices[k].position.x);
-        top = std::min(top, vertices[k].position.y);
-        bottom = std::max(bottom, vertices[k].position.y);
-    }
-    if (!(right > left) || !(bottom > top)) {
+    int at[4];
+    float box[4];
+    if (!uprightCorners(vertices, corners, at, box)) {
         return false;
     }
-    int at[4] = {-1, -1, -1, -1};  // top left, top right, bottom right, bottom left
-    for (uint16_t k : corners) {
-        const SDL_FPoint& p = vertices[k].position;
-        const bool l = p.x == left, r = p.x == right, t = p.y == top, bt = p.y == bottom;
-        const int slot = t && l ? 0 : t && r ? 1 : bt && r ? 2 : bt && l ? 3 : -1;
-        if (slot < 0 || at[slot] >= 0) {
-            return false;
-        }
-        at[slot] = k;
-    }
+    const float left = box[0], top = box[1], right = box[2], bottom = box[3];
     const SDL_FPoint& tl = vertices[at[0]].tex_coord;
     const SDL_FPoint& tr = vertices[at[1]].tex_coord;
     const SDL_FPoint& br = vertices[at[2]].tex_coord;
@@ -428,11 +470,6 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
         if (six[i] >= 4) {
             return false;
         }
-    }
-    // Blending a see-through pixel twice (into the picture, then onto the frame) can round
-    // differently from blending it once; an opaque source's pixels are copied both times.
-    if (!source.opaque()) {
-        return false;
     }
     uint16_t ring[6];
     if (ringQuad(px, 4, six, source.getPixelsWide(), source.getPixelsHigh(), ring)) {
@@ -517,7 +554,125 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
     return true;
 }
 
+SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, size_t vertexCount,
+                                   const uint16_t* indices, size_t indexCount,
+                                   std::vector<int>& ring) {
+    if (vertexCount > 4 * kStripQuadsMost) {
+        return nullptr;
+    }
+    std::vector<bool>& used = _scratchUsed;
+    used.assign(vertexCount, false);
+    SDL_FPoint uv0{0, 0}, uv1{0, 0};
+    for (size_t q = 0; q < indexCount; q += 6) {
+        const uint16_t* six = indices + q;
+        const uint16_t a = six[0], b = six[1], c = six[2], d = six[5];
+        if (six[3] != c || six[4] != b || a >= vertexCount || b >= vertexCount ||
+            c >= vertexCount || d >= vertexCount) {
+            return nullptr;
+        }
+        const uint16_t corners[4] = {a, b, c, d};
+        for (uint16_t k : corners) {
+            // Each vertex belongs to one quad, and a quad has one colour.
+            if (used[k] || std::memcmp(&px[k].color, &px[a].color, sizeof(SDL_Color)) != 0) {
+                return nullptr;
+            }
+            used[k] = true;
+        }
+        // Upright, square, showing the same upright part of the picture as the other quads.
+        int at[4];
+        float box[4];
+        if (!uprightCorners(px, corners, at, box)) {
+            return nullptr;
+        }
+        const float left = box[0], top = box[1], right = box[2], bottom = box[3];
+        const SDL_FPoint tl = px[at[0]].tex_coord, br = px[at[2]].tex_coord;
+        if (px[at[1]].tex_coord.x != br.x || px[at[1]].tex_coord.y != tl.y ||
+            px[at[3]].tex_coord.x != tl.x || px[at[3]].tex_coord.y != br.y || !(br.x > tl.x) ||
+            !(br.y > tl.y)) {
+            return nullptr;
+        }
+        if (q == 0) {
+            uv0 = tl;
+            uv1 = br;
+        } else if (tl.x != uv0.x || tl.y != uv0.y || br.x != uv1.x || br.y != uv1.y) {
+            return nullptr;
+        }
+        const long size = std::lround(right - left);
+        if (std::fabs((right - left) - (bottom - top)) > 0.5f || size < 1 || size > kStripLargest) {
+            return nullptr;
+        }
+        // Snapped to whole pixels at a whole size: SDL copies it as a rectangle. Over the top or
+        // left edge the copy and the filler cut the picture a pixel apart; those stay filled.
+        const float x0 = float(std::lround(left)), y0 = float(std::lround(top));
+        if (x0 < 0.0f || y0 < 0.0f) {
+            return nullptr;
+        }
+        const float w = float(size), u0 = float(size * (size - 1) / 2) / float(kStripWidth),
+                    u1 = float(size * (size + 1) / 2) / float(kStripWidth),
+                    v1 = w / float(kStripLargest);
+        px[at[0]].position = SDL_FPoint{x0, y0};
+        px[at[0]].tex_coord = SDL_FPoint{u0, 0};
+        px[at[1]].position = SDL_FPoint{x0 + w, y0};
+        px[at[1]].tex_coord = SDL_FPoint{u1, 0};
+        px[at[2]].position = SDL_FPoint{x0 + w, y0 + w};
+        px[at[2]].tex_coord = SDL_FPoint{u1, v1};
+        px[at[3]].position = SDL_FPoint{x0, y0 + w};
+        px[at[3]].tex_coord = SDL_FPoint{u0, v1};
+        for (int k : {at[0], at[1], at[2], at[0], at[2], at[3]}) {
+            ring.push_back(k);
+        }
+    }
+    std::string key(sizeof(uint64_t) + 2 * sizeof(SDL_FPoint), '\0');
+    const uint64_t serial = source.serial();
+    std::memcpy(key.data(), &serial, sizeof serial);
+    std::memcpy(key.data() + sizeof serial, &uv0, sizeof uv0);
+    std::memcpy(key.data() + sizeof serial + sizeof uv0, &uv1, sizeof uv1);
+    Strip& entry = _strips[key];
+    entry.lastFrame = _frameNumber;
+    if (!entry.texture) {
+        SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_TARGET, kStripWidth, kStripLargest);
+        if (t == nullptr) {
+            _strips.erase(key);
+            return nullptr;
+        }
+        SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+        if (SDL_SetRenderTarget(_renderer, t) != 0) {
+            SDL_DestroyTexture(t);
+            _strips.erase(key);
+            return nullptr;
+        }
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 0);
+        SDL_RenderClear(_renderer);
+        SDL_SetTextureBlendMode(source.handle(), SDL_BLENDMODE_NONE);
+        const SDL_Color white{255, 255, 255, 255};
+        const int six[6] = {0, 1, 2, 0, 2, 3};
+        for (int size = 1; size <= kStripLargest; ++size) {
+            const float x0 = float(size * (size - 1) / 2), x1 = x0 + float(size);
+            const float y1 = float(size);
+            const SDL_Vertex quad[4] = {{SDL_FPoint{x0, 0}, white, SDL_FPoint{uv0.x, uv0.y}},
+                                        {SDL_FPoint{x1, 0}, white, SDL_FPoint{uv1.x, uv0.y}},
+                                        {SDL_FPoint{x1, y1}, white, SDL_FPoint{uv1.x, uv1.y}},
+                                        {SDL_FPoint{x0, y1}, white, SDL_FPoint{uv0.x, uv1.y}}};
+            SDL_RenderGeometry(_renderer, source.handle(), quad, 4, six, 6);
+        }
+        SDL_SetRenderTarget(_renderer, before);
+        entry.texture = adoptRef<Texture>(new SdlTexture(t, kStripWidth, kStripLargest, _alive));
+        entry.texture->setPath(source.getPath() + " (sizes)");
+    }
+    return static_cast<SdlTexture*>(entry.texture.get());
+}
+
 void SdlRenderer::dropStaleTurnedPictures() {
+    for (auto it = _strips.begin(); it != _strips.end();) {
+        if (it->second.lastFrame + kStripFramesKept < _frameNumber) {
+            it = _strips.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto it = _turned.begin(); it != _turned.end();) {
         if (it->second.lastFrame + 1 < _frameNumber) {
             it = _turned.erase(it);
@@ -673,16 +828,10 @@ namespace {
 // The pixel rectangle that holds a triangle, one pixel wider on each side for the filtering
 // of its edges.
 SDL_Rect triangleBounds(const SDL_Vertex* v, const int* idx) {
-    float x0 = v[idx[0]].position.x, x1 = x0, y0 = v[idx[0]].position.y, y1 = y0;
-    for (int k = 1; k < 3; ++k) {
-        const SDL_FPoint& p = v[idx[k]].position;
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    const int left = int(std::floor(x0)) - 1, top = int(std::floor(y0)) - 1;
-    return SDL_Rect{left, top, int(std::ceil(x1)) + 1 - left, int(std::ceil(y1)) + 1 - top};
+    float box[4];
+    extent(v, idx, 3, box);
+    const int left = int(std::floor(box[0])) - 1, top = int(std::floor(box[1])) - 1;
+    return SDL_Rect{left, top, int(std::ceil(box[2])) + 1 - left, int(std::ceil(box[3])) + 1 - top};
 }
 
 // Adds `r` to the list, merging it with every rectangle it touches.
@@ -707,46 +856,96 @@ bool SdlRenderer::findDirty() {
     _dirty.clear();
     const FrameRecord& a = _shown;
     const FrameRecord& b = _frame;
-    if (!(a.clear == b.clear) || a.width != b.width || a.height != b.height ||
-        a.batches.size() != b.batches.size() || a.vertices.size() != b.vertices.size() ||
-        a.indices != b.indices) {
+    if (!(a.clear == b.clear) || a.width != b.width || a.height != b.height) {
         return false;
     }
-    for (size_t i = 0; i < a.batches.size(); ++i) {
-        if (!(a.batches[i] == b.batches[i])) {
-            return false;
-        }
-    }
-    // Same batches, same triangles: what moved is where any corner of a triangle differs, in
-    // its old place and its new one.
     constexpr size_t kMostRects = 8;
-    for (const Batch& batch : b.batches) {
-        const SDL_Vertex* va = a.vertices.data() + batch.firstVertex;
-        const SDL_Vertex* vb = b.vertices.data() + batch.firstVertex;
-        const int* idx = b.indices.data() + batch.firstIndex;
+    auto mark = [this](SDL_Rect r, const Batch& batch) {
+        if (batch.clipped) {
+            // Nothing outside the batch's clip was drawn, nor will be.
+            SDL_IntersectRect(&r, &batch.clip, &r);
+        }
+        if (r.w > 0 && r.h > 0) {
+            addDirty(_dirty, r);
+        }
+        return _dirty.size() <= kMostRects;
+    };
+    // Everything a batch drew, as one rectangle.
+    auto markAll = [&mark](const FrameRecord& f, const Batch& batch) {
+        const SDL_Vertex* v = f.vertices.data() + batch.firstVertex;
+        const int* idx = f.indices.data() + batch.firstIndex;
+        SDL_Rect bounds{0, 0, 0, 0};
         for (size_t t = 0; t + 2 < batch.indexCount; t += 3) {
-            const int* tri = idx + t;
+            const SDL_Rect r = triangleBounds(v, idx + t);
+            if (bounds.w == 0) {
+                bounds = r;
+            } else {
+                SDL_UnionRect(&bounds, &r, &bounds);
+            }
+        }
+        return bounds.w == 0 || mark(bounds, batch);
+    };
+    // Two batches with the same texture, blend and clip: what moved is where any corner of a
+    // triangle differs, in its old place and its new one. Batches of other triangles differ
+    // wherever either drew.
+    auto compare = [&](const Batch& old, const Batch& now) {
+        const int* ia = a.indices.data() + old.firstIndex;
+        const int* ib = b.indices.data() + now.firstIndex;
+        if (old.indexCount != now.indexCount || old.vertexCount != now.vertexCount ||
+            std::memcmp(ia, ib, old.indexCount * sizeof(int)) != 0) {
+            return markAll(a, old) && markAll(b, now);
+        }
+        const SDL_Vertex* va = a.vertices.data() + old.firstVertex;
+        const SDL_Vertex* vb = b.vertices.data() + now.firstVertex;
+        for (size_t t = 0; t + 2 < now.indexCount; t += 3) {
+            const int* tri = ib + t;
             bool same = true;
             for (int k = 0; k < 3 && same; ++k) {
                 same = std::memcmp(&va[tri[k]], &vb[tri[k]], sizeof(SDL_Vertex)) == 0;
             }
-            if (same) {
-                continue;
-            }
-            SDL_Rect old = triangleBounds(va, tri), now = triangleBounds(vb, tri);
-            if (batch.clipped) {
-                // Nothing outside the batch's clip was drawn, nor will be.
-                SDL_IntersectRect(&old, &batch.clip, &old);
-                SDL_IntersectRect(&now, &batch.clip, &now);
-            }
-            for (const SDL_Rect& r : {old, now}) {
-                if (r.w > 0 && r.h > 0) {
-                    addDirty(_dirty, r);
-                }
-            }
-            if (_dirty.size() > kMostRects) {
+            if (!same &&
+                !(mark(triangleBounds(va, tri), now) && mark(triangleBounds(vb, tri), now))) {
                 return false;
             }
+        }
+        return true;
+    };
+    auto sameKind = [](const Batch& x, const Batch& y) {
+        return x.texture == y.texture && x.textureSerial == y.textureSerial && x.blend == y.blend &&
+               x.clipped == y.clipped && (!x.clipped || SDL_RectEquals(&x.clip, &y.clip));
+    };
+    // The batches are paired from the front and from the back while they draw alike; those in
+    // between (a batch that came or went, particles that were born or died) differ wherever
+    // they drew. Any pixel outside the marked regions is drawn by the same triangles in the
+    // same order in both frames.
+    const size_t na = a.batches.size(), nb = b.batches.size();
+    size_t front = 0;
+    while (front < na && front < nb && sameKind(a.batches[front], b.batches[front])) {
+        ++front;
+    }
+    size_t back = 0;
+    while (back < na - front && back < nb - front &&
+           sameKind(a.batches[na - 1 - back], b.batches[nb - 1 - back])) {
+        ++back;
+    }
+    for (size_t i = 0; i < front; ++i) {
+        if (!compare(a.batches[i], b.batches[i])) {
+            return false;
+        }
+    }
+    for (size_t k = 0; k < back; ++k) {
+        if (!compare(a.batches[na - 1 - k], b.batches[nb - 1 - k])) {
+            return false;
+        }
+    }
+    for (size_t i = front; i + back < na; ++i) {
+        if (!markAll(a, a.batches[i])) {
+            return false;
+        }
+    }
+    for (size_t i = front; i + back < nb; ++i) {
+        if (!markAll(b, b.batches[i])) {
+            return false;
         }
     }
     const SDL_Rect frame{0, 0, b.width, b.height};

@@ -116,11 +116,22 @@ private:
     // In software, a picture turned or scaled by the same amount and at the same place within a
     // pixel two frames running (a card on the table keeps its turn for the whole level) is drawn
     // once into a texture of its own, which is then copied as an upright rectangle: SDL's
-    // triangle filler costs several times a copy. `px` is one textured quad in pixels; when it
-    // is replaced, it becomes that rectangle and `cache` its texture.
+    // triangle filler costs several times a copy. A picture with see-through pixels (a card's
+    // soft edge) keeps them, and the copy blends them onto the frame, rounding a level or two
+    // apart from the filler. `px` is one textured quad in pixels; when it is replaced, it becomes
+    // that rectangle and `cache` its texture.
     bool turnedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                        SdlTexture*& cache);
-    // Drops the turned pictures no frame drew since the one before.
+    // In software, one call of quads drawn additively (particles), each upright and square but
+    // of any size up to kStripLargest pixels, is drawn from a strip of its picture drawn once at
+    // every whole size, each quad snapped to whole pixels: SDL copies such quads as rectangles,
+    // where it fills scaled ones pixel by pixel at several times the cost. `px` are the call's
+    // vertices in pixels, rewritten into the strip; `ring` gets the indices. Null (and `px`
+    // left in any state) when the call is not such quads.
+    SdlTexture* sizeStrip(const SdlTexture& source, SDL_Vertex* px, size_t vertexCount,
+                          const uint16_t* indices, size_t indexCount, std::vector<int>& ring);
+    // Drops the turned pictures no frame drew since the one before, and the strips of sizes
+    // no frame drew for a few seconds.
     void dropStaleTurnedPictures();
     // Sets the batch's blend mode and sends SDL its triangles.
     void drawBatch(const Batch& b);
@@ -130,7 +141,8 @@ private:
     // Sends SDL what of the frame it has not had yet (the clear first).
     void submit();
     // In software, where the window keeps what was drawn: true when the frame differs from the
-    // one on show only in where some triangles are, with the regions to draw again in _dirty.
+    // one on show in a few small regions (triangles that moved, batches that came, went or
+    // changed), with the regions to draw again in _dirty.
     bool findDirty();
     // Draws the frame again inside the dirty regions only.
     void submitDirty();
@@ -157,6 +169,19 @@ private:
     // By the source's serial, the quad's indices and its corners relative to its pixel origin.
     std::unordered_map<std::string, TurnedPicture> _turned;
     uint64_t _frameNumber = 0;
+    struct Strip {
+        RefPtr<Texture> texture;
+        uint64_t lastFrame = 0;
+    };
+    static constexpr int kStripLargest = 64;
+    static constexpr int kStripWidth = kStripLargest * (kStripLargest + 1) / 2;
+    static constexpr size_t kStripQuadsMost = 16384;
+    static constexpr uint64_t kStripFramesKept = 180;
+    // By the source's serial and the part of it the quads show.
+    std::unordered_map<std::string, Strip> _strips;
+    std::vector<SDL_Vertex> _scratch;
+    std::vector<int> _scratchIndices;
+    std::vector<bool> _scratchUsed;
     // On a window whose present never blocks (the offscreen video driver), a GL driver queues
     // frame after frame and its memory grows with them; present then waits for the frame
     // before. These are the GL entry points for that, null when not throttling.

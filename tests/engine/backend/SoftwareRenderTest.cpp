@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -57,7 +59,8 @@ protected:
     }
 
     // Frame `n` of a small scene: an opaque background, a half-transparent sprite gliding to
-    // the right, a clipped sprite gliding down, a turned one, a tinted rectangle.
+    // the right, a clipped sprite gliding down, a square that comes and goes between them and a
+    // turned sprite, a turned one, a tinted rectangle.
     void drawScene(SdlRenderer* r, int n, std::vector<RefPtr<Texture>>& tex) {
         r->beginFrame(Color4B{10, 20, 30, 255});
         const Mat4 id = Mat4::identity();
@@ -70,6 +73,9 @@ protected:
             ScopedClip scoped(r, clip);
             r->drawTexturedRect(id, tex[1].get(), Rect(55, float(44 - 2 * n), 16, 16),
                                 Rect(0, 0, 16, 16), Color4B{255, 200, 200, 255}, true);
+        }
+        if (n % 3 == 1) {
+            r->drawRect(id, Rect(30, 50, 8, 8), Color4B{255, 0, 0, 200});
         }
         const Mat4 turned = Mat4::translation(20, 12, 0) * Mat4::rotationZ(0.3f);
         r->drawTexturedRect(turned, tex[1].get(), Rect(-8, -8, 16, 16), Rect(0, 0, 16, 16),
@@ -152,7 +158,7 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
         {"scaled, off the frame by whole pixels", 2, 4.0f, 62.0f, 0.0f, 1.5f, 255, true},
         {"turned, off the frame between pixels", 2, 2.3f, 60.6f, 0.5f, 1.0f, 255, false},
         {"faded", 2, 30.4f, 20.7f, 0.3f, 1.0f, 128, false},
-        {"see-through", 1, 30.4f, 20.7f, 0.3f, 1.0f, 255, false},
+        {"see-through", 1, 30.4f, 20.7f, 0.3f, 1.0f, 255, true},
     };
     const size_t start = SdlTexture::liveCount();
     for (const Case& c : cases) {
@@ -172,7 +178,18 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
             a->present();
         }
         // The first frame goes through the triangle filler; the last copies the kept picture.
-        EXPECT_EQ(frames[0], frames[2]);
+        // The filler and the copy round a see-through pixel's blend each their own way, a
+        // level or two apart; every other pixel is the same.
+        if (c.texture == 2) {
+            EXPECT_EQ(frames[0], frames[2]);
+        } else {
+            ASSERT_EQ(frames[0].size(), frames[2].size());
+            int most = 0;
+            for (size_t i = 0; i < frames[0].size(); ++i) {
+                most = std::max(most, std::abs(int(frames[0][i]) - int(frames[2][i])));
+            }
+            EXPECT_LE(most, 2);
+        }
         EXPECT_EQ(SdlTexture::liveCount() > start, c.cached);
         // A picture no longer drawn is let go.
         for (int n = 0; n < 2; ++n) {
@@ -182,6 +199,76 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
         }
         EXPECT_EQ(SdlTexture::liveCount(), start);
     }
+}
+
+TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
+    SdlRenderer* a = _a->sdlRenderer();
+    SdlRenderer* b = _b->sdlRenderer();
+    // A smooth picture, as a particle's is: both ways sample it to the nearest texel, but may
+    // pick the neighbouring one, a few levels apart.
+    std::vector<uint8_t> px(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* p = &px[size_t(y * 16 + x) * 4];
+            p[0] = uint8_t(60 + 4 * x);
+            p[1] = uint8_t(40 + 4 * y);
+            p[2] = uint8_t(200 - 4 * x);
+            p[3] = uint8_t(255 - 3 * y);
+        }
+    }
+    RefPtr<Texture> ta = a->createTexture(16, 16, px.data(), "spark");
+    RefPtr<Texture> tb = b->createTexture(16, 16, px.data(), "spark");
+    // Squares at whole pixels (as the strip of sizes snaps them), of sizes from 1 to the strip's
+    // largest, one colour each, one over the frame's right and bottom edges; `b` gets a square of
+    // no size too, which keeps the whole call with the triangle filler.
+    struct Square {
+        float x, y, size;
+        Color4B color;
+    };
+    const Square squares[] = {{3, 4, 1, {255, 255, 255, 255}},
+                              {10, 6, 9, {200, 120, 60, 180}},
+                              {30, 2, 23, {90, 200, 255, 120}},
+                              {50, 20, 40, {255, 255, 255, 60}},
+                              {60, 30, 64, {120, 120, 120, 200}}};
+    auto draw = [&](SdlRenderer* r, Texture* t, bool withEmpty) {
+        std::vector<Vertex> v;
+        std::vector<uint16_t> idx;
+        auto add = [&](float x, float y, float size, Color4B c) {
+            const uint16_t base = uint16_t(v.size());
+            // Design y runs upward: corners top left, top right, bottom left, bottom right.
+            v.push_back(Vertex{x, kH - y, c, 0, 0});
+            v.push_back(Vertex{x + size, kH - y, c, 1, 0});
+            v.push_back(Vertex{x, kH - y - size, c, 0, 1});
+            v.push_back(Vertex{x + size, kH - y - size, c, 1, 1});
+            for (int k : {0, 1, 2, 2, 1, 3}) {
+                idx.push_back(uint16_t(base + k));
+            }
+        };
+        for (const Square& s : squares) {
+            add(s.x, s.y, s.size, s.color);
+        }
+        if (withEmpty) {
+            add(5, 5, 0, Color4B{255, 255, 255, 255});
+        }
+        r->beginFrame(Color4B{10, 20, 30, 255});
+        r->drawTriangles(t, v.data(), v.size(), idx.data(), idx.size(), BlendMode::Additive);
+        r->endFrame();
+    };
+    const size_t before = SdlTexture::liveCount();
+    draw(a, ta.get(), false);
+    EXPECT_EQ(SdlTexture::liveCount(), before + 1) << "the squares were not drawn from a strip";
+    draw(b, tb.get(), true);
+    const std::vector<uint8_t> strip = read(a), filler = read(b);
+    ASSERT_EQ(strip.size(), filler.size());
+    // The copy and the filler round an additive blend each their own way, and may sample the
+    // next texel; a picture turned, flipped or shifted would be tens of levels off.
+    int most = 0;
+    for (size_t i = 0; i < strip.size(); ++i) {
+        most = std::max(most, std::abs(int(strip[i]) - int(filler[i])));
+    }
+    EXPECT_LE(most, 6);
+    a->present();
+    b->present();
 }
 
 }  // namespace

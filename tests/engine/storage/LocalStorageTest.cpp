@@ -158,7 +158,7 @@ void makeDatabase(const std::string& path, const std::string& sql, bool walLeftB
 // A sound database whose "data" is not a table with a unique text key and a text value is kept
 // aside exactly as found (nothing is written to it first, not even the journal mode), and is
 // never read from wrong. A table that lacks only the unique key was written by appending: its
-// last row of each key is carried over.
+// last row of each key is carried over, as are the rows of a table whose index alone is damaged.
 TEST_F(LocalStorageTest, AStoreOfTheWrongShapeIsKeptAsideAsFound) {
     const char* appended =
         "CREATE TABLE data(key TEXT, value TEXT);"
@@ -172,6 +172,13 @@ TEST_F(LocalStorageTest, AStoreOfTheWrongShapeIsKeptAsideAsFound) {
     } cases[] = {
         {"no unique key", appended, false, "is not unique", "789"},
         {"no unique key, log beside", appended, true, "is not unique", "789"},
+        // Only the index is wrong: it claims a uniqueness the rows do not have. Writes through
+        // it would land beside the rows they should replace.
+        {"an index that does not match its rows",
+         std::string(appended) + "CREATE INDEX k ON data(key); PRAGMA writable_schema=ON;"
+                                 "UPDATE sqlite_master SET sql = 'CREATE UNIQUE INDEX k ON "
+                                 "data(key)' WHERE name = 'k';",
+         false, "does not match its rows", "789"},
         {"other columns", "CREATE TABLE data(k TEXT PRIMARY KEY, v TEXT);", false,
          "does not have the columns key and value", ""},
         {"a third column", "CREATE TABLE data(key TEXT PRIMARY KEY, value TEXT, at INTEGER);",

@@ -198,6 +198,14 @@ std::vector<Shape> shapesOf(Icon icon) {
                          },
                          0});
             break;
+        case Icon::Chart:
+            s.push_back({[](cairo_t* cr) {
+                             cairo_rectangle(cr, -0.38, 0.06, 0.2, 0.34);
+                             cairo_rectangle(cr, -0.1, -0.14, 0.2, 0.54);
+                             cairo_rectangle(cr, 0.18, -0.38, 0.2, 0.78);
+                         },
+                         0});
+            break;
     }
     return s;
 }

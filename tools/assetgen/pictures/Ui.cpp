@@ -231,8 +231,8 @@ void drawHeaders(PicturePack& pack) {
         pack.add("common/gold.png", c);
     }
     {
-        Canvas c(280, 96);
-        capsule(c, 4, 6, 272, 84);
+        Canvas c(370, 96);
+        capsule(c, 4, 6, 362, 84);
         pack.add("common/setting_bk.png", c);
     }
     {
@@ -323,6 +323,8 @@ void drawButtons(PicturePack& pack) {
     writeButton(pack, "common/btn_retry", 200, 76, Shape::Pill, orange, Icon::Retry, 0.92);
     writeButton(pack, "common/btn_close", 64, 64, Shape::Round, red, Icon::Cross, 0.5);
     writeButton(pack, "common/btn_home", 72, 72, Shape::Round, blue, Icon::Home, 0.55);
+    writeButton(pack, "common/btn_stats", 72, 72, Shape::Round, blue, Icon::Chart, 0.5);
+    writeButton(pack, "map/btn_current", 80, 80, Shape::Round, gold, Icon::Pointer, 0.55);
     writeButton(pack, "game/btn_refresh", 78, 78, Shape::Round, blue, Icon::Refresh, 0.6);
     // The settings gear: the back, and the selected look that covers it.
     for (int selected = 0; selected <= 1; ++selected) {
