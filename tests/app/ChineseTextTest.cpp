@@ -139,7 +139,12 @@ TEST_F(ChineseTextTest, TheStartScreensTheMapAndItsDialogs) {
 // The play screen, the five-more-cards dialog once the deck is used up, and the result screen.
 TEST_F(ChineseTextTest, ThePlayScreenFiveMoreCardsAndTheResult) {
     std::vector<std::string> lines = {"wait 2", "state play"};
-    for (int i = 0; i < 29; ++i) {  // the deck of level 1, drawn to the end
+    // The deck of level 1, drawn to the end: all its cards but the one laid on the waste pile.
+    rapidjson::Document level;
+    level.Parse(readAll(fs::path(MOONFOLD_TEST_ASSETS) / "level" / "level_a_1.json").c_str());
+    ASSERT_TRUE(level.IsObject() && level.HasMember("deck") && level["deck"].IsArray());
+    const int draws = static_cast<int>(level["deck"].Size()) - 1;
+    for (int i = 0; i < draws; ++i) {
         lines.insert(lines.end(), {"tap 477 74", "wait 0.7"});
     }
     lines.insert(lines.end(), {"tap 434 74", "wait 1.5", "state more", "tap 10 10", "wait 2.5",

@@ -4,6 +4,7 @@
 // its statistical error at that number of shuffles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,15 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "solver/Deal.h"
-#include "solver/Solver.h"
 #include "tools/assetgen/levels/LevelGen.h"
 #include "tools/assetgen/levels/LevelModel.h"
 
 namespace assetgen::levels {
 namespace {
 
-constexpr int kShuffles = 60;
+constexpr int kShuffles = 100;
 // Clocks far apart, since the pool shuffles of neighbouring clocks are alike, and apart from
 // the generator's.
 constexpr long long kFirstClock = 1700000000;
@@ -45,29 +44,10 @@ double error(double rate, int n) {
     return kZ * std::sqrt(rate * (1 - rate) / n);
 }
 
-struct Measured {
-    double greedy = 0;  // deals the greedy player ends with a star
-    double star = 0;    // deals perfect play ends with a star (one it cannot settle counts lost)
-};
+using Measured = DealRates;
 
 Measured measure(int number) {
-    const solver::LevelDealer dealer(number - 1, levelText(number));
-    solver::Options goal;
-    goal.bestScore = false;
-    goal.goal = 2;
-    goal.nodeLimit = 200000;
-    int greedy = 0, star = 0;
-    for (int k = 0; k < kShuffles; ++k) {
-        const solver::Deal deal = dealer.deal(kFirstClock + k * kClockStride);
-        if (solver::starsFor(solver::playGreedy(deal).cardsLeft) > 0) {
-            ++greedy;
-            ++star;
-            continue;
-        }
-        const solver::Result r = solver::solve(deal, goal);
-        star += r.known && r.stars > 0 ? 1 : 0;
-    }
-    return {double(greedy) / kShuffles, double(star) / kShuffles};
+    return rateOnDeals(number, levelText(number), kFirstClock, kClockStride, kShuffles, 200000);
 }
 
 std::vector<Measured> measurePack() {
@@ -105,6 +85,9 @@ std::set<int> obstaclesOf(const Level& level) {
 }
 
 TEST(LevelCurve, EveryLevelIsWonWithAStarAndFollowsTheCurve) {
+#ifdef MOONFOLD_INSTRUMENTED
+    GTEST_SKIP() << "the rating of the whole pack runs in the plain builds";
+#endif
     const std::vector<Measured> m = measurePack();
     std::map<int, int> firstOf;  // obstacle -> the level that brings it in
     for (int number = 1; number <= kLevelCount; ++number) {
@@ -183,12 +166,22 @@ TEST(LevelCurve, LayoutsAreManyAndNoneComesBackOften) {
                 << of[k] << " in levels " << start + 1 << " to " << start + 20;
         }
     }
-    // A layout by name from a seed, for deals made at run time: the same cards every time.
-    for (const auto& [name, count] : used) {
-        const auto cards = makeLayout(name, 7, 20, 60);
-        ASSERT_GE(cards.size(), 20u) << name;
-        EXPECT_LE(cards.size(), 60u) << name;
-        EXPECT_EQ(cards, makeLayout(name, 7, 20, 60)) << name;
+    // A layout by name from a seed, for deals made at run time: the same cards every time, as
+    // many as asked (about as many as the first level of that layout lays).
+    std::set<std::string> tried;
+    for (int number = 1; number <= kLevelCount; ++number) {
+        if (!tried.insert(of[static_cast<size_t>(number - 1)]).second) {
+            continue;
+        }
+        const std::string& name = of[static_cast<size_t>(number - 1)];
+        const auto level = parseLevel(levelText(number), nullptr);
+        ASSERT_TRUE(level);
+        const int lo = std::max(kMinCards, static_cast<int>(level->cards.size()) - 4);
+        const int hi = std::min(kMaxCards, lo + 8);
+        const auto cards = makeLayout(name, 7, lo, hi);
+        EXPECT_GE(static_cast<int>(cards.size()), lo) << name;
+        EXPECT_LE(static_cast<int>(cards.size()), hi) << name;
+        EXPECT_EQ(cards, makeLayout(name, 7, lo, hi)) << name;
     }
     EXPECT_TRUE(makeLayout("no such layout", 7, 30, 36).empty());
 }

@@ -65,8 +65,10 @@ bool tuneLevels(const std::filesystem::path& file) {
     const int count = levels::kLevelCount;
     std::vector<levels::TunedLevel> tuned(static_cast<size_t>(count));
     std::atomic<int> done{0};
+    // A level keeps its pin when it has one; the rest are searched.
     forEach(levels::kLevelCount, [&](int number) {
-        tuned[static_cast<size_t>(number - 1)] = levels::tuneLevel(number);
+        std::optional<levels::TunedLevel> pin = levels::pinnedLevel(number);
+        tuned[static_cast<size_t>(number - 1)] = pin ? *pin : levels::tuneLevel(number);
         const int n = ++done;
         if (n % 50 == 0) {
             std::fprintf(stderr, "assetgen: %d of %d levels tuned\n", n, count);
@@ -76,15 +78,26 @@ bool tuneLevels(const std::filesystem::path& file) {
     for (const levels::TunedLevel& t : tuned) {
         shapes.push_back(t.tuning.shape);
     }
-    // A level whose sub-shape cannot meet the aims tries others that may stand there, in
-    // order from its own on, all at once; the first that meets them wins, else the best.
+    // Every level is checked on fresh deals; one that fails there, or whose sub-shape could
+    // not meet the aims, tries others that may stand there, in order from its own on, all at
+    // once; the first that meets them on both wins, else the best.
+    std::vector<char> holds(static_cast<size_t>(count));
+    forEach(count, [&](int number) {
+        const levels::TunedLevel& t = tuned[static_cast<size_t>(number - 1)];
+        holds[static_cast<size_t>(number - 1)] =
+            t.met && levels::holdsOnFreshDeals(number, t.level);
+    });
     const int kinds = static_cast<int>(levels::layoutNames().size());
     constexpr int kTries = 8;
     int unmet = 0;
     for (int number = 1; number <= count; ++number) {
         levels::TunedLevel& best = tuned[static_cast<size_t>(number - 1)];
-        if (best.met) {
+        if (holds[static_cast<size_t>(number - 1)]) {
             continue;
+        }
+        if (best.met) {
+            best.met = false;  // it met them on its trial deals only
+            best.losses = 0;
         }
         std::vector<int> others;
         for (int k = 1; k < kinds && static_cast<int>(others.size()) < kTries; ++k) {
@@ -95,8 +108,9 @@ bool tuneLevels(const std::filesystem::path& file) {
         }
         std::vector<levels::TunedLevel> tries(others.size());
         forEach(static_cast<int>(others.size()), [&](int k) {
-            tries[static_cast<size_t>(k - 1)] =
-                levels::tuneLevel(number, others[static_cast<size_t>(k - 1)]);
+            levels::TunedLevel t = levels::tuneLevel(number, others[static_cast<size_t>(k - 1)]);
+            t.met = t.met && levels::holdsOnFreshDeals(number, t.level);
+            tries[static_cast<size_t>(k - 1)] = t;
         });
         for (const levels::TunedLevel& t : tries) {
             const bool better = t.met ? !best.met

@@ -1121,10 +1121,9 @@ const SubShape& layoutShape(int number) {
 constexpr long long kTrialClock = 1500000000;
 constexpr long long kTrialStride = 7919;
 constexpr int kGreedyTrials = 400;
-// Perfect play may fail on this many of the trial deals it plays: a level passes mostly when
-// it fails on fewer than 2 % of all deals.
-constexpr int kPerfectTrials = 160;
-constexpr int kAllowedLosses = 2;
+// Perfect play may fail on this many of the trial deals it plays.
+constexpr int kPerfectTrials = 80;
+constexpr int kAllowedLosses = 1;
 // The solver's budget for one trial deal: a deal it cannot settle counts as lost.
 constexpr std::uint64_t kTrialNodes = 20000;
 // How far the trial greedy rate may lie from the curve, in points.
@@ -1208,12 +1207,14 @@ std::vector<LevelCard> makeLayout(const std::string& name, uint64_t seed, int lo
         for (int attempt = 0; attempt < 200; ++attempt) {
             Shape s = kFamilies[sub.family].build(rng, lo, hi, sub.variant);
             const int target = rng.irange(lo, hi);
-            if (s.empty() || static_cast<int>(s.size()) > hi ||
-                static_cast<int>(s.size()) < target * 0.6) {
+            const int size = static_cast<int>(s.size());
+            if (s.empty() || size > hi || size < lo * 0.6) {
                 continue;
             }
-            if (static_cast<int>(s.size()) < target) {
-                addPiles(s, target - static_cast<int>(s.size()), rng);
+            // Piles make up at most two cards in five, so that the shape still shows.
+            const int want = std::min(target, std::max(lo, static_cast<int>(size / 0.6)));
+            if (size < want) {
+                addPiles(s, want - size, rng);
             }
             if (!place(s, rng)) {
                 continue;
@@ -1347,6 +1348,48 @@ TunedLevel tuneLevel(int number, int shape) {
         }
     }
     return best;
+}
+
+std::optional<TunedLevel> pinnedLevel(int number) {
+    if (!pinned()) {
+        return std::nullopt;
+    }
+    const LevelTuning& t = kTuning[number];
+    std::optional<Level> level = candidate(number, layoutShape(number), t.attempt, t.ease);
+    if (!level || t.deck < kMinDeck || t.deck > kMaxDeck) {
+        return std::nullopt;
+    }
+    level->deck.resize(static_cast<size_t>(t.deck));
+    LevelTuning tuning = t;
+    tuning.shape = static_cast<int>(&layoutShape(number) - kSubShapes.data());
+    return TunedLevel{*level, tuning, true, 0, 0};
+}
+
+DealRates rateOnDeals(int number, const std::string& text, long long firstClock, long long stride,
+                      int deals, std::uint64_t nodeLimit) {
+    const solver::LevelDealer dealer(number - 1, text);
+    solver::Options o;
+    o.bestScore = false;
+    o.goal = 2;
+    o.nodeLimit = nodeLimit;
+    int greedy = 0, star = 0;
+    for (int k = 0; k < deals; ++k) {
+        const solver::Deal deal = dealer.deal(firstClock + k * stride);
+        if (solver::starsFor(solver::playGreedy(deal).cardsLeft) > 0) {
+            ++greedy;
+            ++star;
+            continue;
+        }
+        const solver::Result r = solver::solve(deal, o);
+        star += r.known && r.stars > 0 ? 1 : 0;
+    }
+    return {double(greedy) / deals, double(star) / deals};
+}
+
+bool holdsOnFreshDeals(int number, const Level& level) {
+    // Clocks of their own, apart from the trial deals' and the whole-pack test's.
+    const DealRates r = rateOnDeals(number, toJson(level), 1600000000, 3001, 200, 50000);
+    return r.star >= 0.95 && std::fabs(r.greedy - greedyTarget(number)) <= 0.05;
 }
 
 Level makeLevel(int number, std::string* family) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,25 @@ struct TunedLevel {
 // the chosen one) until one lies near the curve with perfect play ending with a star on nearly
 // every deal; else the best one.
 TunedLevel tuneLevel(int number, int shape = -1);
+
+// The pinned level `number` with its choice, or nothing when there is no pin or it no longer
+// makes a level.
+std::optional<TunedLevel> pinnedLevel(int number);
+
+// The greedy player's and perfect play's rates of a star on `deals` deals of level `number`
+// (its file's `text`) at clocks firstClock + k · stride; perfect play searches where the greedy
+// player fails, and a deal it cannot settle in `nodeLimit` states counts as lost.
+struct DealRates {
+    double greedy = 0;
+    double star = 0;
+};
+DealRates rateOnDeals(int number, const std::string& text, long long firstClock, long long stride,
+                      int deals, std::uint64_t nodeLimit);
+
+// Whether a level meets the aims on 200 deals of clocks of their own (neither the trial deals'
+// nor the whole-pack test's): perfect play ends with a star on 95 % of them and the greedy
+// player's rate lies within 5 points of the curve.
+bool holdsOnFreshDeals(int number, const Level& level);
 
 // The sub-shape the plan gives level `number`, and whether `shape` may stand at level
 // `number` among the sub-shapes `shapes` of all levels (by number − 1): simple enough for the
