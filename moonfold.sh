@@ -5,7 +5,7 @@
 #   ./moonfold.sh play [OPTIONS]   build, make the asset pack and open the game
 #   ./moonfold.sh test             build and run every test headless
 #   ./moonfold.sh sanitize         build and run every test under ASan and UBSan
-#   ./moonfold.sh tsan             build and run the storage tests under ThreadSanitizer
+#   ./moonfold.sh tsan             build and run the storage and hint tests under ThreadSanitizer
 #   ./moonfold.sh release [clang]  build every target optimised (g++, or clang), tests not run
 #   ./moonfold.sh bench            build and run the benchmarks
 #   ./moonfold.sh package          build build/moonfold_VERSION_ARCH.deb and check it
@@ -152,16 +152,22 @@ case "$cmd" in
         ;;
     tsan)
         install_missing
-        # The store checkpoints its log on a thread of its own: its tests, and only they (the
-        # killed-writer test forks, which the thread checker cannot follow).
+        # The store checkpoints its log on a thread of its own, and the hints ask the solver on
+        # one: their tests, and only they (the killed-writer test forks, which the thread
+        # checker cannot follow).
+        # The hint tests deal levels of the asset pack: the default build's when it has one.
+        pack=()
+        if [ -f "$here/build/assets/configs/lang-en.json" ]; then
+            pack=(-DMOONFOLD_PREBUILT_ASSETS="$here/build/assets")
+        fi
         configure build-tsan -DMOONFOLD_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMOONFOLD_BENCH=OFF \
-            -DMOONFOLD_TEST_DEPS=OFF
-        cmake --build build-tsan -j "$jobs" --target test_engine test_progress
+            -DMOONFOLD_TEST_DEPS=OFF "${pack[@]}"
+        cmake --build build-tsan -j "$jobs" --target test_engine test_progress test_solver assets
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
             SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
             ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-            -R '^(LocalStorageTest|UserDataTest|LevelStorage)\.'
+            -R '^(LocalStorageTest|UserDataTest|LevelStorage|HintService)\.'
         ;;
     release)
         install_missing

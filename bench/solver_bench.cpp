@@ -1,5 +1,7 @@
 // The solver on the largest level of the pack (the most table cards, then the longest deck):
-// every shuffle of a series solved once, with the median and the worst time as counters.
+// every shuffle of a series solved once, with the median and the worst time as counters. The
+// hints are timed the same way, from the deal and from points along a game (each must answer
+// within 100 ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,7 +13,9 @@
 #include <vector>
 
 #include "solver/Deal.h"
+#include "solver/Hint.h"
 #include "solver/Solver.h"
+#include "tests/solver/LevelBoard.h"
 
 namespace {
 
@@ -81,6 +85,46 @@ void BM_SolveLargestLevelBestScore(benchmark::State& state) {
     solveShuffles(state, true, 20);
 }
 BENCHMARK(BM_SolveLargestLevelBestScore)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A hint from the deal and from every fourth point of a game that follows the hints, over
+// shuffles of the largest level; `proven` counts the answers whose search finished.
+void BM_HintOnTheLargestLevel(benchmark::State& state) {
+    static const int level = largestLevel();
+    const std::string text = levelText(level);
+    std::vector<double> ms;
+    int proven = 0;
+    for (auto _ : state) {
+        ms.clear();
+        proven = 0;
+        for (int k = 0; k < 20; ++k) {
+            Board board = boardAt(level, text, 1700000000 + k);
+            for (int step = 0;; ++step) {
+                const auto t0 = std::chrono::steady_clock::now();
+                const solver::Hint h = solver::findHint(board);
+                const auto t1 = std::chrono::steady_clock::now();
+                if (step % 4 == 0) {
+                    ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                    proven += h.proven ? 1 : 0;
+                }
+                if (h.move == solver::Hint::Move::Draw) {
+                    board.draw();
+                } else if (h.move == solver::Hint::Move::Play) {
+                    board.playTable(h.card);
+                } else {
+                    break;
+                }
+            }
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["level"] = level;
+    state.counters["hints"] = double(ms.size());
+    state.counters["proven"] = proven;
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+    state.counters["worst_ms"] = ms.back();
+}
+BENCHMARK(BM_HintOnTheLargestLevel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -362,10 +362,16 @@ void LevelSelect::updatePos(float x) {
 }
 
 void LevelSelect::update(float) {
+    // The clouds drift 2 points a frame, moved 4 points every other frame: the same speed and
+    // path, and every other frame repeats the one before, which then costs no drawing.
+    cloudsMoveNow = !cloudsMoveNow;
     const float width = GameCfg::getInstance()->getDesignSize().width;
     for (mf::Sprite* cloud : clouds) {
+        if (!cloudsMoveNow) {
+            break;
+        }
         mf::Vec2 p = cloud->getPosition();
-        p.x -= 2;
+        p.x -= 4;
         if (p.x < -width) {
             p.x += 2 * width;
             p.y = float(mf::random::fraction() * 200.0);

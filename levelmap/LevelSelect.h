@@ -106,6 +106,7 @@ public:
     std::vector<MapSlice*> freeSlices;
     mf::ui::ScrollView* scrollView = nullptr;
     std::array<mf::Sprite*, 2> clouds{};
+    bool cloudsMoveNow = false;  // the clouds move every other frame (see update)
     SettingBtn* settingButton = nullptr;
     GoldLabel* goldLabel = nullptr;
     mf::Node* jumpButton = nullptr;

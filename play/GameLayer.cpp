@@ -32,6 +32,7 @@
 
 #include "play/GameResultLayer.h"
 #include "play/MoreCard.h"
+#include "solver/HintService.h"
 #include "ui/Services.h"
 #include "ui/Settings.h"
 
@@ -195,6 +196,13 @@ void GameLayer::onExit() {
     // A run left before its end (the map, a restart, the home button, the window closed)
     // counts as given up.
     recordRunEnd(false);
+    // The hint worker stops, and a dead-deal panel left in the scene would call back.
+    if (auto* modal = static_cast<ModelLayer*>(deadDealPanel)) {
+        modal->setExitCallback(nullptr);
+        deadDealPanel = nullptr;
+        modal->removeFromParentAndCleanup(true);
+    }
+    hints.reset();
     // A pause panel left in the scene would call back into this layer.
     if (auto* modal = static_cast<ModelLayer*>(pausePanel)) {
         modal->setExitCallback(nullptr);
@@ -311,6 +319,7 @@ void GameLayer::showMenus() {
         }
     });
     addChild(endButton, 150);
+    makeHintButton();
 }
 
 void GameLayer::openMoreCard() {
@@ -523,6 +532,9 @@ void GameLayer::joinLog(CardNode* card) {
 
 void GameLayer::showEvents(const Board::Events& events) {
     using T = Board::EventType;
+    if (!events.empty()) {
+        onBoardChanged();
+    }
     const mf::Size win = winSize();
     for (size_t i = 0; i < events.size(); ++i) {
         const Board::Event& e = events[i];
@@ -820,6 +832,7 @@ void GameLayer::gameSucess() {
 
 void GameLayer::update(float dt) {
     followFocus();
+    pollHint();
     showDeckCount();
     lightningTimer += dt;
     // The strike's pictures are decoded in the background a few seconds ahead, and it waits

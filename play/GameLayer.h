@@ -3,6 +3,7 @@
 #include <deque>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/script/StateDump.h"
 #include "model/CardInfo.h"
 #include "play/RunTally.h"
+#include "solver/Hint.h"
 
 namespace mf {
 class Touch;
@@ -35,6 +37,9 @@ class GameHeaderScore;
 class GameHeaderRight;
 class GameHeaderLeft;
 class SettingBtn;
+namespace solver {
+class HintService;
+}
 
 // The play screen of one level: the view of its `Board`. The board decides every move and
 // holds the score, the gold and the end; the screen asks it to act and animates the events it
@@ -75,7 +80,7 @@ public:
     void onTouchCancelled(mf::Touch* touch);
     void onKeyReleased(int keyCode);
     // Arrows move the focus over the free cards, Enter or Space plays the focused card, D
-    // draws, Z undoes.
+    // draws, Z undoes, H asks for a hint.
     void onPlayKey(mf::KeyCode key);
     bool isFocusable(int id) const;
     // The free card nearest `from`, ahead in `direction` unless that is zero; -1 when none.
@@ -155,6 +160,29 @@ public:
     void restartLevel();
     bool isPaused() const { return paused; }
     mf::Node* getPausePanel() const { return pausePanel; }
+
+    // --- hints (GameLayerHint.cpp) ----------------------------------------------------------
+    // The hint button and the H key: the solver, on a thread of its own, names the move that
+    // keeps the best end still reachable, and the screen shows it as a glow on the card or on
+    // the deck. When no star can be won any more, a panel says so and offers to undo back to
+    // the last point from which one could.
+    void makeHintButton();
+    void askHint();
+    // Hands the answer over once it is ready (every frame; a run with the clock pinned waits
+    // for it, so that the same script gives the same frames).
+    void pollHint();
+    void showHint(const solver::Hint& hint);
+    void clearHintGlow();
+    // Every change of the board: the glow goes, and a question about the old board is dropped.
+    void onBoardChanged();
+    void openDeadDeal();
+    void showRescue(const solver::Rescue& rescue);
+    void closeDeadDeal();
+    // Undoes `steps` moves, one after the other as each lands.
+    void undoSteps(int steps);
+    void writeHintState(mf::StateDump::Writer& w) const;
+    int getHintsUsed() const { return hintsUsed; }
+    mf::ui::Button* getHintButton() const { return hintButton; }
 
     // --- statistics -------------------------------------------------------------------------
     // Counts an event shown into the run's tally; the run's first move records the game.
@@ -242,5 +270,15 @@ public:
     mf::Node* pausePanel = nullptr;  // the modal layer of the pause panel (in the scene)
     mf::Label* deckCountLabel = nullptr;
     int shownDeckCount = -1;
+    // Hints: the worker, the hints asked for in this run, the last answer shown and its glow,
+    // the dead-deal panel (a modal layer in the scene) and the undo steps it still has to take.
+    std::unique_ptr<solver::HintService> hints;
+    int hintsUsed = 0;
+    bool hintShown = false;
+    solver::Hint lastHint;
+    mf::ui::Button* hintButton = nullptr;
+    mf::Node* hintGlow = nullptr;
+    mf::Node* deadDealPanel = nullptr;
+    int undoStepsLeft = 0;
     RunTally tally;
 };

@@ -112,5 +112,7 @@ void GameLayer::onPlayKey(mf::KeyCode key) {
         }
     } else if (key == K('Z')) {
         undo();
+    } else if (key == K('H')) {
+        askHint();
     }
 }

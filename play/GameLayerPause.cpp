@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "model/GameCfg.h"
 #include "play/GameLayer.h"
+#include "play/PanelButton.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
 #include "ui/SceneFlow.h"
@@ -19,25 +20,6 @@ namespace {
 std::string text(const char* key, const char* english) {
     std::string t = GameCfg::getInstance()->getLocalizationString(key);
     return t.empty() || t == key ? english : t;
-}
-
-mf::ui::Button* panelButton(mf::Node* panel, const std::string& title, float y,
-                            std::function<void()> action) {
-    mf::ui::Button* b = mf::ui::Button::create("game/btn_end.png", "game/btn_end_p.png");
-    b->setTitleText(title);
-    b->setTitleFontName(GameCfg::getInstance()->getFontNameBorghs());
-    b->setTitleFontSize(22);
-    b->setTitleColor(mf::Color3B{184, 187, 218});
-    b->setPosition(mf::Vec2(panel->getContentSize().width / 2, y));
-    b->addTouchEventListener([action = std::move(action)](mf::Ref*, mf::ui::TouchEventType type) {
-        if (type == mf::ui::TouchEventType::BEGAN) {
-            sound()->PlayButton();
-        } else if (type == mf::ui::TouchEventType::ENDED) {
-            action();
-        }
-    });
-    panel->addChild(b);
-    return b;
 }
 
 }  // namespace

@@ -103,6 +103,7 @@ void GameLayer::writeState(Writer& w) const {
     w.Int(int(board.deck().size()));
     key(w, "paused");
     w.Bool(paused);
+    writeHintState(w);
     key(w, "pendingBatCards");
     w.Int(board.pendingBatCards());
     // The table card the keys act on, by id; null before the keys were used.

@@ -19,6 +19,5 @@ void GameLayer::recordRunEnd(bool ended) {
 }
 
 int GameLayer::runHintsUsed() const {
-    // The play screen offers no hints yet.
-    return 0;
+    return hintsUsed;
 }

@@ -20,6 +20,9 @@ struct Deal {
     std::vector<CardInfo> table;
     std::vector<CardInfo> deck;
     int plantedSword = 0;  // the id of the table card made a sword card at the deal, or 0
+    // The combo the first play continues: 0 at a deal, more for a position taken from a game
+    // under way (it is not part of the deal file).
+    int combo = 0;
 };
 
 // Deals of one level file, ready to be made for any clock: the file is read and its covering

@@ -177,6 +177,7 @@ public:
             start_.top = deck_[0];
             start_.deckPos = 1;
         }
+        start_.combo = std::uint8_t(std::clamp(deal.combo, 0, kComboCap));
     }
 
     const State<W>& start() const { return start_; }
@@ -337,9 +338,6 @@ private:
 };
 
 template <int W>
-Replay replayOn(const Board<W>& board, const std::vector<int>& moves);
-
-template <int W>
 class Search {
 public:
     Search(const Board<W>& board, const Options& options)
@@ -357,17 +355,21 @@ public:
         const int value = visit(s, std::numeric_limits<int>::max());
         result.nodes = nodes_;
         if (aborted_) {
+            if (incumbentValue_ != std::numeric_limits<int>::max()) {
+                result.partial = true;
+                result.bestFound = score(s, incumbent_);
+            }
             return result;
         }
         result.known = true;
         if (reached_) {
-            // The line on the stack reached the goal; the table holds no values along it.
+            // The line played last reached the goal; the table holds no values along it.
+            Play line = score(s, incumbent_);
             result.cardsLeft = value;
             result.cleared = value == 0;
             result.stars = starsFor(value);
-            const Replay r = replayOn(board_, path_);
-            result.moves = path_;
-            result.score = r.play.score;
+            result.moves = std::move(line.moves);
+            result.score = line.score;
             return result;
         }
         result.cardsLeft = options_.bestScore ? value / kScoreRange : value;
@@ -401,7 +403,8 @@ private:
         if (bound >= beta) {
             return bound;
         }
-        if (++nodes_ > options_.nodeLimit) {
+        if (++nodes_ > options_.nodeLimit || (options_.cancel != nullptr && (nodes_ & 1023) == 0 &&
+                                              options_.cancel->load(std::memory_order_relaxed))) {
             aborted_ = true;
             return 0;
         }
@@ -425,11 +428,11 @@ private:
             const int limit = std::min(beta, best);
             const int childLimit =
                 limit == std::numeric_limits<int>::max() ? limit : limit + points;
-            path_.push_back(move < 0 ? kDraw : board_.card(move).id);
+            path_.push_back(move);
+            pathPoints_ += points;
             const int v = visit(next, childLimit) - points;
-            if (!reached_) {
-                path_.pop_back();
-            }
+            pathPoints_ -= points;
+            path_.pop_back();
             if (v < best) {
                 best = v;
                 bestMove = move;
@@ -453,6 +456,11 @@ private:
         }
         if (bestMove == -2 && count == 0 && !board_.canDraw(s)) {
             best = terminalValue(s);
+            // The best line played out to its end so far, kept for a search that stops early.
+            if (best - pathPoints_ < incumbentValue_) {
+                incumbentValue_ = best - pathPoints_;
+                incumbent_ = path_;
+            }
             reached_ = goal_ >= 0 && best <= goal_;
         }
         if (!aborted_ && !reached_) {
@@ -510,6 +518,23 @@ private:
         return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);
     }
 
+    // Plays `moves` (card indices, -1 a draw) from `s`, adding up the score as the game does.
+    Play score(State<W> s, const std::vector<int>& moves) const {
+        Play line;
+        for (const int m : moves) {
+            if (m < 0) {
+                board_.draw(s);
+                line.moves.push_back(kDraw);
+            } else {
+                line.score += board_.play(s, m);
+                line.moves.push_back(board_.card(m).id);
+            }
+        }
+        line.score += board_.clearBonus(s);
+        line.cardsLeft = s.table.count();
+        return line;
+    }
+
     Play follow(State<W> s) const {
         Play line;
         State<W> scored = s;  // the same moves, with the combo kept for the score
@@ -541,10 +566,14 @@ private:
     Table<W> table_;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
-    // The goal (-1: none) and whether a line has reached it, with that line's moves.
+    // The moves from the start to the state being visited, and the points they scored.
+    std::vector<int> path_;
+    int pathPoints_ = 0;
+    std::vector<int> incumbent_;
+    int incumbentValue_ = std::numeric_limits<int>::max();
+    // The goal (-1: none) and whether a line has reached it (the incumbent is that line).
     int goal_ = -1;
     bool reached_ = false;
-    std::vector<int> path_;
 };
 
 // The greedy player's game; `drawAt`, when given, is called with the deck position and the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,10 +30,24 @@ struct Options {
     // asked for, only whether the goal can be reached). Proving a goal out of reach costs the
     // full search, but most winnable deals answer after a few hundred states.
     int goal = -1;
+    // When set, the search stops as at the node limit soon after this turns true (another
+    // thread may set it while the search runs).
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// A line of moves and where it ends.
+struct Play {
+    int cardsLeft = 0;
+    int score = 0;
+    std::vector<int> moves;
 };
 
 struct Result {
-    bool known = false;  // false: the node limit was hit, and nothing else here holds
+    bool known = false;  // false: the search stopped early, and nothing else here holds
+    // When the search stopped early: the best complete line it had played out to an end
+    // before then, if any. It is a real line, so its end is reachable, but a better one may be.
+    bool partial = false;
+    Play bestFound;
     bool cleared = false;
     int cardsLeft = 0;  // the fewest table cards left
     int stars = 0;      // the stars those cards left give
@@ -48,11 +63,6 @@ int starsFor(int cardsLeft);
 
 // A greedy player who sees only the face-up cards: plays the free matching card that uncovers
 // most (the first in id order among equals), else draws, and stops when it can do neither.
-struct Play {
-    int cardsLeft = 0;
-    int score = 0;
-    std::vector<int> moves;
-};
 Play playGreedy(const Deal& deal);
 
 // The greedy player's cards left on the deal with its deck cut short, for every length at

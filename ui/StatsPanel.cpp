@@ -17,8 +17,8 @@ namespace {
 
 constexpr int kColumns = 7;
 constexpr float kColumnX[kColumns] = {70, 150, 220, 300, 380, 460, 540};
-constexpr float kHeaderY = 196;
-constexpr float kFirstRowY = 168;
+constexpr float kHeaderY = 192;
+constexpr float kFirstRowY = 166;
 constexpr float kRowStep = 26;
 const mf::Color4B kValueColour{255, 214, 120, 255};
 
@@ -186,7 +186,7 @@ void StatsPanel::addOverall() {
     constexpr int kPerColumn = 5;
     for (int i = 0; i < int(std::size(items)); ++i) {
         const float left = i < kPerColumn ? 50 : 320;
-        const float y = kHeight - 76 - 26 * float(i % kPerColumn);
+        const float y = kHeight - 100 - 24 * float(i % kPerColumn);
         addLabel(text(items[i].key, items[i].english), left, y, 18, 0);
         if (mf::Label* v = addLabel(items[i].value, left + 230, y, 18, 1)) {
             v->setTextColor(kValueColour);

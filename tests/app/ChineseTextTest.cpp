@@ -136,7 +136,8 @@ TEST_F(ChineseTextTest, TheStartScreensTheMapAndItsDialogs) {
     expectEveryGlyph(log);
 }
 
-// The play screen, the five-more-cards dialog once the deck is used up, and the result screen.
+// The play screen, the dead-deal panel and the five-more-cards dialog once the deck is used up,
+// and the result screen.
 TEST_F(ChineseTextTest, ThePlayScreenFiveMoreCardsAndTheResult) {
     std::vector<std::string> lines = {"wait 2", "state play"};
     // The deck of level 1, drawn to the end: all its cards but the one laid on the waste pile.
@@ -147,10 +148,14 @@ TEST_F(ChineseTextTest, ThePlayScreenFiveMoreCardsAndTheResult) {
     for (int i = 0; i < draws; ++i) {
         lines.insert(lines.end(), {"tap 477 74", "wait 0.7"});
     }
+    // With the deck gone no star is left: the hint's dead-deal panel, closed by the back key.
+    lines.insert(lines.end(), {"key h", "wait 0.3", "state dead", "key back", "wait 0.3"});
     lines.insert(lines.end(), {"tap 434 74", "wait 1.5", "state more", "tap 10 10", "wait 2.5",
                                "state result", "quit"});
     const std::string log = run(lines, "--level 0");
     expectChinese("play", nullptr);
+    expectChinese("dead", nullptr);
+    EXPECT_NE(readAll(dir / "dead.json").find("\"dead_deal_panel\""), std::string::npos);
     expectChinese("more", "MoreCard");
     expectChinese("result", nullptr);
     EXPECT_NE(readAll(dir / "result.json").find("\"result\":{"), std::string::npos);

@@ -393,12 +393,13 @@ TEST_F(LevelSelectTest, ThePositionIsRestoredWhenTheMapOpensAgain) {
 TEST_F(LevelSelectTest, CloudsDriftLeftAndWrapToTheRightAtANewHeight) {
     LevelSelect* map = openMap();
     mf::Sprite* cloud = map->getCloud(0);
-    cloud->setPosition(-1133, 50);
-    frames(1);
-    EXPECT_FLOAT_EQ(cloud->getPositionX(), -1135);
+    // 2 points a frame, in steps of 4 every other frame.
+    cloud->setPosition(-1130, 50);
+    frames(2);
+    EXPECT_FLOAT_EQ(cloud->getPositionX(), -1134);
     EXPECT_FLOAT_EQ(cloud->getPositionY(), 50);
-    frames(1);
-    EXPECT_FLOAT_EQ(cloud->getPositionX(), 1135);
+    frames(2);
+    EXPECT_FLOAT_EQ(cloud->getPositionX(), 1134);
     EXPECT_GE(cloud->getPositionY(), 0);
     EXPECT_LT(cloud->getPositionY(), 200);
 }

@@ -1,34 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "board/Board.h"
-#include "engine/base/Random.h"
-#include "model/CardInfoManager.h"
-#include "model/Level.h"
 #include "solver/Deal.h"
 #include "solver/Solver.h"
+#include "tests/solver/LevelBoard.h"
 #include "tests/solver/LevelText.h"
 
 namespace {
-
-// The board model dealt as the play screen deals it at `clock`, with no sword held.
-Board boardAt(int level, const std::string& text, long long clock) {
-    mf::random::Source source(static_cast<unsigned>(clock));
-    CCardInfoManager pool;
-    pool.Shuffle(source);
-    const CLevel file(level + 1, text, pool);
-    Board::Deal deal;
-    deal.levelIndex = level;
-    deal.table = file.floatList;
-    deal.deck = file.deckList;
-    return Board::deal(deal, [&source] { return source.fraction(); });
-}
 
 // The solver's compact state against the board model, move for move over seeded random
 // games (sword plays left out, as the solver holds none): the same deal, the same moves
@@ -56,14 +38,7 @@ TEST(BoardDifferential, TheSolversStateFollowsTheBoardMoveForMove) {
             for (int step = 0;; ++step) {
                 const solver::Replay mine = solver::replay(deal, moves);
                 ASSERT_TRUE(mine.legal) << mine.why;
-                std::vector<int> theirs;
-                for (const Board::Move& m : board.legalMoves()) {
-                    if (m.kind == Board::Move::PlayTable) {
-                        theirs.push_back(board.card(m.card).levelId);
-                    } else if (m.kind == Board::Move::Draw) {
-                        theirs.push_back(solver::kDraw);
-                    }
-                }
+                const std::vector<int> theirs = solverMoves(board);
                 ASSERT_EQ(mine.allowed, theirs) << "after " << step << " moves";
                 ASSERT_EQ(mine.play.cardsLeft, board.tableCount()) << "after " << step;
                 ASSERT_EQ(mine.play.score, board.score()) << "after " << step;

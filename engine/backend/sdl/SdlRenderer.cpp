@@ -477,9 +477,8 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
     }
     float left = px[0].position.x, right = left, top = px[0].position.y, bottom = top;
     for (int i = 0; i < 4; ++i) {
-        const SDL_Color& c = px[i].color;
-        // A tint or fade would be rounded twice through a picture of its own.
-        if (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255) {
+        // A tint or fade of the whole picture is kept for the copy; one across it is not.
+        if (std::memcmp(&px[i].color, &px[0].color, sizeof(SDL_Color)) != 0) {
             return false;
         }
         left = std::min(left, px[i].position.x);
@@ -504,11 +503,14 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
     if (w <= 0 || h <= 0) {
         return false;
     }
+    const SDL_Color white{255, 255, 255, 255};
+    const SDL_Color tint = px[0].color;
     SDL_Vertex local[4];
     for (int i = 0; i < 4; ++i) {
         local[i] = px[i];
         local[i].position.x -= ox;
         local[i].position.y -= oy;
+        local[i].color = white;  // the picture is drawn untinted, and tinted as it is copied
     }
     std::string key(sizeof(uint64_t) + 6 * sizeof(uint16_t) + sizeof local, '\0');
     const uint64_t serial = source.serial();
@@ -545,12 +547,11 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
         entry.texture->setPath(source.getPath() + " (turned)");
     }
     cache = static_cast<SdlTexture*>(entry.texture.get());
-    const SDL_Color white{255, 255, 255, 255};
     const float x0 = ox, y0 = oy, x1 = ox + float(w), y1 = oy + float(h);
-    px[0] = SDL_Vertex{SDL_FPoint{x0, y0}, white, SDL_FPoint{0, 0}};
-    px[1] = SDL_Vertex{SDL_FPoint{x1, y0}, white, SDL_FPoint{1, 0}};
-    px[2] = SDL_Vertex{SDL_FPoint{x1, y1}, white, SDL_FPoint{1, 1}};
-    px[3] = SDL_Vertex{SDL_FPoint{x0, y1}, white, SDL_FPoint{0, 1}};
+    px[0] = SDL_Vertex{SDL_FPoint{x0, y0}, tint, SDL_FPoint{0, 0}};
+    px[1] = SDL_Vertex{SDL_FPoint{x1, y0}, tint, SDL_FPoint{1, 0}};
+    px[2] = SDL_Vertex{SDL_FPoint{x1, y1}, tint, SDL_FPoint{1, 1}};
+    px[3] = SDL_Vertex{SDL_FPoint{x0, y1}, tint, SDL_FPoint{0, 1}};
     return true;
 }
 
@@ -834,13 +835,22 @@ SDL_Rect triangleBounds(const SDL_Vertex* v, const int* idx) {
     return SDL_Rect{left, top, int(std::ceil(box[2])) + 1 - left, int(std::ceil(box[3])) + 1 - top};
 }
 
-// Adds `r` to the list, merging it with every rectangle it touches.
+long areaOf(const SDL_Rect& r) {
+    return long(r.w) * long(r.h);
+}
+
+// Adds `r` to the list, merging it with every rectangle it overlaps whose union with it is no
+// larger than the two together. Others may overlap it: a region is drawn again whole, so
+// drawing some pixels twice costs time, not correctness (two clouds at different heights
+// would otherwise make one region of all the rows between them).
 void addDirty(std::vector<SDL_Rect>& rects, SDL_Rect r) {
     for (bool merged = true; merged;) {
         merged = false;
         for (auto it = rects.begin(); it != rects.end(); ++it) {
-            if (SDL_HasIntersection(&*it, &r) == SDL_TRUE) {
-                SDL_UnionRect(&*it, &r, &r);
+            SDL_Rect both;
+            if (SDL_HasIntersection(&*it, &r) == SDL_TRUE &&
+                (SDL_UnionRect(&*it, &r, &both), areaOf(both) <= areaOf(*it) + areaOf(r))) {
+                r = both;
                 rects.erase(it);
                 merged = true;
                 break;
@@ -952,7 +962,7 @@ bool SdlRenderer::findDirty() {
     long area = 0;
     for (SDL_Rect& r : _dirty) {
         SDL_IntersectRect(&r, &frame, &r);
-        area += long(r.w) * long(r.h);
+        area += areaOf(r);
     }
     // Redrawing most of the frame in parts costs more than drawing it whole.
     return !_dirty.empty() && area * 10 < long(b.width) * long(b.height) * 7;

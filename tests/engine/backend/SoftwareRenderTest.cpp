@@ -157,7 +157,7 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
         {"turned and scaled down", 2, 70.3f, 44.9f, 2.4f, 0.6f, 255, true},
         {"scaled, off the frame by whole pixels", 2, 4.0f, 62.0f, 0.0f, 1.5f, 255, true},
         {"turned, off the frame between pixels", 2, 2.3f, 60.6f, 0.5f, 1.0f, 255, false},
-        {"faded", 2, 30.4f, 20.7f, 0.3f, 1.0f, 128, false},
+        {"faded", 2, 30.4f, 20.7f, 0.3f, 1.0f, 128, true},
         {"see-through", 1, 30.4f, 20.7f, 0.3f, 1.0f, 255, true},
     };
     const size_t start = SdlTexture::liveCount();
@@ -178,9 +178,9 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
             a->present();
         }
         // The first frame goes through the triangle filler; the last copies the kept picture.
-        // The filler and the copy round a see-through pixel's blend each their own way, a
-        // level or two apart; every other pixel is the same.
-        if (c.texture == 2) {
+        // The filler and the copy round the blend of a see-through or faded pixel each their
+        // own way, a level or two apart; every other pixel is the same.
+        if (c.texture == 2 && c.alpha == 255) {
             EXPECT_EQ(frames[0], frames[2]);
         } else {
             ASSERT_EQ(frames[0].size(), frames[2].size());

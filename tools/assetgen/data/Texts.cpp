@@ -39,6 +39,14 @@ const std::vector<UiText>& uiTexts() {
         {"pause_leave_message", "This run will be lost.", "本局进度将会丢失。"},
         {"pause_leave", "LEAVE", "离开"},
         {"pause_stay", "STAY", "留下"},
+        // Hints and the dead deal.
+        {"dead_deal_title", "NO STAR LEFT", "无星可得"},
+        {"dead_deal_message", "No line from here can still win a star.",
+         "从这里走下去，已经赢不到星星了。"},
+        {"dead_deal_searching", "Looking back for a way...", "正在往回寻找出路……"},
+        {"dead_deal_none", "No earlier point can win one either.", "之前的每一步也都赢不到星星。"},
+        {"dead_deal_undo", "UNDO %d", "撤销%d步"},
+        {"dead_deal_play_on", "PLAY ON", "继续"},
         // Statistics panel.
         {"stats_title", "STATISTICS", "统计"},
         {"stats_games", "Games", "局数"},

@@ -113,6 +113,9 @@ bool tuneLevels(const std::filesystem::path& file) {
             tries[static_cast<size_t>(k - 1)] = t;
         });
         for (const levels::TunedLevel& t : tries) {
+            if (t.level.cards.empty()) {
+                continue;  // that sub-shape made no candidate at all
+            }
             const bool better = t.met ? !best.met
                                       : !best.met && std::pair(t.losses, t.miss) <
                                                          std::pair(best.losses, best.miss);

@@ -155,6 +155,28 @@ void drawCardsLeft(PicturePack& pack) {
     }
 }
 
+// The glow a hint puts around a card (the deck is shown it scaled): warm moonlight around the
+// card's edge, clear over the card itself so that the face still reads.
+void drawHintGlow(PicturePack& pack) {
+    constexpr double kW = 77.4, kH = 113.4, kPad = 28;
+    Canvas c(int(kW + 2 * kPad), int(kH + 2 * kPad));
+    const auto edge = [](cairo_t* t) { roundedRect(t, kPad - 8, kPad - 8, kW + 16, kH + 16, 14); };
+    // Twice, so that the glow reads on the bright card faces as well as on the night sky.
+    softShadow(c, edge, 0, 0, 12, hex(0xffc030, 1));
+    softShadow(c, edge, 0, 0, 6, hex(0xffe080, 1));
+    cairo_t* cr = c.cr();
+    cairo_save(cr);
+    roundedRect(cr, kPad - 3, kPad - 3, kW + 6, kH + 6, 10);
+    cairo_set_line_width(cr, 4);
+    setColor(cr, hex(0xfff8d8, 1));
+    cairo_stroke(cr);
+    roundedRect(cr, kPad + 1, kPad + 1, kW - 2, kH - 2, 7);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    pack.add("effect/hint_glow.png", c);
+}
+
 void drawUndo(PicturePack& pack) {
     Canvas c(84, 84);
     softShadow(
@@ -196,6 +218,7 @@ void drawEffects(PicturePack& pack) {
     drawCombo(pack);
     drawCardsLeft(pack);
     drawUndo(pack);
+    drawHintGlow(pack);
     drawBanners(pack);
 }
 

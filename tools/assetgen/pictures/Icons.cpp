@@ -88,6 +88,25 @@ std::vector<Shape> shapesOf(Icon icon) {
                          0});
             break;
         }
+        case Icon::Bulb:
+            // A light bulb: the glass, its screw base in two bands, and three short rays.
+            s.push_back({[](cairo_t* cr) {
+                             cairo_arc(cr, 0, -0.1, 0.25, kPi * 0.78, kPi * 2.22);
+                             cairo_line_to(cr, 0.1, 0.22);
+                             cairo_line_to(cr, -0.1, 0.22);
+                             cairo_close_path(cr);
+                             cairo_rectangle(cr, -0.11, 0.26, 0.22, 0.07);
+                             cairo_rectangle(cr, -0.08, 0.36, 0.16, 0.07);
+                         },
+                         0});
+            s.push_back({[](cairo_t* cr) {
+                             for (const double a : {-kPi * 0.5, -kPi * 0.18, -kPi * 0.82}) {
+                                 cairo_move_to(cr, 0.33 * std::cos(a), -0.1 + 0.33 * std::sin(a));
+                                 cairo_line_to(cr, 0.45 * std::cos(a), -0.1 + 0.45 * std::sin(a));
+                             }
+                         },
+                         0.06});
+            break;
         case Icon::Star:
             s.push_back({[](cairo_t* cr) { starPath(cr, 0, 0.03, 0.46, 0.21, 5); }, 0});
             break;

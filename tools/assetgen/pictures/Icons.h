@@ -21,6 +21,7 @@ enum class Icon {
     Refresh,
     Pointer,
     Undo,
+    Bulb,
     Chart,  // three bars rising to the right
 };
 

@@ -326,6 +326,7 @@ void drawButtons(PicturePack& pack) {
     writeButton(pack, "common/btn_stats", 72, 72, Shape::Round, blue, Icon::Chart, 0.5);
     writeButton(pack, "map/btn_current", 80, 80, Shape::Round, gold, Icon::Pointer, 0.55);
     writeButton(pack, "game/btn_refresh", 78, 78, Shape::Round, blue, Icon::Refresh, 0.6);
+    writeButton(pack, "game/btn_hint", 78, 78, Shape::Round, gold, Icon::Bulb, 0.62);
     // The settings gear: the back, and the selected look that covers it.
     for (int selected = 0; selected <= 1; ++selected) {
         Canvas c(80, 80);
