@@ -152,9 +152,9 @@ case "$cmd" in
         ;;
     tsan)
         install_missing
-        # The store checkpoints its log on a thread of its own, and the hints ask the solver on
-        # one: their tests, and only they (the killed-writer test forks, which the thread
-        # checker cannot follow).
+        # The store checkpoints its log on a thread of its own, the hints ask the solver on one,
+        # and the daily deals are made on threads of their own: their tests, and only they (the
+        # killed-writer test forks, which the thread checker cannot follow).
         # The hint tests deal levels of the asset pack: the default build's when it has one.
         pack=()
         if [ -f "$here/build/assets/configs/lang-en.json" ]; then
@@ -163,11 +163,11 @@ case "$cmd" in
         configure build-tsan -DMOONFOLD_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DMOONFOLD_BENCH=OFF \
             -DMOONFOLD_TEST_DEPS=OFF "${pack[@]}"
-        cmake --build build-tsan -j "$jobs" --target test_engine test_progress test_solver assets
+        cmake --build build-tsan -j "$jobs" --target test_engine test_progress test_solver test_daily assets
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
             SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
             ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-            -R '^(LocalStorageTest|UserDataTest|LevelStorage|HintService)\.'
+            -R '^(LocalStorageTest|UserDataTest|LevelStorage|HintService|DailyDeals)\.'
         ;;
     release)
         install_missing

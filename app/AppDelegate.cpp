@@ -2,7 +2,9 @@
 
 #include "app/LoadingLayer.h"
 #include "app/WelcomeScene.h"
+#include "daily/DailyDeal.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/Singleton.h"
@@ -24,10 +26,24 @@
 #define MOONFOLD_APP_ID "MNFLD00001"
 #endif
 
+mf::Scene* dailyDealScene(const daily::Date& date) {
+    daily::DailyDeals& deals = daily::DailyDeals::instance();
+    if (deals.find(date) == nullptr) {
+        // Asked for before the solver has done (it runs from the moment the day is shown): the
+        // deal is waited for, and the wait is told.
+        const double start = mf::clock::monotonic();
+        deals.get(date);
+        mf::log("daily: waited %.0f ms for the deal of %s", (mf::clock::monotonic() - start) * 1000,
+                daily::toString(date).c_str());
+    }
+    return GameLayer::dailyScene(deals.get(date));
+}
+
 void installSceneFlow() {
     SceneFlow::install({[] { return WelcomeScene::createScene(); },
                         [] { return LevelSelect::scene(); },
-                        [](int levelIndex) { return GameLayer::scene(levelIndex); }});
+                        [](int levelIndex) { return GameLayer::scene(levelIndex); },
+                        [](const daily::Date& date) { return dailyDealScene(date); }});
 }
 
 AppDelegate::AppDelegate() = default;

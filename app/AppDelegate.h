@@ -2,7 +2,12 @@
 
 #include <functional>
 
+#include "daily/DailyDate.h"
 #include "engine/base/Application.h"
+
+namespace mf {
+class Scene;
+}
 
 class AppDelegate : public mf::Application {
 public:
@@ -41,3 +46,6 @@ private:
 // Tells the screens how to make the ones they lead to (the welcome scene, the map, a level's
 // play screen). Start-up calls it; tests that run whole flows call it too.
 void installSceneFlow();
+
+// The play screen of the daily deal of `date` (waiting for the solver when it has not done).
+mf::Scene* dailyDealScene(const daily::Date& date);

@@ -1,9 +1,11 @@
 #include "app/GameOptions.h"
 
 #include <charconv>
+#include <optional>
 #include <string>
 
 #include "app/AppDelegate.h"
+#include "daily/DailyDeal.h"
 #include "engine/director/Director.h"
 #include "engine/platform/Options.h"
 #include "levelmap/LevelSelect.h"
@@ -33,6 +35,20 @@ void addGameOptions(mf::OptionParser& parser, AppDelegate& app) {
             return true;
         },
         "N");
+    parser.addOption(
+        "--daily", true, "open the play screen of the daily deal of that date directly",
+        [&app](const std::string& v) {
+            const std::optional<daily::Date> date = daily::parseDate(v);
+            if (!date) {
+                return false;
+            }
+            // The solver starts at once; the first scene waits for it if it must.
+            daily::DailyDeals::instance().request(*date);
+            app.setFirstScene(
+                [d = *date] { mf::Director::getInstance()->runWithScene(dailyDealScene(d)); });
+            return true;
+        },
+        "YYYY-MM-DD");
     parser.addOption("--map", false, "open the level map directly", [&app](const std::string&) {
         app.setFirstScene([] { mf::Director::getInstance()->runWithScene(LevelSelect::scene()); });
         return true;

@@ -5,5 +5,5 @@ class OptionParser;
 }
 class AppDelegate;
 
-// The game's own command-line options (--level, --ads), added to the engine's.
+// The game's own command-line options (--level, --daily, --map, --ads), added to the engine's.
 void addGameOptions(mf::OptionParser& parser, AppDelegate& app);

@@ -7,6 +7,7 @@
 #include "engine/director/Director.h"
 #include "engine/render/Sprite.h"
 #include "progress/UserData.h"
+#include "ui/AccessPanel.h"
 #include "ui/DialogPreload.h"
 #include "ui/MusicManager.h"
 
@@ -44,6 +45,7 @@ void LoadingLayer::onEnter() {
 
 void LoadingLayer::loadRes(float) {
     mf::Singleton<UserData>::getInstance();
+    applyAccessibility();
     mf::Singleton<MusicManager>::getInstance();
     preloadDialogPictures();
     mf::Director::getInstance()->replaceScene(WelcomeScene::createScene());

@@ -18,6 +18,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ScrollView.h"
+#include "levelmap/DailyCalendar.h"
 #include "levelmap/MapBtnUnit.h"
 #include "levelmap/RateNode.h"
 #include "model/GameCfg.h"
@@ -194,6 +195,10 @@ bool LevelSelect::init() {
     }
     scheduleUpdate();
     addCornerWidgets();
+    if (mf::ui::Button* dailyButton = makeDailyButton()) {
+        dailyButton->setPosition(mf::Vec2(design.width - 56, design.height - 52));
+        addChild(dailyButton);
+    }
     restoreScroll();
     return true;
 }

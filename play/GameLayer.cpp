@@ -33,6 +33,7 @@
 #include "play/GameResultLayer.h"
 #include "play/MoreCard.h"
 #include "solver/HintService.h"
+#include "ui/AccessPanel.h"
 #include "ui/Services.h"
 #include "ui/Settings.h"
 
@@ -85,7 +86,18 @@ GameLayer* GameLayer::create(int levelIndex) {
     return mf::createRef<GameLayer>(levelIndex);
 }
 
-GameLayer::~GameLayer() = default;
+mf::Scene* GameLayer::dailyScene(const daily::DailyDeal& deal) {
+    mf::Scene* s = mf::Scene::create();
+    s->setName("GameLayer");
+    if (GameLayer* layer = mf::createRef<GameLayer>(deal)) {
+        s->addChild(layer);
+    }
+    return s;
+}
+
+GameLayer::~GameLayer() {
+    accessConnection.disconnect();
+}
 
 bool GameLayer::inRect(const mf::Vec2& centre, int rotation, const mf::Vec2& point, float width,
                        float height, float reach) {
@@ -93,6 +105,31 @@ bool GameLayer::inRect(const mf::Vec2& centre, int rotation, const mf::Vec2& poi
 }
 
 bool GameLayer::init(int index) {
+    return setUp(
+        index,
+        [index] {
+            CLevel level(index + 1);
+            Board::Deal deal;
+            deal.table = level.floatList;
+            deal.deck = level.deckList;
+            return deal;
+        },
+        [] { return mf::random::fraction(); });
+}
+
+bool GameLayer::init(const daily::DailyDeal& deal) {
+    dailyPlay = daily::DailyPlay{deal.date, deal.par};
+    mf::log("GameLayer: the daily deal of %s, par %d", daily::toString(deal.date).c_str(),
+            deal.par);
+    daily::BoardDeal dealt = daily::boardDeal(deal);
+    const double swordDraw = dealt.swordDraw;
+    return setUp(
+        deal.levelIndex, [&dealt] { return std::move(dealt.deal); },
+        [swordDraw] { return swordDraw; });
+}
+
+bool GameLayer::setUp(int index, const std::function<Board::Deal()>& makeDeal,
+                      const std::function<double()>& swordDraw) {
     if (!mf::Layer::init()) {
         return false;
     }
@@ -102,8 +139,10 @@ bool GameLayer::init(int index) {
     levelIndex = index;
     sound()->PlayBackGroundMusic(
         rules::musicTrack(levelIndex, [] { return mf::random::fraction(); }));
-    deckPos = mf::Vec2(win.width / 2 - 134, 74);
-    wastePos = mf::Vec2(win.width / 2 + 69, 76);
+    applyAccessibility();
+    leftHanded = store()->access().leftHanded;
+    placeDeckAndWaste();
+    accessConnection = store()->accessChanged.connect([this] { onAccessChanged(); });
 
     background = mf::Sprite::create("game/bk.png");
     background->setPosition(screenCentre());
@@ -124,12 +163,9 @@ bool GameLayer::init(int index) {
     keys->onKeyPressed = [this](mf::KeyCode k) { onPlayKey(k); };
     events->addEventListenerWithSceneGraphPriority(keys, this);
 
-    // The board: the level file's cards, the held swords and the sword draw.
-    CLevel level(levelIndex + 1);
-    Board::Deal deal;
+    // The board: the level's cards, the held swords and the sword draw.
+    Board::Deal deal = makeDeal();
     deal.levelIndex = levelIndex;
-    deal.table = level.floatList;
-    deal.deck = level.deckList;
     for (int n : mf::Singleton<UserData>::getInstance()->GetSwords()) {
         if (n < 1 || n > 13) {
             mf::log("GameLayer::initSword stored sword %d is not a card number; skipped", n);
@@ -137,9 +173,9 @@ bool GameLayer::init(int index) {
         deal.heldSwords.push_back(n);
     }
     deal.winSize = win;
-    board = Board::deal(
-        deal, [] { return mf::random::fraction(); },
-        [](int lower, int upper) { mf::logDebug("collision %d, %d", lower, upper); });
+    board = Board::deal(deal, swordDraw, [](int lower, int upper) {
+        mf::logDebug("collision %d, %d", lower, upper);
+    });
     views.assign(board.cards().size(), nullptr);
 
     // The table: a view for every card, each lying on the earlier ones it overlaps.
@@ -163,6 +199,18 @@ bool GameLayer::init(int index) {
     }
 
     showMenus();
+    if (dailyPlay) {
+        // The day's par, under the score.
+        mf::Label* par = mf::Label::createWithTTF(daily::parText(dailyPlay->par),
+                                                  GameCfg::getInstance()->getFontNameBorghs(), 18);
+        if (par != nullptr) {
+            par->setName("daily_par");
+            par->setTextColor(mf::Color4B{255, 240, 190, 255});
+            par->enableOutline(mf::Color4B{40, 30, 80, 255}, 2);
+            par->setPosition(win.width / 2, win.height - 66);
+            addChild(par, 160);
+        }
+    }
 
     // The deck, with the card the deal opened the waste pile with still on top of it: it
     // flies there first.
@@ -352,8 +400,9 @@ void GameLayer::flyInCard(CardNode* card, float x, float y, float rotation, int 
     }
     const double p = mf::random::fraction();
     card->setPosition(rules::flyInStart(style, p, mf::Vec2(x, y), winSize()));
-    card->runAction(mf::Spawn::create(mf::MoveTo::create(1, mf::Vec2(x, y)),
-                                      mf::RotateTo::create(1, rotation)));
+    card->runAction(flightOrFade(1, mf::Vec2(x, y),
+                                 mf::Spawn::create(mf::MoveTo::create(1, mf::Vec2(x, y)),
+                                                   mf::RotateTo::create(1, rotation))));
 }
 
 void GameLayer::gameStart() {
@@ -508,11 +557,15 @@ void GameLayer::flyToWaste(CardNode* mover) {
     mover->setRotation(0);
     movingCards += 1;
     mover->runAction(mf::Sequence::create(
-        mf::MoveBy::create(0.1f, mf::Vec2(0, 20)),
-        mf::Spawn::create(mf::MoveTo::create(hop.halfTime, mid),
-                          mf::RotateBy::create(hop.halfTime, mf::Vec3(0, -hop.tilt, -hop.tilt))),
-        mf::Spawn::create(mf::MoveTo::create(hop.halfTime, wastePos),
-                          mf::RotateBy::create(hop.halfTime, mf::Vec3(0, hop.tilt, hop.tilt))),
+        flightOrFade(0.1f + 2 * hop.halfTime, wastePos,
+                     mf::Sequence::create(
+                         mf::MoveBy::create(0.1f, mf::Vec2(0, 20)),
+                         mf::Spawn::create(
+                             mf::MoveTo::create(hop.halfTime, mid),
+                             mf::RotateBy::create(hop.halfTime, mf::Vec3(0, -hop.tilt, -hop.tilt))),
+                         mf::Spawn::create(
+                             mf::MoveTo::create(hop.halfTime, wastePos),
+                             mf::RotateBy::create(hop.halfTime, mf::Vec3(0, hop.tilt, hop.tilt))))),
         mf::DelayTime::create(0.05f), mf::Place::create(wastePos),
         mf::CallFunc::create([this] { movingCards -= 1; })));
     wasteCards.push_back(mover);
@@ -689,11 +742,12 @@ void GameLayer::popFromDeck(CardNode* card, bool first) {
 
     mf::Sequence* move = nullptr;
     if (first) {
-        move = mf::Sequence::create(
-            XpMoveTo::create(0.5f, wastePos), mf::CallFunc::create([this] { poppingCards -= 1; }),
-            mf::DelayTime::create(0.5f), mf::CallFunc::create([this] { gameStart(); }));
+        move = mf::Sequence::create(flightOrFade(0.5f, wastePos, XpMoveTo::create(0.5f, wastePos)),
+                                    mf::CallFunc::create([this] { poppingCards -= 1; }),
+                                    mf::DelayTime::create(0.5f),
+                                    mf::CallFunc::create([this] { gameStart(); }));
     } else {
-        move = mf::Sequence::create(XpMoveTo::create(0.5f, wastePos),
+        move = mf::Sequence::create(flightOrFade(0.5f, wastePos, XpMoveTo::create(0.5f, wastePos)),
                                     mf::CallFunc::create([this] { poppingCards -= 1; }));
         undoLog.push_back({card});
         showUndoHint();
@@ -720,11 +774,11 @@ void GameLayer::popBackCard(CardNode* card, int, const mf::Vec2& target) {
     card->stopAllActions();
     card->SetFront(true);
     card->TurnOverBack(0.3f);
-    card->runAction(
-        mf::Sequence::create(XpMoveTo::create(0.3f, target), mf::CallFunc::create([this, card] {
-                                 reorderChild(card, 150);
-                                 poppingCards -= 1;
-                             })));
+    card->runAction(mf::Sequence::create(flightOrFade(0.3f, target, XpMoveTo::create(0.3f, target)),
+                                         mf::CallFunc::create([this, card] {
+                                             reorderChild(card, 150);
+                                             poppingCards -= 1;
+                                         })));
 }
 
 // --- score, gold and the end ------------------------------------------------------------------
@@ -815,7 +869,9 @@ void GameLayer::gameSucess() {
         curve.endPosition = scoreHeader->getPosition();
         card->runAction(mf::Sequence::create(
             mf::DelayTime::create(delay),
-            mf::Spawn::create(mf::BezierTo::create(2, curve), mf::ScaleTo::create(2, 0.8f)),
+            flightOrFade(
+                2, curve.endPosition,
+                mf::Spawn::create(mf::BezierTo::create(2, curve), mf::ScaleTo::create(2, 0.8f))),
             mf::CallFunc::create([this] { addScoreCallback(rules::kDeckBonus); }),
             mf::RemoveSelf::create(true)));
         card->runAction(
@@ -833,6 +889,8 @@ void GameLayer::gameSucess() {
 void GameLayer::update(float dt) {
     followFocus();
     pollHint();
+    moveToHands();
+    showHover();
     showDeckCount();
     lightningTimer += dt;
     // The strike's pictures are decoded in the background a few seconds ahead, and it waits
@@ -846,10 +904,13 @@ void GameLayer::update(float dt) {
         lightningTimer = 0;
         lightningFetched = false;
         if (background != nullptr) {
-            mf::Sprite* flash = XpGameEffect::GetLightning();
-            flash->setAnchorPoint(mf::Vec2(0, 1));
-            flash->setPosition(0, winSize().height);
-            background->addChild(flash);
+            // Reduced motion keeps the sky still: the strike's timing stays, its flash goes.
+            if (!store()->access().reducedMotion) {
+                mf::Sprite* flash = XpGameEffect::GetLightning();
+                flash->setAnchorPoint(mf::Vec2(0, 1));
+                flash->setPosition(0, winSize().height);
+                background->addChild(flash);
+            }
         }
     }
     if (!board.isPlayable()) {
@@ -894,7 +955,7 @@ void GameLayer::ShowGameScore() {
     // coin the board has, landed in the header or not.
     showEvents(board.giveUp());
     recordRunEnd(true);
-    if (GameResultLayer* result = GameResultLayer::create(board.result())) {
+    if (GameResultLayer* result = GameResultLayer::create(board.result(), dailyPlay)) {
         addChild(result, 500);
     }
     resultShown = true;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "board/Board.h"
 
 #include "board/Rules.h"
+#include "daily/DailyDeal.h"
+#include "engine/base/Signals.h"
 #include "engine/base/Types.h"
 #include "engine/input/Touch.h"
 #include "engine/scene/Scene.h"
@@ -57,6 +61,10 @@ public:
     static mf::Scene* scene(int levelIndex);
     static GameLayer* create(int levelIndex);
     bool init(int levelIndex);
+    // The play screen of a daily deal: the same board and screen as a level's, dealt from the
+    // day's layout and shuffle. Its end is kept as the day's, never as the level's.
+    static mf::Scene* dailyScene(const daily::DailyDeal& deal);
+    bool init(const daily::DailyDeal& deal);
     ~GameLayer() override;
     const char* typeName() const override { return "GameLayer"; }
     // While the layer runs, the state dump carries its board under "game".
@@ -68,6 +76,11 @@ public:
                        float height, float reach);
 
     // --- set-up and deal --------------------------------------------------------------------
+    // Sets the screen up for level `index` with the deal `makeDeal` gives (made after the music
+    // is chosen, as the level's pool shuffle reseeds the shared generator) and the draw that
+    // decides a planted sword.
+    bool setUp(int index, const std::function<Board::Deal()>& makeDeal,
+               const std::function<double()>& swordDraw);
     void showMenus();
     mf::Vec2 getDeckCardPosi(int index) const;
     void flyInCard(CardNode* card, float x, float y, float rotation, int style);
@@ -141,6 +154,20 @@ public:
     static mf::Vec2 swordSlotPosition(int i);
     static float swordSlotRotation(int i);
 
+    // --- accessibility ----------------------------------------------------------------------
+    // The deck and waste positions for the chosen hand.
+    void placeDeckAndWaste();
+    // A point of the right-handed layout on the side of the chosen hand.
+    static mf::Vec2 mirrored(const mf::Vec2& p);
+    // Follows a change of the choices: cards drawn anew, the hand side once the board is quiet.
+    void onAccessChanged();
+    void moveToHands();
+    // The free, face-up table card under `at` when it can be played now, or nullptr.
+    CardNode* playableUnder(const mf::Vec2& at) const;
+    // Lights up the playable card under the mouse ("Show playable cards").
+    void showHover();
+    mf::Sprite* getHoverGlow() const { return hoverGlow; }
+
     // --- undo -------------------------------------------------------------------------------
     void undo();
     void clearLog();
@@ -211,6 +238,8 @@ public:
     // Gives a card another face on the board and on the screen (for staging a test position).
     void stageFace(CardNode* card, CardSuit suit, int number);
     int getLevelIndex() const { return levelIndex; }
+    // The daily deal shown, if it is one.
+    const std::optional<daily::DailyPlay>& getDaily() const { return dailyPlay; }
     int getFloatCardCount() const { return int(floatCards.size()); }
     const std::map<int, CardNode*>& getFloatCards() const { return floatCards; }
     const std::deque<CardNode*>& getDeckCards() const { return deckCards; }
@@ -250,6 +279,7 @@ public:
     mf::Vec2 deckPos;
     mf::Vec2 wastePos;
     int levelIndex = 0;
+    std::optional<daily::DailyPlay> dailyPlay;
     GameHeaderScore* scoreHeader = nullptr;
     GameHeaderRight* goldHeader = nullptr;
     GameHeaderLeft* toolHeader = nullptr;
@@ -281,4 +311,8 @@ public:
     mf::Node* deadDealPanel = nullptr;
     int undoStepsLeft = 0;
     RunTally tally;
+    mf::Sprite* hoverGlow = nullptr;
+    bool leftHanded = false;    // the hand the deck and waste pile are laid out for
+    bool handsPending = false;  // the hand changed; the layout follows once the board is quiet
+    mf::Connection accessConnection;
 };

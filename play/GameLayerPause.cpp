@@ -123,9 +123,18 @@ void GameLayer::leaveToMap() {
 }
 
 void GameLayer::restartLevel() {
-    mf::log("GameLayer: restart level %d", levelIndex + 1);
     resumeFromPause();
-    // The same level dealt again from its file, with a new shuffle and nothing of this run.
+    // The same level dealt again from its file, with a new shuffle and nothing of this run; a
+    // daily deal is dealt again as it was, with nothing of this run.
+    if (dailyPlay) {
+        mf::log("GameLayer: restart the daily deal of %s",
+                daily::toString(dailyPlay->date).c_str());
+        if (mf::Scene* again = SceneFlow::dailyDeal(dailyPlay->date)) {
+            mf::Director::getInstance()->replaceScene(again);
+        }
+        return;
+    }
+    mf::log("GameLayer: restart level %d", levelIndex + 1);
     if (mf::Scene* again = SceneFlow::level(levelIndex)) {
         mf::Director::getInstance()->replaceScene(again);
     }

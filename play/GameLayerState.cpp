@@ -90,6 +90,19 @@ void GameLayer::writeState(Writer& w) const {
     w.StartObject();
     key(w, "levelIndex");
     w.Int(levelIndex);
+    // The daily deal's date and par; null on a level.
+    key(w, "daily");
+    if (dailyPlay) {
+        w.StartObject();
+        key(w, "date");
+        const std::string date = daily::toString(dailyPlay->date);
+        w.String(date.c_str());
+        key(w, "par");
+        w.Int(dailyPlay->par);
+        w.EndObject();
+    } else {
+        w.Null();
+    }
     const rules::Releases released = board.releases();
     key(w, "comboCount");
     w.Int(board.comboCount());

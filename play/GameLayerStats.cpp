@@ -2,14 +2,16 @@
 #include "play/GameLayer.h"
 #include "ui/Services.h"
 
+// A daily deal is kept as the day's alone ("daily"): it adds nothing to the statistics, whose
+// counters belong to the levels.
 void GameLayer::tallyEvent(const Board::Event& event) {
-    if (tally.see(event, board)) {
+    if (tally.see(event, board) && !dailyPlay) {
         store()->RecordGameStart(levelIndex);
     }
 }
 
 void GameLayer::recordRunEnd(bool ended) {
-    if (!tally.started() || tally.finished()) {
+    if (!tally.started() || tally.finished() || dailyPlay) {
         return;
     }
     tally.finish();

@@ -35,16 +35,35 @@ void toSlot(CardNode* sword, int i, bool rescale) {
 
 }  // namespace
 
+namespace {
+
+// The slot of the layout configuration that sword slot `i` takes. The left-handed row is the
+// mirror image of the fan, taken from its other end, so that the lower swords still lie to the
+// left under the higher ones and every corner index shows.
+const GameCfg::SwordSlot& swordSlot(int i) {
+    const int slot = std::clamp(i, 0, GameCfg::kSwordSlots - 1);
+    return GameCfg::getInstance()->getSwordSlot(
+        store()->access().leftHanded ? GameCfg::kSwordSlots - 1 - slot : slot);
+}
+
+}  // namespace
+
 mf::Vec2 GameLayer::swordSlotPosition(int i) {
-    const GameCfg::SwordSlot& s =
-        GameCfg::getInstance()->getSwordSlot(std::clamp(i, 0, GameCfg::kSwordSlots - 1));
-    return {s.x, s.y};
+    const GameCfg::SwordSlot& s = swordSlot(i);
+    if (!store()->access().leftHanded) {
+        return {s.x, s.y};
+    }
+    // The mirrored fan keeps clear of the settings button in the bottom left corner (its right
+    // edge is at 90): narrow screens would put the lowest swords under it.
+    constexpr float kClearX = 90 + kCardWidth / 2 + 10;
+    const mf::Vec2 lowest = mirrored({swordSlot(0).x, 0});
+    return mirrored({s.x, s.y}) + mf::Vec2(std::max(0.0f, kClearX - lowest.x), 0);
 }
 
 float GameLayer::swordSlotRotation(int i) {
-    return GameCfg::getInstance()
-        ->getSwordSlot(std::clamp(i, 0, GameCfg::kSwordSlots - 1))
-        .rotation;
+    // The mirrored fan leans the other way.
+    const float r = swordSlot(i).rotation;
+    return store()->access().leftHanded ? -r : r;
 }
 
 void GameLayer::initSword() {
@@ -58,10 +77,16 @@ void GameLayer::initSword() {
         swordRow.push_back(sword);
         mf::log("sword card number %d", n);
         sword->setPosition(wastePos.x + winSize().width / 2, 0);
-        sword->runAction(mf::Sequence::create(
-            mf::MoveTo::create(0.3f, swordSlotPosition(6)),
-            mf::Spawn::create(mf::MoveTo::create(0.3f, swordSlotPosition(k)),
-                              mf::RotateTo::create(0.3f, swordSlotRotation(k)))));
+        sword->runAction(
+            flightOrFade(0.6f, swordSlotPosition(k),
+                         mf::Sequence::create(
+                             mf::MoveTo::create(0.3f, swordSlotPosition(6)),
+                             mf::Spawn::create(mf::MoveTo::create(0.3f, swordSlotPosition(k)),
+                                               mf::RotateTo::create(0.3f, swordSlotRotation(k))))));
+        if (store()->access().reducedMotion) {
+            // The sword fades in at its slot already turned, as the flight would leave it.
+            sword->setRotation(swordSlotRotation(k));
+        }
         addChild(sword, n + 100);
         ++k;
     }
@@ -89,7 +114,9 @@ void GameLayer::findSword(CardNode* card) {
     movingSwords += 1;
     card->runAction(mf::Sequence::create(
         mf::ScaleTo::create(0.1f, 1.1f),
-        mf::Spawn::create(mf::BezierTo::create(0.5f, path), mf::RotateBy::create(0.5f, 360)),
+        flightOrFade(
+            0.5f, path.endPosition,
+            mf::Spawn::create(mf::BezierTo::create(0.5f, path), mf::RotateBy::create(0.5f, 360))),
         mf::CallFuncN::create([this](mf::Node* n) { flySwordOver(n); })));
     sound()->PlaySwordfly();
 }
@@ -213,9 +240,9 @@ void GameLayer::moveSwordCard(mf::Node* node) {
     path.endPosition = wastePos;
     path.controlPoint1 = card->getPosition() + mf::Vec2(40, 150);
     path.controlPoint2 = mf::Vec2(winSize().width / 2 + 180, 100);
-    card->runAction(
-        mf::Sequence::create(mf::BezierTo::create(0.5f, path), mf::Place::create(wastePos),
-                             mf::CallFuncN::create([this](mf::Node* n) { moveSwordCardOver(n); })));
+    card->runAction(mf::Sequence::create(
+        flightOrFade(0.5f, wastePos, mf::BezierTo::create(0.5f, path)), mf::Place::create(wastePos),
+        mf::CallFuncN::create([this](mf::Node* n) { moveSwordCardOver(n); })));
 }
 
 void GameLayer::moveSwordCardOver(mf::Node* node) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "daily/DailyRecord.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/Singleton.h"
@@ -43,16 +44,19 @@ T* child(mf::Node* root, const char* name) {
 
 }  // namespace
 
-GameResultLayer* GameResultLayer::create(const Result& result) {
-    return mf::createRef<GameResultLayer>(result);
+GameResultLayer* GameResultLayer::create(const Result& result,
+                                         const std::optional<daily::DailyPlay>& daily) {
+    return mf::createRef<GameResultLayer>(result, daily);
 }
 
-bool GameResultLayer::init(const Result& levelResult) {
+bool GameResultLayer::init(const Result& levelResult,
+                           const std::optional<daily::DailyPlay>& daily) {
     if (!mf::Layer::init()) {
         return false;
     }
     result = levelResult;
     levelIndex = result.levelIndex;
+    dailyPlay = daily;
     const int cardsLeft = result.cardsLeft;
     sound()->PlayBackGroundMusic(0);
 
@@ -103,7 +107,9 @@ bool GameResultLayer::init(const Result& levelResult) {
                                          mf::CallFunc::create([this] { WindowIn(); })));
 
     if (auto* title = child<mf::ui::Text>(root, "txt_title")) {
-        title->setString(localized("level_prefix", "Lv.") + std::to_string(levelIndex + 1));
+        title->setString(dailyPlay
+                             ? daily::toString(dailyPlay->date)
+                             : localized("level_prefix", "Lv.") + std::to_string(levelIndex + 1));
     }
     addChild(root);
 
@@ -172,7 +178,15 @@ void GameResultLayer::showScore() {
         if (numFail != nullptr) {
             numFail->setVisible(false);
         }
-        store()->SetLevelData(levelIndex, stars, score);
+        if (dailyPlay) {
+            firstDailyWin =
+                daily::recordDayWon(store()->storage(), dailyPlay->date, {score, stars, cardsLeft});
+            mf::log("GameResultLayer: the daily deal of %s won with %d%s",
+                    daily::toString(dailyPlay->date).c_str(), score,
+                    firstDailyWin ? ", its first win" : "; won before, nothing kept");
+        } else {
+            store()->SetLevelData(levelIndex, stars, score);
+        }
         if (endText != nullptr) {
             endText->setString(localized("next", "NEXT"));
         }
@@ -267,6 +281,15 @@ void GameResultLayer::finishCountUp() {
 
 void GameResultLayer::menuNext() {
     const int level = levelIndex;
+    if (dailyPlay) {
+        const daily::Date date = dailyPlay->date;
+        if (stars < 1) {
+            leaveTo([date] { return SceneFlow::dailyDeal(date); });
+        } else {
+            leaveTo([] { return SceneFlow::map(); });
+        }
+        return;
+    }
     if (stars < 1) {
         leaveTo([level] { return SceneFlow::level(level); });
         return;
@@ -304,6 +327,10 @@ void GameResultLayer::onEnter() {
         w.Int(goldLeft);
         w.Key("endButtonVisible");
         w.Bool(endButton != nullptr && endButton->isVisible());
+        if (dailyPlay) {
+            w.Key("dailyFirstWin");
+            w.Bool(firstDailyWin);
+        }
         w.EndObject();
     });
 }

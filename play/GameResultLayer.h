@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "board/Board.h"
+#include "daily/DailyDeal.h"
 #include "engine/scene/Scene.h"
 
 namespace mf {
@@ -30,9 +32,13 @@ public:
     static constexpr int kLastLevel = 899;
 
     using Result = Board::Result;
-    static GameResultLayer* create(const Result& result);
+    // With `daily`, the end of that day's deal: a win is kept as the day's first win (a later
+    // one changes nothing) and no level record is touched; "NEXT" goes to the map and "RETRY"
+    // deals the day again.
+    static GameResultLayer* create(const Result& result,
+                                   const std::optional<daily::DailyPlay>& daily = std::nullopt);
     using mf::Layer::init;
-    bool init(const Result& result);
+    bool init(const Result& result, const std::optional<daily::DailyPlay>& daily);
 
     void showScore();
     // The flourish rising over a win or loss by 1, 2 or 3 cards; nullptr for any other count.
@@ -72,6 +78,8 @@ private:
     float tickTimer = 0;
     mf::ui::Button* cancelButton = nullptr;
     int levelIndex = 0;
+    std::optional<daily::DailyPlay> dailyPlay;
+    bool firstDailyWin = false;  // this finish was kept as the day's
     bool won = false;
     bool leaving = false;
     bool counting = false;  // the count-up runs

@@ -12,7 +12,8 @@ mf::ui::Button* panelButton(mf::Node* panel, const std::string& title, float y,
     b->setTitleText(title);
     b->setTitleFontName(GameCfg::getInstance()->getFontNameBorghs());
     b->setTitleFontSize(22);
-    b->setTitleColor(mf::Color3B{184, 187, 218});
+    // White, as on the END button: a paler blue falls short of 4.5:1 on the plum button.
+    b->setTitleColor(mf::Color3B{255, 255, 255});
     b->setPosition(mf::Vec2(panel->getContentSize().width / 2, y));
     b->addTouchEventListener([action = std::move(action)](mf::Ref*, mf::ui::TouchEventType type) {
         if (type == mf::ui::TouchEventType::BEGAN) {

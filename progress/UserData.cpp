@@ -54,6 +54,7 @@ void UserData::load(const std::string& path) {
     _soundOff = getIntValue("sound", 0);
     _musicOff = getIntValue("music", 0);
     _rate = getIntValue("rate", 0);
+    _access = Accessibility::load(_storage);
 
     std::string levels;
     if (!_storage.get("lvls", levels)) {
@@ -170,6 +171,15 @@ void UserData::SetSoundOff(int off) {
 void UserData::SetMusicOff(int off) {
     _musicOff = off;
     setInt("music", off);
+}
+
+void UserData::SetAccess(const Accessibility& access) {
+    if (access == _access) {
+        return;
+    }
+    access.store(_storage, _access);
+    _access = access;
+    accessChanged.emit();
 }
 
 void UserData::SetRate(int value) {

@@ -8,6 +8,7 @@
 
 #include "engine/base/Signals.h"
 #include "engine/storage/LocalStorage.h"
+#include "progress/Accessibility.h"
 #include "progress/LevelStorage.h"
 #include "progress/Statistics.h"
 
@@ -33,6 +34,8 @@ public:
     mf::Signal<void(int)> goldChanged;
     mf::Signal<void(int)> removeChanged;
     mf::Signal<void(int)> refreshChanged;
+    // Emitted after every change of the accessibility choices.
+    mf::Signal<void()> accessChanged;
 
     int32_t _gold = 0;
     int32_t _remove = 0;
@@ -62,6 +65,11 @@ public:
 
     void SetSoundOff(int off);
     void SetMusicOff(int off);
+    // The accessibility choices, read once at start (keys "fourColour", "largeIndex", "shapes",
+    // "leftHanded", "animSpeed", "reducedMotion", "showPlayable").
+    const Accessibility& access() const { return _access; }
+    // Stores the choices that changed and announces them.
+    void SetAccess(const Accessibility& access);
     // Records the rating; the first rating pays 500 gold, later ones do nothing.
     void SetRate(int value);
 
@@ -103,5 +111,6 @@ private:
 
     mf::LocalStorage _storage;
     Statistics _stats;
+    Accessibility _access;
     std::optional<int> _storedScrollX;  // what this store last wrote under "scrollx"
 };

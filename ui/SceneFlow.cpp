@@ -38,3 +38,12 @@ mf::Scene* SceneFlow::level(int levelIndex) {
     }
     return makers().level(levelIndex);
 }
+
+mf::Scene* SceneFlow::dailyDeal(const daily::Date& date) {
+    if (!makers().dailyDeal) {
+        mf::log("SceneFlow: no play scene to go to (the daily deal of %s)",
+                daily::toString(date).c_str());
+        return nullptr;
+    }
+    return makers().dailyDeal(date);
+}

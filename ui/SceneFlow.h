@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "daily/DailyDate.h"
+
 namespace mf {
 class Scene;
 }
@@ -16,6 +18,7 @@ public:
         std::function<mf::Scene*()> welcome;
         std::function<mf::Scene*()> map;
         std::function<mf::Scene*(int levelIndex)> level;
+        std::function<mf::Scene*(const daily::Date& date)> dailyDeal = {};
     };
 
     // Replaces every maker (an empty one leads nowhere).
@@ -25,4 +28,6 @@ public:
     static mf::Scene* welcome();
     static mf::Scene* map();
     static mf::Scene* level(int levelIndex);
+    // The play screen of the daily deal of `date`.
+    static mf::Scene* dailyDeal(const daily::Date& date);
 };

@@ -8,6 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "progress/UserData.h"
+#include "ui/AccessPanel.h"
+#include "ui/DialogParts.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
 #include "ui/Services.h"
@@ -136,6 +138,11 @@ bool SettingNode::init() {
     } else {
         mf::log("SettingNode: \"btn_stats\" is missing from common/setting.csb");
     }
+    onTap(btns, "btn_access", [this] {
+        // The strip gives way to the page, which has a modal layer of its own.
+        close();
+        AccessPanel::open();
+    });
     if (home == nullptr) {
         mf::log("SettingNode: \"btn_home\" is missing from common/setting.csb");
         return true;

@@ -34,9 +34,9 @@ private:
 };
 
 // The settings panel: the sound and music switches (checked means off), the home button and
-// the statistics button, loaded from "common/setting.csb". A change of either switch is stored at
-// once and closes the panel by removing its modal layer; leaving the scene unchecks the button that
-// opened it.
+// the statistics and accessibility buttons, loaded from "common/setting.csb". A change of either
+// switch is stored at once and closes the panel by removing its modal layer; leaving the scene
+// unchecks the button that opened it.
 class SettingNode : public mf::Node {
 public:
     static SettingNode* create();

@@ -26,6 +26,9 @@ struct Strip {
 };
 
 constexpr int kStripFrames = 9;
+// The corner glyph sits in the top right corner, above the overlay.
+const mf::Vec2 kGlyphPos(70, 110);
+constexpr int kGlyphZOrder = 2;
 constexpr float kStripDelay = 0.05f;
 const mf::Vec2 kOverlayPos(43, 67);
 
@@ -203,6 +206,7 @@ void CardNode::ShowProp() {
             _prop->runAction(mf::FadeIn::create(0.1f));
             _prop->setPosition(43, 0);
             addChild(_prop, 1);
+            showGlyph();
             return;
         }
         default:
@@ -224,6 +228,50 @@ void CardNode::ShowProp() {
     }
     _prop->setPosition(kOverlayPos);
     addChild(_prop, 1);
+    showGlyph();
+}
+
+std::string CardNode::glyphFileName(PropCardType prop) {
+    switch (prop) {
+        case PropRocks:
+            return "effect/glyph_rocks.png";
+        case PropIce:
+            return "effect/glyph_ice.png";
+        case PropSnow:
+            return "effect/glyph_snow.png";
+        case PropIvy:
+            return "effect/glyph_ivy.png";
+        case PropRice:
+            return "effect/glyph_rice.png";
+        case PropRedSnow:
+            return "effect/glyph_red_snow.png";
+        default:
+            return "";
+    }
+}
+
+void CardNode::showGlyph() {
+    const bool wanted =
+        _prop != nullptr && store()->access().shapes && !glyphFileName(_info.prop).empty();
+    if (!wanted) {
+        if (_glyph != nullptr) {
+            _glyph->removeFromParentAndCleanup(true);
+            _glyph = nullptr;
+        }
+        return;
+    }
+    if (_glyph == nullptr) {
+        _glyph = mf::Sprite::create(glyphFileName(_info.prop));
+        _glyph->setPosition(kGlyphPos);
+        addChild(_glyph, kGlyphZOrder);
+    }
+}
+
+void CardNode::refreshLook() {
+    SpriteFrameCreator* cards = SpriteFrameCreator::getInstance();
+    cards->setFrame(_face, getCardFileName(_info.suit, _info.number));
+    cards->setFrame(_back, "revers-1.png");
+    showGlyph();
 }
 
 void CardNode::ClearProp() {
@@ -232,6 +280,7 @@ void CardNode::ClearProp() {
     }
     _prop->removeFromParentAndCleanup(true);
     _prop = nullptr;
+    showGlyph();
     switch (_info.prop) {
         case PropRocks:
             showExplosion("effect/stone-particle", 2);

@@ -32,6 +32,10 @@ public:
     mf::Sprite* getPropSprite() const { return _prop; }
     mf::Sprite* getFaceSprite() const { return _face; }
     mf::Sprite* getBackSprite() const { return _back; }
+    // The corner glyph that names the obstacle by its shape, or nullptr.
+    mf::Sprite* getGlyphSprite() const { return _glyph; }
+    // The glyph picture of an obstacle kind ("" for a prop without an overlay).
+    static std::string glyphFileName(PropCardType prop);
 
     void SetFront(bool front);
     void UpdateSuitNumber(CardSuit suit, int number);
@@ -51,17 +55,23 @@ public:
     void showExplosion(const std::string& baseName, int variants);
     // The small hop of a refused tap.
     void RunClickAction();
+    // Draws the card again in the player's chosen look: the card sheet in use and the
+    // obstacle's corner glyph.
+    void refreshLook();
 
     const char* typeName() const override { return "CardNode"; }
 
 private:
     void placeFace(mf::Sprite* face, bool visible);
+    // Puts on or takes off the corner glyph as the overlay and the choices ask.
+    void showGlyph();
 
     CardInfo _info;
     bool _front = true;
     mf::Sprite* _face = nullptr;
     mf::Sprite* _back = nullptr;
     mf::Sprite* _prop = nullptr;
+    mf::Sprite* _glyph = nullptr;
     bool _turning = false;
     bool _turningToFront = false;  // where the running flip ends
 };

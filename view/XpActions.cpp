@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/actions/Actions.h"
 #include "engine/scene/Node.h"
+#include "progress/UserData.h"
+#include "ui/Services.h"
 
 // --- XpMoveBy ----------------------------------------------------------------------------------
 
@@ -117,4 +120,13 @@ void LwFadeInOutMoveScale::update(float t) {
     }
     _target->setOpacity(static_cast<uint8_t>(std::clamp(opacity, 0, 255)));
     _target->setScale(_startScale + _scaleDelta * t);
+}
+
+mf::FiniteTimeAction* flightOrFade(float duration, const mf::Vec2& to,
+                                   mf::FiniteTimeAction* flight) {
+    if (!store()->access().reducedMotion) {
+        return flight;
+    }
+    return mf::Sequence::create(mf::FadeOut::create(duration / 2), mf::Place::create(to),
+                                mf::FadeIn::create(duration / 2));
 }

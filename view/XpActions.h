@@ -58,3 +58,9 @@ private:
     float _endScale = 1;
     float _scaleDelta = 0;
 };
+
+// A card's journey to `to` over `duration` seconds: `flight` itself, or, with reduced motion
+// chosen, a fade out, a jump to `to` and a fade in taking the same time, so that nothing that
+// waits for the journey waits longer or shorter.
+mf::FiniteTimeAction* flightOrFade(float duration, const mf::Vec2& to,
+                                   mf::FiniteTimeAction* flight);

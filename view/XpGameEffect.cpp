@@ -10,6 +10,8 @@
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
+#include "progress/UserData.h"
+#include "ui/Services.h"
 #include "view/XpActions.h"
 
 namespace {
@@ -30,6 +32,8 @@ void XpGameEffect::FlyBat(mf::Node* parent, const mf::Vec2& start, const mf::Vec
     mf::Sprite* bat = mf::Sprite::create(batPicture(1));
     bat->setScale(float(0.5 + 0.5 * mf::random::fraction()));
     bat->setPosition(start);
+    // With reduced motion the bat keeps its draws and its time but does not cross the screen.
+    bat->setVisible(!store()->access().reducedMotion);
     parent->addChild(bat, zOrder);
 
     const int first = int(kBatFrames * mf::random::fraction());

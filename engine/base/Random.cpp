@@ -4,6 +4,17 @@
 
 namespace mf::random {
 
+namespace {
+Source& effects() {
+    static Source source(1);
+    return source;
+}
+}  // namespace
+
+double effectFraction() {
+    return static_cast<double>(effects().next()) / 2147483648.0;
+}
+
 #ifdef __EMSCRIPTEN__
 // The browser's C library draws rand() otherwise than the desktop's: the shared generator is a
 // source of the desktop's kind, seeded with 1 until seeded, as rand() is.
@@ -16,6 +27,7 @@ Source& shared() {
 
 void seed(unsigned value) {
     shared().reseed(value);
+    effects().reseed(value);
 }
 
 int next() {
@@ -24,6 +36,7 @@ int next() {
 #else
 void seed(unsigned value) {
     std::srand(value);
+    effects().reseed(value);
 }
 
 int next() {

@@ -11,6 +11,10 @@ namespace random {
 void seed(unsigned value);
 int next();  // rand()
 double fraction();
+// A fraction in [0, 1) for what is only seen (the particles of effects), from a generator of its
+// own that `seed` seeds too: how many particles a frame happens to emit (the animation pace
+// decides that) never moves the draws that deal and refresh the cards.
+double effectFraction();
 
 // A generator of its own that gives, after the same seed, exactly the draws of the shared one.
 // Work spread over threads (rating many deals at once) draws from one of these per thread, so

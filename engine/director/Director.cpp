@@ -130,7 +130,7 @@ void Director::mainLoop(float dt) {
         return;
     }
     if (!_paused) {
-        _actionManager->update(dt);
+        _actionManager->update(dt * _animationSpeed);
         _scheduler->update(dt);
     }
     setNextScene();
@@ -178,6 +178,7 @@ void Director::reset() {
     _ending = false;
     _paused = false;
     _animating = true;
+    _animationSpeed = 1;
     AutoreleasePool::current().clear();
 }
 

@@ -62,6 +62,10 @@ public:
     void pause() { _paused = true; }
     void resume() { _paused = false; }
     bool isPaused() const { return _paused; }
+    // The pace of actions and particles (1 by default; 0.5 slow, 2 fast). Timers keep the
+    // clock's pace, so nothing that counts real time changes with it.
+    void setAnimationSpeed(float speed) { _animationSpeed = speed > 0 ? speed : 1; }
+    float getAnimationSpeed() const override { return _animationSpeed; }
 
     // One frame of `dt` seconds: timers and actions, a pending scene change, drawing, and the
     // release pool. Does nothing while the loop is stopped.
@@ -104,6 +108,7 @@ private:
     Scene* _runningScene = nullptr;  // retained
     Scene* _nextScene = nullptr;     // retained
     double _animationInterval = 1.0 / 60.0;
+    float _animationSpeed = 1;
     bool _animating = true;
     bool _paused = false;
     bool _ending = false;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -36,6 +37,10 @@ public:
     void cancelAllTouches();
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
+    // The mouse over the window with no button down: where it points (screens that light up
+    // what lies under it read this each frame), or nothing once it has left the window.
+    void mouseHover(const std::optional<Vec2>& p) { _hover = p; }
+    const std::optional<Vec2>& hoverPoint() const { return _hover; }
 
     // The touch listeners in the order a touch would be offered to them (for tests).
     std::vector<EventListenerTouchOneByOne*> touchListenersInOrder();
@@ -59,6 +64,7 @@ private:
 
     std::vector<EventListener*> _listeners;  // retained
     std::map<int, ActiveTouch> _touches;
+    std::optional<Vec2> _hover;
     int _dispatching = 0;
 };
 

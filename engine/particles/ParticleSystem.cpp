@@ -18,7 +18,7 @@ namespace {
 
 // A draw in [-1, 1).
 float minusOneToOne() {
-    return float(random::fraction() * 2.0 - 1.0);
+    return float(random::effectFraction() * 2.0 - 1.0);
 }
 
 float clamp01(float v) {
@@ -299,7 +299,8 @@ void ParticleSystem::emitParticle(const Vec2& origin) {
     _particles.push_back(p);
 }
 
-void ParticleSystem::update(float dt) {
+void ParticleSystem::update(float frame) {
+    const float dt = frame * NodeServices::get()->getAnimationSpeed();
     if (!(dt > 0)) {
         return;
     }

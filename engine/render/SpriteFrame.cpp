@@ -2,6 +2,8 @@
 
 #include <rapidjson/document.h>
 
+#include <iterator>
+
 #include "engine/base/Json.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
@@ -54,7 +56,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& sheet) {
         }
         addSpriteFrame(SpriteFrame::create(tex, r), it->name.GetString());
     }
-    _sheets[sheet] = true;
+    _sheets[sheet] = doc["texture"].GetString();
     return true;
 }
 
@@ -75,6 +77,20 @@ SpriteFrame* SpriteFrameCache::findSpriteFrame(const std::string& name) {
         log("Sprite: missing sprite frame %s", name.c_str());
     }
     return f;
+}
+
+void SpriteFrameCache::removeSheet(const std::string& sheet) {
+    const auto it = _sheets.find(sheet);
+    if (it == _sheets.end()) {
+        return;
+    }
+    TextureCache* cache = NodeServices::get()->getTextureCache();
+    const Texture* tex = cache->getTextureForKey(it->second);
+    for (auto f = _frames.begin(); f != _frames.end();) {
+        f = f->second->getTexture() == tex ? _frames.erase(f) : std::next(f);
+    }
+    cache->removeTexture(it->second);
+    _sheets.erase(it);
 }
 
 void SpriteFrameCache::removeAll() {

@@ -35,6 +35,9 @@ public:
     // The same, logging a frame that is not there (once per name).
     SpriteFrame* findSpriteFrame(const std::string& name);
     bool isSheetLoaded(const std::string& sheet) const { return _sheets.count(sheet) != 0; }
+    // Forgets the frames of a loaded sheet and drops its texture from the texture cache; sprites
+    // still showing one of its frames keep that texture until they are given another.
+    void removeSheet(const std::string& sheet);
     void removeAll();
 
 private:
@@ -42,7 +45,7 @@ private:
     bool firstReport(const std::string& what) { return _reported.insert(what).second; }
 
     std::map<std::string, RefPtr<SpriteFrame>> _frames;
-    std::map<std::string, bool> _sheets;
+    std::map<std::string, std::string> _sheets;  // loaded sheets and their texture names
     std::set<std::string> _reported;  // missing frames and unreadable sheets already logged
 };
 

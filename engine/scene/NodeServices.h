@@ -28,6 +28,8 @@ public:
     virtual Renderer* getRenderer() const = 0;
     virtual Size getWinSize() const = 0;
     virtual Scene* getRunningScene() const = 0;
+    // The pace of every animation: actions and particles run this many seconds per second.
+    virtual float getAnimationSpeed() const { return 1; }
 
     // A node's actions.
     virtual void addAction(Action* action, Node* target, bool paused) = 0;

@@ -21,6 +21,7 @@ struct ScriptCommand {
 
 // Parses a whole script. Lines:
 //   wait SECONDS | tap X Y | press X Y | move X Y | release X Y | drag X1 Y1 X2 Y2 SECONDS
+//   (a move with no touch down moves the mouse over the window without a button)
 //   key NAME (a key name: back, escape, space, left, h, ...) | resize WxH | screenshot PATH | state
 //   PATH | quit
 // with '#' comments and blank lines. On a bad line, gives false and a one-line message

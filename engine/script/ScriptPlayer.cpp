@@ -27,8 +27,9 @@ void ScriptPlayer::press(const ScriptCommand& c, const Vec2& p) {
 }
 
 void ScriptPlayer::move(const ScriptCommand& c, const Vec2& p) {
+    // With no touch down, a move is the mouse passing over the window.
     if (!_down) {
-        log("script line %d: move without a touch down, ignored", c.line);
+        Director::getInstance()->getEventDispatcher()->mouseHover(p);
         return;
     }
     Director::getInstance()->getEventDispatcher()->touchMoved(kTouchId, p);

@@ -53,6 +53,8 @@ protected:
         const fs::path real = MOONFOLD_TEST_ASSETS;
         const fs::path out = dir / "pack";
         fs::remove_all(out);
+        // The root first: the walk may meet a file at the top before any folder.
+        fs::create_directories(out);
         for (const auto& e : fs::recursive_directory_iterator(real)) {
             const fs::path rel = fs::relative(e.path(), real);
             if (e.is_directory()) {

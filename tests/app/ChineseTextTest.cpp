@@ -65,7 +65,7 @@ protected:
         script.close();
         const fs::path log = dir / "log.txt";
         const std::string command =
-            "env -u LC_ALL -u LC_MESSAGES LANGUAGE=zh_CN LANG=zh_CN.UTF-8 " +
+            "env -u LC_ALL -u LC_MESSAGES TZ=UTC LANGUAGE=zh_CN LANG=zh_CN.UTF-8 " +
             std::string(MOONFOLD_BINARY_DIR) + "/moonfold --headless" +
             " --seed 3 --clock 1700000000 --ads off --data-dir " + (dir / "data").string() +
             " --script " + (dir / "script.txt").string() + " " + options + " > " + log.string() +
@@ -159,6 +159,20 @@ TEST_F(ChineseTextTest, ThePlayScreenFiveMoreCardsAndTheResult) {
     expectChinese("more", "MoreCard");
     expectChinese("result", nullptr);
     EXPECT_NE(readAll(dir / "result.json").find("\"result\":{"), std::string::npos);
+    expectEveryGlyph(log);
+}
+
+// The daily calendar from the map and the daily deal's play screen with its par.
+TEST_F(ChineseTextTest, TheDailyCalendarAndTheDailyDeal) {
+    const std::string log = run({"wait 2", "tap 1080 588", "wait 1.5", "state calendar",
+                                 "tap 746 190", "wait 2.5", "state daily", "quit"},
+                                "--map");
+    expectChinese("calendar", "DailyCalendar");
+    expectChinese("daily", nullptr);
+    rapidjson::Document daily;
+    daily.Parse(readAll(dir / "daily.json").c_str());
+    ASSERT_TRUE(daily.IsObject() && daily.HasMember("game"));
+    EXPECT_STREQ(daily["game"]["daily"]["date"].GetString(), "2023-11-14");
     expectEveryGlyph(log);
 }
 

@@ -1,8 +1,5 @@
 // Words on buttons stand out from the button at 4.5:1 or more (the WCAG AA level for text): the
 // text colours are read from the built screens, the button colours from the pack's pictures.
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
-
 #include <cmath>
 #include <optional>
 #include <string>
@@ -17,7 +14,9 @@
 #include "levelmap/LevelPrepare.h"
 #include "play/GameLayer.h"
 #include "play/MoreCard.h"
+#include "tests/app/PictureFile.h"
 #include "tests/levelmap/MapTestSupport.h"
+#include "ui/AccessPanel.h"
 #include "ui/Toast.h"
 
 namespace {
@@ -44,32 +43,25 @@ double luminance(const mf::Color4B& c) {
 // The luminance of the mean colour of the opaque pixels in the middle of a picture, where a
 // button's words sit; nullopt when the picture cannot be read.
 std::optional<double> buttonLuminance(const std::string& picture) {
-    const std::string path = std::string(MOONFOLD_TEST_ASSETS) + "/" + picture;
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (loaded == nullptr) {
-        return std::nullopt;
-    }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (s == nullptr) {
+    const std::optional<mf::test::PictureFile> p =
+        mf::test::loadPicture(std::string(MOONFOLD_TEST_ASSETS) + "/" + picture);
+    if (!p) {
         return std::nullopt;
     }
     double sum[3] = {0, 0, 0};
     int n = 0;
-    for (int y = s->h * 3 / 10; y < s->h * 7 / 10; ++y) {
-        const auto* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
-        for (int x = s->w / 4; x < s->w * 3 / 4; ++x) {
-            const uint8_t* p = row + size_t(x) * 4;
-            if (p[3] < 200) {
+    for (int y = p->h * 3 / 10; y < p->h * 7 / 10; ++y) {
+        for (int x = p->w / 4; x < p->w * 3 / 4; ++x) {
+            const uint8_t* px = p->at(x, y);
+            if (px[3] < 200) {
                 continue;
             }
             for (int k = 0; k < 3; ++k) {
-                sum[k] += p[k];
+                sum[k] += px[k];
             }
             ++n;
         }
     }
-    SDL_FreeSurface(s);
     if (n == 0) {
         return std::nullopt;
     }
@@ -124,6 +116,17 @@ TEST_F(ContrastTest, ButtonWordsStandOutFromTheirButtons) {
     show(GameLayer::scene(0));
     ASSERT_NE(find<GameLayer>(), nullptr);
     all.push_back(ofButton("END", "game/btn_end.png", find<GameLayer>()->getEndButton()));
+    find<GameLayer>()->openPause();
+    for (const char* name : {"btn_resume", "btn_restart", "btn_map"}) {
+        all.push_back(ofButton(std::string("pause ") + name, "game/btn_end.png",
+                               dynamic_cast<mf::ui::Button*>(
+                                   director()->getRunningScene()->findDescendant(name))));
+    }
+    find<GameLayer>()->closePause();
+    AccessPanel* access = AccessPanel::create();
+    ASSERT_NE(access, nullptr);
+    all.push_back(ofButton("animation speed", "game/btn_end.png",
+                           access->getChildByName<mf::ui::Button>("animSpeed")));
 
     MoreCard* more = MoreCard::create(3);
     ASSERT_NE(more, nullptr);

@@ -63,7 +63,10 @@ inline void ensureGameWorld(const std::function<void(mf::Director*)>& warmUpMore
     mf::Singleton<MusicManager>::getInstance();
     registerDesktopHostMethods();
     SceneFlow::install({welcomeStandIn, [] { return LevelSelect::scene(); },
-                        [](int level) { return GameLayer::scene(level); }});
+                        [](int level) { return GameLayer::scene(level); },
+                        [](const daily::Date& date) {
+                            return GameLayer::dailyScene(daily::DailyDeals::instance().get(date));
+                        }});
 
     // Caches that live as long as the program (pictures, fonts) fill on first use: fill them
     // here, before any test counts its objects.
@@ -118,6 +121,7 @@ protected:
         u->SetRefresh(10);
         u->_rate = 0;
         u->SetScrollX(0);
+        u->SetAccess(Accessibility{});
     }
     void TearDown() override {
         mf::removeLogSink(sink);

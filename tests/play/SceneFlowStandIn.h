@@ -18,7 +18,10 @@ inline void installPlaySceneFlow() {
     };
     SceneFlow::install({[named] { return named("WelcomeScene"); },
                         [named] { return named("LevelSelect"); },
-                        [](int level) { return GameLayer::scene(level); }});
+                        [](int level) { return GameLayer::scene(level); },
+                        [](const daily::Date& date) {
+                            return GameLayer::dailyScene(daily::DailyDeals::instance().get(date));
+                        }});
 }
 
 inline bool onMap() {

@@ -68,6 +68,7 @@ protected:
             store->DelSword(n);
         }
         store->SetSoundOff(0);
+        store->SetAccess(Accessibility{});
         store->SetMusicOff(0);
         store->SetRemove(0);
         store->SetRefresh(0);

@@ -312,3 +312,82 @@ TEST_F(UserDataTest, AStoreFileThatIsNotADatabaseGivesTheDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UserDataTest, AccessibilityChoicesReadTheirKeysAndFallBackOnBadTexts) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> stored;
+        Accessibility expected;
+        std::string log;  // "" when nothing is logged
+    };
+    Accessibility all;
+    all.fourColour = all.largeIndex = all.shapes = all.leftHanded = true;
+    all.reducedMotion = all.showPlayable = true;
+    all.animSpeed = 2;
+    Accessibility slow;
+    slow.animSpeed = 0.5f;
+    const std::vector<Case> cases = {
+        {{}, Accessibility{}, ""},
+        {{{"fourColour", "1"},
+          {"largeIndex", "1"},
+          {"shapes", "1"},
+          {"leftHanded", "1"},
+          {"reducedMotion", "1"},
+          {"showPlayable", "1"},
+          {"animSpeed", "2"}},
+         all,
+         ""},
+        {{{"animSpeed", "0.5"}}, slow, ""},
+        {{{"shapes", "yes"}},
+         Accessibility{},
+         "UserData: \"shapes\" holds \"yes\", not 0 or 1; the default is used"},
+        {{{"leftHanded", "2"}},
+         Accessibility{},
+         "UserData: \"leftHanded\" holds \"2\", not 0 or 1; the default is used"},
+        {{{"animSpeed", "3"}},
+         Accessibility{},
+         "UserData: \"animSpeed\" holds \"3\", not 0.5, 1 or 2; the default is used"},
+        {{{"animSpeed", "0.50"}},
+         Accessibility{},
+         "UserData: \"animSpeed\" holds \"0.50\", not 0.5, 1 or 2; the default is used"},
+        {{{"animSpeed", ""}},
+         Accessibility{},
+         "UserData: \"animSpeed\" holds \"\", not 0.5, 1 or 2; the default is used"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.empty() ? "nothing stored"
+                                      : c.stored.front().first + "=" + c.stored.front().second);
+        fs::remove(file);
+        lines.clear();
+        seed(c.stored);
+        UserData u(file);
+        EXPECT_EQ(u.access(), c.expected);
+        if (!c.log.empty()) {
+            EXPECT_TRUE(logged(c.log));
+        }
+    }
+}
+
+TEST_F(UserDataTest, AChangedAccessibilityChoiceIsStoredAtOnceAndAnnounced) {
+    UserData u(file);
+    int announced = 0;
+    u.accessChanged.connect([&] { ++announced; });
+    Accessibility a = u.access();
+    u.SetAccess(a);  // no change: nothing written, nothing announced
+    EXPECT_EQ(announced, 0);
+    EXPECT_FALSE(stored("shapes").has_value());
+    a.shapes = true;
+    a.animSpeed = 0.5f;
+    u.SetAccess(a);
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(stored("shapes"), "1");
+    EXPECT_EQ(stored("animSpeed"), "0.5");
+    EXPECT_FALSE(stored("fourColour").has_value());  // only what changed is written
+    a.shapes = false;
+    u.SetAccess(a);
+    EXPECT_EQ(stored("shapes"), "0");
+    EXPECT_EQ(UserData(file).access(), a);
+}
+
+}  // namespace

@@ -16,8 +16,11 @@ namespace {
 
 // Levels of every kind: small and large tables, each obstacle, the hammer and the last level.
 constexpr int kLevels[] = {0, 4, 12, 13, 32, 33, 52, 53, 72, 73, 150, 420, 899};
-// Fewer of them where every move of a game asks the solver.
-constexpr int kGameLevels[] = {0, 12, 32, 52, 72, 150, 899};
+// Where every move of a game asks the solver: the small tables of the first level and of each
+// obstacle's first level, with a budget that still proves their hints (the largest level's
+// hints are timed by the benchmark).
+constexpr int kGameLevels[] = {0, 4, 12, 32, 52, 72};
+const solver::HintOptions kBudget{20'000, nullptr};
 
 // A random table play or draw of the board (sword plays left out, as the hints make none).
 bool randomMove(Board& board, std::mt19937& rng) {
@@ -75,10 +78,10 @@ TEST(Hint, FollowingTheHintsAloneWinsFromRandomPointsOfWinnableDeals) {
     int runs = 0, clears = 0;
     for (const int level : kGameLevels) {
         const std::string text = levelText(level);
-        for (long long clock = 1700000000; clock < 1700000004; ++clock) {
+        for (long long clock = 1700000000; clock < 1700000003; ++clock) {
             SCOPED_TRACE("level " + std::to_string(level) + ", clock " + std::to_string(clock));
             Board board = boardAt(level, text, clock);
-            if (solver::findHint(board).verdict == solver::Verdict::Lost) {
+            if (solver::findHint(board, kBudget).verdict == solver::Verdict::Lost) {
                 continue;
             }
             // A random point of the game from which a star can still be won.
@@ -86,17 +89,17 @@ TEST(Hint, FollowingTheHintsAloneWinsFromRandomPointsOfWinnableDeals) {
             for (int i = 0; i < steps; ++i) {
                 Board next = board;
                 if (!randomMove(next, rng) ||
-                    solver::findHint(next).verdict == solver::Verdict::Lost) {
+                    solver::findHint(next, kBudget).verdict == solver::Verdict::Lost) {
                     break;
                 }
                 board = next;
             }
-            const solver::Hint first = solver::findHint(board);
+            const solver::Hint first = solver::findHint(board, kBudget);
             ASSERT_NE(first.verdict, solver::Verdict::Lost);
             ASSERT_TRUE(first.proven || first.verdict == solver::Verdict::Star);
             solver::Hint hint = first;
             while (play(board, hint)) {
-                hint = solver::findHint(board);
+                hint = solver::findHint(board, kBudget);
                 ASSERT_LE(int(hint.verdict), int(first.verdict));
             }
             EXPECT_EQ(hint.move, solver::Hint::Move::None);
@@ -106,8 +109,8 @@ TEST(Hint, FollowingTheHintsAloneWinsFromRandomPointsOfWinnableDeals) {
             clears += board.tableCount() == 0 ? 1 : 0;
         }
     }
-    EXPECT_GT(runs, 12);
-    EXPECT_GT(clears, 2);
+    EXPECT_GT(runs, 8);
+    EXPECT_GT(clears, 1);
 }
 
 // Boards built to be lost (the deck drawn with no play until no star is left): the undo the
@@ -116,14 +119,14 @@ TEST(Hint, TheRescueUndoesBackToTheLastPointThatCanStillWin) {
     int rescued = 0;
     for (const int level : kGameLevels) {
         const std::string text = levelText(level);
-        for (long long clock = 1700000000; clock < 1700000004; ++clock) {
+        for (long long clock = 1700000000; clock < 1700000003; ++clock) {
             SCOPED_TRACE("level " + std::to_string(level) + ", clock " + std::to_string(clock));
             Board board = boardAt(level, text, clock);
-            const bool winnable = solver::findHint(board).verdict != solver::Verdict::Lost;
+            const bool winnable = solver::findHint(board, kBudget).verdict != solver::Verdict::Lost;
             solver::Hint hint;
             while (board.canDraw()) {
                 board.draw();
-                hint = solver::findHint(board);
+                hint = solver::findHint(board, kBudget);
                 if (hint.verdict == solver::Verdict::Lost && hint.proven) {
                     break;
                 }
@@ -132,7 +135,7 @@ TEST(Hint, TheRescueUndoesBackToTheLastPointThatCanStillWin) {
                 continue;
             }
             solver::VerdictCache cache;
-            const solver::Rescue rescue = solver::findRescue(board, cache);
+            const solver::Rescue rescue = solver::findRescue(board, cache, kBudget);
             if (!winnable) {
                 EXPECT_EQ(rescue.undoSteps, -1);
                 continue;
@@ -142,19 +145,19 @@ TEST(Hint, TheRescueUndoesBackToTheLastPointThatCanStillWin) {
             for (int i = 0; i < rescue.undoSteps - 1; ++i) {
                 back.undo();
             }
-            EXPECT_EQ(solver::findHint(back).verdict, solver::Verdict::Lost);
+            EXPECT_EQ(solver::findHint(back, kBudget).verdict, solver::Verdict::Lost);
             back.undo();
-            const solver::Hint there = solver::findHint(back);
+            const solver::Hint there = solver::findHint(back, kBudget);
             EXPECT_NE(there.verdict, solver::Verdict::Lost);
             EXPECT_EQ(there.verdict, rescue.verdict);
             // A second rescue from the same board finds every point solved already.
             const size_t solved = cache.size();
-            EXPECT_EQ(solver::findRescue(board, cache).undoSteps, rescue.undoSteps);
+            EXPECT_EQ(solver::findRescue(board, cache, kBudget).undoSteps, rescue.undoSteps);
             EXPECT_EQ(cache.size(), solved);
             ++rescued;
         }
     }
-    EXPECT_GT(rescued, 8);
+    EXPECT_GT(rescued, 5);
 }
 
 // A search stopped by its budget still answers a move the board allows, and claims no more

@@ -302,7 +302,7 @@ TEST_F(RewardedVideoTest, TheStateDumpListsTheVideoAndTheOpenModalLayers) {
     ASSERT_EQ(rect.Size(), 4u);
     EXPECT_EQ(rect[0].GetDouble(), 70);
     EXPECT_EQ(rect[1].GetDouble(), 0);
-    EXPECT_EQ(rect[2].GetDouble(), 370);
+    EXPECT_EQ(rect[2].GetDouble(), 460);
     EXPECT_EQ(rect[3].GetDouble(), 96);
 
     ASSERT_NE(desktopAdPlugin()->getClip(), nullptr);

@@ -1,8 +1,13 @@
 #include "ui/Settings.h"
 
+#include <set>
+#include <string>
+
+#include "engine/input/EventDispatcher.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CheckBox.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/AccessPanel.h"
 #include "ui/ModelLayer.h"
 
 namespace {
@@ -178,6 +183,97 @@ TEST_F(SettingsTest, LeavingTheSceneUnchecksTheButtonAndDisabledTouchesOpenNothi
     EXPECT_FALSE(other->getCheckBox()->isSelected());
     EXPECT_EQ(other->getChildrenCount(), 1u);
     EXPECT_EQ(clicks(), 0);
+}
+
+// The accessibility page: opened from the strip, one box per choice and the speed button,
+// each change stored and applied at once, all of it reachable by the keys.
+class AccessPageTest : public SettingsTest {
+protected:
+    AccessPanel* openPage() {
+        openPanel();
+        tap(centreOf(control("btn_access")));
+        frames(2);
+        return page();
+    }
+    AccessPanel* page() const {
+        return dynamic_cast<AccessPanel*>(scene()->findDescendant("access_panel"));
+    }
+    static void key(mf::KeyCode k) {
+        mf::EventDispatcher* d = mf::Director::getInstance()->getEventDispatcher();
+        d->keyPressed(k);
+        d->keyReleased(k);
+    }
+};
+
+TEST_F(AccessPageTest, TheStripOpensThePageAndEachBoxStoresItsChoiceAtOnce) {
+    AccessPanel* shown = openPage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(layer(), nullptr) << "the strip gave way to the page";
+    EXPECT_FALSE(btn->getCheckBox()->isSelected());
+    for (const Accessibility::Flag& f : Accessibility::kFlags) {
+        SCOPED_TRACE(f.key);
+        auto* box = dynamic_cast<mf::ui::CheckBox*>(shown->getChildByName(f.key));
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isSelected());
+        ASSERT_NE(shown->getChildByName(std::string("access_") + f.key + "_title"), nullptr);
+        clicks();
+        tap(centreOf(box));
+        EXPECT_EQ(clicks(), 1);
+        EXPECT_TRUE(store->access().*f.member);
+        EXPECT_EQ(stored(f.key), "1");
+        tap(centreOf(box));
+        EXPECT_FALSE(store->access().*f.member);
+        EXPECT_EQ(stored(f.key), "0");
+    }
+    EXPECT_NE(page(), nullptr) << "a change leaves the page open";
+}
+
+TEST_F(AccessPageTest, TheSpeedButtonStepsThroughTheThreeSpeedsAndTheDirectorFollows) {
+    AccessPanel* shown = openPage();
+    ASSERT_NE(shown, nullptr);
+    auto* speed = dynamic_cast<mf::ui::Button*>(shown->getChildByName("animSpeed"));
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->getTitleText(), "NORMAL");
+    const struct {
+        float speed;
+        const char* stored;
+        const char* title;
+    } steps[] = {{2, "2", "FAST"}, {0.5f, "0.5", "SLOW"}, {1, "1", "NORMAL"}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.stored);
+        tap(centreOf(speed));
+        EXPECT_EQ(store->access().animSpeed, s.speed);
+        EXPECT_EQ(stored("animSpeed"), s.stored);
+        EXPECT_EQ(mf::Director::getInstance()->getAnimationSpeed(), s.speed);
+        EXPECT_EQ(speed->getTitleText(), s.title);
+    }
+}
+
+TEST_F(AccessPageTest, TheKeysWalkEveryControlAndPressTheOneInTheRing) {
+    AccessPanel* shown = openPage();
+    ASSERT_NE(shown, nullptr);
+    auto* modal = dynamic_cast<ModelLayer*>(shown->getParent());
+    ASSERT_NE(modal, nullptr);
+    std::set<std::string> visited;
+    for (int i = 0; i < 8; ++i) {
+        key(mf::KeyCode::Down);
+        visited.insert(modal->keyFocus().focusedName());
+    }
+    for (const Accessibility::Flag& f : Accessibility::kFlags) {
+        EXPECT_EQ(visited.count(f.key), 1u) << f.key;
+    }
+    EXPECT_EQ(visited.count("animSpeed"), 1u);
+    // Up to the first box and press it.
+    for (int i = 0; i < 8 && modal->keyFocus().focusedName() != "fourColour"; ++i) {
+        key(mf::KeyCode::Up);
+    }
+    ASSERT_EQ(modal->keyFocus().focusedName(), "fourColour");
+    key(mf::KeyCode::Enter);
+    EXPECT_TRUE(store->access().fourColour);
+    // The back key closes the page.
+    key(mf::KeyCode::Back);
+    frames(1);
+    EXPECT_EQ(page(), nullptr);
 }
 
 }  // namespace

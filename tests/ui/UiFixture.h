@@ -38,6 +38,7 @@ protected:
         store = Singleton<UserData>::getInstance();
         store->SetSoundOff(0);
         store->SetMusicOff(0);
+        store->SetAccess(Accessibility{});
         Singleton<MusicManager>::getInstance();
         GameCfg::getInstance();
         AdDelegate::getInstance()->setRewardCallback(nullptr);

@@ -327,6 +327,8 @@ private:
             _unfocused = true;
         } else if (event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             _unfocused = false;
+        } else if (event == SDL_WINDOWEVENT_LEAVE) {
+            dispatcher()->mouseHover(std::nullopt);
         }
         if (!wasBackground && inBackground()) {
             _mouseDown = false;
@@ -362,6 +364,8 @@ private:
             case SDL_MOUSEMOTION:
                 if (_mouseDown && e.motion.which != SDL_TOUCH_MOUSEID) {
                     dispatcher()->touchMoved(0, fromWindow(float(e.motion.x), float(e.motion.y)));
+                } else if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                    dispatcher()->mouseHover(fromWindow(float(e.motion.x), float(e.motion.y)));
                 }
                 break;
             case SDL_MOUSEBUTTONUP:

@@ -12,6 +12,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/Node.h"
@@ -411,6 +412,48 @@ TEST_F(ActionTimingTest, BadInputIsLoggedAndIgnored) {
                          "Animate: the node is not a sprite; the animation does nothing",
                          "ActionManager: the action is already running; run a clone of it instead",
                      }));
+}
+
+}  // namespace
+}  // namespace mf
+
+namespace mf {
+namespace {
+
+// The director's animation speed paces every action and particle system, and leaves timers on
+// the clock's pace.
+TEST_F(ActionTimingTest, TheAnimationSpeedPacesActionsAndParticlesButNotTimers) {
+    const struct {
+        float speed;
+        int moveFrames;  // frames a one-second move takes after its first
+    } cases[] = {{0.5f, 120}, {1, 60}, {2, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.speed);
+        Director::getInstance()->setAnimationSpeed(c.speed);
+        calls.clear();
+        frame = 0;
+        node->setPosition(0, 0);
+        node->runAction(Sequence::create(MoveTo::create(1, Vec2(60, 0)), mark("moved")));
+        int timerFrame = 0;
+        node->scheduleOnce([&](float) { timerFrame = frame; }, 1, "timer");
+        ParticleSystemQuad* p = ParticleSystemQuad::createWithTotalParticles(1000);
+        p->setEmissionRate(60);
+        p->setDuration(ParticleSystem::DURATION_INFINITY);
+        p->setLife(100);
+        scene()->addChild(p);
+        // Frame 1 shows the start, as at the normal pace.
+        run(c.moveFrames / 2 + 1);
+        EXPECT_NEAR(node->getPositionX(), 30, 0.01);
+        run(c.moveFrames / 2);
+        EXPECT_EQ(calls, (Calls{{"moved", c.moveFrames + 1}}));
+        // Particles are born at 60 a second of animation time.
+        EXPECT_NEAR(p->getParticleCount(), 60 * c.speed * float(frame) / 60, 2);
+        run(61);
+        EXPECT_EQ(timerFrame, 60);
+        p->removeFromParent();
+    }
+    Director::getInstance()->setAnimationSpeed(-1);  // nonsense keeps the normal pace
+    EXPECT_EQ(Director::getInstance()->getAnimationSpeed(), 1);
 }
 
 }  // namespace

@@ -324,13 +324,13 @@ LayoutDocument unlock() {
     return {r, std::nullopt};
 }
 
-// The settings strip: home, sound, music and the statistics in a row, home nearest the
-// settings button.
+// The settings strip: home, sound, music, the statistics and the accessibility page in a row,
+// home nearest the settings button.
 LayoutDocument settings() {
     LayoutNode r = node("");
     LayoutNode btns = imageView("btns", "common/setting_bk.png");
     btns.anchor = std::array<double, 2>{0, 0};
-    btns.size = std::array<double, 2>{370, 96};
+    btns.size = std::array<double, 2>{460, 96};
     btns.add(button("btn_home", "common/btn_home.png", "common/btn_home_p.png").at(50, 48));
     btns.add(checkBox("check_sound", "common/check_sound.png", "common/check_sound.png",
                       "common/check_sound_off.png")
@@ -339,8 +339,9 @@ LayoutDocument settings() {
                       "common/check_music_off.png")
                  .at(230, 48));
     btns.add(button("btn_stats", "common/btn_stats.png", "common/btn_stats_p.png").at(320, 48));
+    btns.add(button("btn_access", "common/btn_access.png", "common/btn_access_p.png").at(410, 48));
     r.add(btns);
-    r.size = std::array<double, 2>{370, 96};
+    r.size = std::array<double, 2>{460, 96};
     return {r, std::nullopt};
 }
 

@@ -67,6 +67,18 @@ const std::vector<UiText>& uiTexts() {
         {"stats_hints", "Hints", "提示"},
         {"stats_none", "No level played yet.", "还没有玩过任何关卡。"},
         {"stats_page", "%d / %d", "%d / %d"},
+        // Accessibility page of the settings.
+        {"access_title", "ACCESSIBILITY", "辅助功能"},
+        {"access_fourColour", "Four-colour deck", "四色牌"},
+        {"access_largeIndex", "Large card indices", "大号牌角"},
+        {"access_shapes", "Obstacles marked by shape", "障碍物形状标记"},
+        {"access_leftHanded", "Left-handed", "左手模式"},
+        {"access_reducedMotion", "Reduced motion", "减少动态效果"},
+        {"access_showPlayable", "Show playable cards", "显示可出的牌"},
+        {"access_animSpeed", "Animation speed", "动画速度"},
+        {"speed_slow", "SLOW", "慢"},
+        {"speed_normal", "NORMAL", "正常"},
+        {"speed_fast", "FAST", "快"},
         // Level map, prepare and unlock dialogs, toasts.
         {"pass_pre_level", "PASS PRE LEVEL PLEASE", "请先通过上一关"},
         {"tool_count", "x%d", "x%d"},
@@ -80,6 +92,18 @@ const std::vector<UiText>& uiTexts() {
         {"rate_title", "ENJOYING MOONFOLD?", "喜欢Moonfold吗？"},
         {"rate_message", "Rate the game and get 500 gold!", "为游戏评分，即可获得500金币！"},
         {"rate_later", "LATER", "以后再说"},
+        // The daily deal and its calendar. "{month}" is the month's name, "{year}" the year.
+        {"daily_button", "DAILY", "每日"},
+        {"daily_month", "{month} {year}", "{year}年{month}"},
+        {"daily_months",
+         "JANUARY FEBRUARY MARCH APRIL MAY JUNE JULY AUGUST SEPTEMBER OCTOBER NOVEMBER DECEMBER",
+         "1月 2月 3月 4月 5月 6月 7月 8月 9月 10月 11月 12月"},
+        {"daily_weekdays", "MO TU WE TH FR SA SU", "一 二 三 四 五 六 日"},
+        {"daily_par", "PAR %d", "目标分 %d"},
+        {"daily_won", "WON %d", "已赢 %d"},
+        {"daily_not_won", "NOT WON YET", "尚未赢下"},
+        {"daily_dealing", "DEALING...", "发牌中……"},
+        {"daily_replay", "REPLAY", "再玩一次"},
     };
     return all;
 }

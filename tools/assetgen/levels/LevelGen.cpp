@@ -1407,6 +1407,28 @@ Level makeLevel(int number, std::string* family) {
     return tuneLevel(number).level;
 }
 
+Level makeLevelFromSeed(int number, uint64_t seed, std::string* family) {
+    const LevelTuning t = pinned() ? kTuning[number] : LevelTuning{};
+    // Candidates far past the search's own, numbered from the seed.
+    const int base = 100000 + static_cast<int>(seed % 100000) * 200;
+    for (size_t k = 0; k < kSubShapes.size(); ++k) {
+        const SubShape& sub = kSubShapes[(seed + k) % kSubShapes.size()];
+        if (number <= 10 && !sub.early) {
+            continue;
+        }
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (std::optional<Level> level = candidate(number, sub, base + attempt, t.ease)) {
+                level->deck.resize(static_cast<size_t>(std::clamp(t.deck, kMinDeck, kMaxDeck)));
+                if (family) {
+                    *family = sub.name;
+                }
+                return *level;
+            }
+        }
+    }
+    return {};
+}
+
 std::string tuningText(const std::vector<LevelTuning>& tunings) {
     std::string out =
         "// Made by `assetgen --tune-levels`: for each level the candidate, the easing, the deck "

@@ -97,4 +97,10 @@ std::string tuningText(const std::vector<LevelTuning>& tunings);
 // sub-shape.
 Level makeLevel(int number, std::string* family = nullptr);
 
+// Builds a level of the size, obstacles, easing and deck length of level `number` from `seed`
+// in place of the number's own: the same rules, another layout of the sub-shape the seed picks
+// (the daily deal's). A level that no sub-shape could make is returned empty; `checkLevel`
+// tells.
+Level makeLevelFromSeed(int number, uint64_t seed, std::string* family = nullptr);
+
 }  // namespace assetgen::levels

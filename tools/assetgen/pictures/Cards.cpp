@@ -1,4 +1,5 @@
-// The card sheet: 52 faces, 13 sword cards, the hammer card and the back, each 86 x 126.
+// The card sheets: 52 faces, 13 sword cards, the hammer card and the back, each 86 x 126, in
+// four looks: two or four suit colours, each with the ordinary or the large corner index.
 
 #include <cmath>
 #include <cstdio>
@@ -23,11 +24,23 @@ const char* rankText(int number) {
     return kRanks[(number - 1) % 13];
 }
 
+// How a sheet draws its faces.
+struct Look {
+    bool fourColour = false;  // spades black, hearts red, diamonds blue, clubs green
+    bool largeIndex = false;  // the corner rank and suit half as large again
+    const char* stem;         // the sheet's file name without ".plist" / ".png"
+};
+
 bool isRed(int suit) {
     return suit == 1 || suit == 3;
 }
 
-Rgba suitColor(int suit) {
+Rgba suitColor(int suit, const Look& look) {
+    if (look.fourColour) {
+        // Suit 0 spades, 1 hearts, 2 clubs, 3 diamonds; the four stay apart in grey too.
+        static const Rgba kFour[] = {hex(0x141418), hex(0xd0243a), hex(0x1d7a34), hex(0x1f4fc8)};
+        return kFour[suit];
+    }
     return isRed(suit) ? hex(0xd0243a) : hex(0x1c2448);
 }
 
@@ -52,14 +65,15 @@ void paperFace(Canvas& c, const Rgba& top, const Rgba& bottom, const Rgba& edge)
 
 // The rank in the top left corner with a small suit under it.
 void cornerIndex(Canvas& c, const std::string& rank, int suit, const Rgba& color,
-                 const Rgba* outline) {
+                 const Rgba* outline, bool large) {
     cairo_t* cr = c.cr();
-    Font f = rank == "10" ? condensedBold(29) : sansBold(31);
+    const double k = large ? 1.5 : 1.0;
+    Font f = rank == "10" ? condensedBold(29 * k) : sansBold(31 * k);
     const TextBox box = measure(cr, f, rank);
     const double cx = 6 + box.width / 2 + (rank == "10" ? -1 : 0);
-    const double cx2 = std::max(cx, 17.0);
+    const double cx2 = std::max(cx, 17.0 * k);
     cairo_save(cr);
-    centredTextPath(cr, f, rank, cx2, 22);
+    centredTextPath(cr, f, rank, cx2, 22 * k + (large ? 2 : 0));
     if (outline != nullptr) {
         setColor(cr, *outline);
         cairo_set_line_width(cr, 3);
@@ -69,7 +83,7 @@ void cornerIndex(Canvas& c, const std::string& rank, int suit, const Rgba& color
     setColor(cr, color);
     cairo_fill(cr);
     if (suit >= 0) {
-        suitPath(cr, suit, cx2, 49, 17);
+        suitPath(cr, suit, cx2, large ? 76 : 49, 17 * k);
         if (outline != nullptr) {
             setColor(cr, *outline);
             cairo_set_line_width(cr, 2.5);
@@ -82,9 +96,9 @@ void cornerIndex(Canvas& c, const std::string& rank, int suit, const Rgba& color
 }
 
 // A big suit with a soft inner gradient.
-void bigSuit(Canvas& c, int suit, double cx, double cy, double size) {
+void bigSuit(Canvas& c, int suit, double cx, double cy, double size, const Look& look) {
     cairo_t* cr = c.cr();
-    const Rgba base = suitColor(suit);
+    const Rgba base = suitColor(suit, look);
     softShadow(
         c, [&](cairo_t* t) { suitPath(t, suit, cx, cy, size); }, 0, 1.5, 3,
         withAlpha(darken(base, 0.5), 0.35));
@@ -186,17 +200,20 @@ void courtEmblem(Canvas& c, int number, double cx, double cy, double w) {
     cairo_restore(cr);
 }
 
-Canvas drawFace(int suit, int number) {
+Canvas drawFace(int suit, int number, const Look& look) {
     Canvas c(kW, kH);
     cairo_t* cr = c.cr();
     paperFace(c, hex(0xfffdf7), hex(0xf1ebdd), hex(0xa9a290));
-    const Rgba color = suitColor(suit);
-    cornerIndex(c, rankText(number), suit, color, nullptr);
+    const Rgba color = suitColor(suit, look);
+    cornerIndex(c, rankText(number), suit, color, nullptr, look.largeIndex);
+    // A large index takes the upper left: the picture moves down and to the right.
+    const bool big = look.largeIndex;
     if (number >= 11) {
         // Court card: a tinted medallion with a crown over the suit.
         cairo_save(cr);
-        roundedRect(cr, 30, 38, 50, 80, 8);
-        setLinear(cr, 0, 38, 0, 118,
+        const double top = big ? 62 : 38, left = big ? 44 : 30;
+        roundedRect(cr, left, top, 80 - left, 118 - top, 8);
+        setLinear(cr, 0, top, 0, 118,
                   {{0, isRed(suit) ? hex(0xfde3e3) : hex(0xe2e6fb)},
                    {1, isRed(suit) ? hex(0xf6c9cc) : hex(0xc9cff2)}});
         cairo_fill_preserve(cr);
@@ -204,10 +221,17 @@ Canvas drawFace(int suit, int number) {
         cairo_set_line_width(cr, 1.6);
         cairo_stroke(cr);
         cairo_restore(cr);
-        courtEmblem(c, number, 55, 58, 30);
-        bigSuit(c, suit, 55, 94, 34);
+        if (big) {
+            courtEmblem(c, number, 62, 78, 22);
+            bigSuit(c, suit, 62, 103, 26, look);
+        } else {
+            courtEmblem(c, number, 55, 58, 30);
+            bigSuit(c, suit, 55, 94, 34, look);
+        }
+    } else if (big) {
+        bigSuit(c, suit, 60, 98, 36, look);
     } else {
-        bigSuit(c, suit, 52, 86, 50);
+        bigSuit(c, suit, 52, 86, 50, look);
     }
     return c;
 }
@@ -227,7 +251,7 @@ void magicFace(Canvas& c, const Rgba& top, const Rgba& bottom) {
     cairo_restore(cr);
 }
 
-Canvas drawSword(int number) {
+Canvas drawSword(int number, const Look& look) {
     Canvas c(kW, kH);
     magicFace(c, hex(0x3b2a86), hex(0x1a1448));
     cairo_t* cr = c.cr();
@@ -277,7 +301,7 @@ Canvas drawSword(int number) {
     cairo_fill(cr);
     cairo_restore(cr);
     const Rgba outline = hex(0x2a1040);
-    cornerIndex(c, rankText(number), -1, palette::kGold, &outline);
+    cornerIndex(c, rankText(number), -1, palette::kGold, &outline, look.largeIndex);
     return c;
 }
 
@@ -335,9 +359,7 @@ Canvas drawBack() {
     return c;
 }
 
-}  // namespace
-
-void drawCards(PicturePack& pack) {
+void drawSheet(PicturePack& pack, const Look& look) {
     struct Frame {
         std::string name;
         Canvas canvas;
@@ -347,12 +369,12 @@ void drawCards(PicturePack& pack) {
     for (int suit = 0; suit < 4; ++suit) {
         for (int number = 1; number <= 13; ++number) {
             std::snprintf(name, sizeof name, "allCards_%02d.png", suit * 13 + number);
-            frames.push_back(Frame{name, drawFace(suit, number)});
+            frames.push_back(Frame{name, drawFace(suit, number, look)});
         }
     }
     for (int number = 1; number <= 13; ++number) {
         std::snprintf(name, sizeof name, "sword-%d.png", number);
-        frames.push_back(Frame{name, drawSword(number)});
+        frames.push_back(Frame{name, drawSword(number, look)});
     }
     frames.push_back(Frame{"card-klucz.png", drawHammerCard()});
     frames.push_back(Frame{"revers-1.png", drawBack()});
@@ -361,9 +383,9 @@ void drawCards(PicturePack& pack) {
     constexpr int kColumns = 10, kGap = 2;
     const int rows = (static_cast<int>(frames.size()) + kColumns - 1) / kColumns;
     Canvas sheet(kColumns * (kW + kGap), rows * (kH + kGap));
-    std::string plist =
-        "{\n  \"format\": \"moonfold-sheet-1\",\n  \"texture\": \"cards.png\",\n"
-        "  \"frames\": {\n";
+    const std::string stem = look.stem;
+    std::string plist = "{\n  \"format\": \"moonfold-sheet-1\",\n  \"texture\": \"" + stem +
+                        ".png\",\n  \"frames\": {\n";
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const int x = static_cast<int>(i % kColumns) * (kW + kGap);
         const int y = static_cast<int>(i / kColumns) * (kH + kGap);
@@ -374,11 +396,22 @@ void drawCards(PicturePack& pack) {
                       "    \"%s\": {\"x\": %d, \"y\": %d, \"w\": %d, \"h\": %d}%s\n",
                       frames[i].name.c_str(), x, y, kW, kH, i + 1 < frames.size() ? "," : "");
         plist += line;
-        pack.preview(frames[i].name, frames[i].canvas);
+        if (stem == "cards") {
+            pack.preview(frames[i].name, frames[i].canvas);
+        }
     }
     plist += "  }\n}\n";
-    pack.add("cards.png", sheet);
-    pack.writeText("cards.plist", plist);
+    pack.add(stem + ".png", sheet);
+    pack.writeText(stem + ".plist", plist);
+}
+
+}  // namespace
+
+void drawCards(PicturePack& pack) {
+    drawSheet(pack, Look{false, false, "cards"});
+    drawSheet(pack, Look{true, false, "cards_4c"});
+    drawSheet(pack, Look{false, true, "cards_big"});
+    drawSheet(pack, Look{true, true, "cards_4c_big"});
 }
 
 }  // namespace assetgen::pic

@@ -26,6 +26,19 @@ std::vector<Shape> shapesOf(Icon icon) {
                          },
                          0.16});
             break;
+        case Icon::Person:
+            s.push_back({[](cairo_t* cr) { cairo_arc(cr, 0, -0.3, 0.11, 0, 2 * kPi); }, 0});
+            s.push_back({[](cairo_t* cr) {
+                             cairo_move_to(cr, -0.34, -0.12);
+                             cairo_line_to(cr, 0.34, -0.12);
+                             cairo_move_to(cr, 0, -0.12);
+                             cairo_line_to(cr, 0, 0.1);
+                             cairo_line_to(cr, -0.18, 0.38);
+                             cairo_move_to(cr, 0, 0.1);
+                             cairo_line_to(cr, 0.18, 0.38);
+                         },
+                         0.11});
+            break;
         case Icon::Cross:
             s.push_back({[](cairo_t* cr) {
                              cairo_move_to(cr, -0.28, -0.28);

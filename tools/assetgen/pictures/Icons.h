@@ -22,7 +22,8 @@ enum class Icon {
     Pointer,
     Undo,
     Bulb,
-    Chart,  // three bars rising to the right
+    Chart,   // three bars rising to the right
+    Person,  // a figure with open arms: the accessibility page
 };
 
 struct IconStyle {

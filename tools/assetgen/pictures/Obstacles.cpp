@@ -569,9 +569,66 @@ void particleLeaf(PicturePack& pack, int k) {
     pack.add("effect/leave-" + std::to_string(k) + ".png", c);
 }
 
+// ---- corner glyphs ----------------------------------------------------------------------------
+
+// The obstacle kinds' corner glyphs: a white shape on a dark disc, one outline per kind, so that
+// kinds of a like colour (snow and red snow, ice and rice) differ without colour.
+void drawGlyph(PicturePack& pack, const std::string& kind) {
+    constexpr int kSize = 28;
+    constexpr double kC = kSize / 2.0;
+    Canvas c(kSize, kSize);
+    cairo_t* cr = c.cr();
+    cairo_arc(cr, kC, kC, kC - 1, 0, 2 * kPi);
+    setColor(cr, hex(0x14102e, 0.92));
+    cairo_fill_preserve(cr);
+    setColor(cr, hex(0xffffff, 0.9));
+    cairo_set_line_width(cr, 1.2);
+    cairo_stroke(cr);
+    cairo_new_path(cr);
+    bool stroked = false;
+    if (kind == "rocks") {  // a triangle, a heap of stone
+        cairo_move_to(cr, kC, 6);
+        cairo_line_to(cr, kSize - 6, kSize - 8);
+        cairo_line_to(cr, 6, kSize - 8);
+        cairo_close_path(cr);
+    } else if (kind == "ice") {  // a square block
+        cairo_rectangle(cr, 8, 8, kSize - 16, kSize - 16);
+    } else if (kind == "rice") {  // a diamond, a crystal on its point
+        cairo_move_to(cr, kC, 5);
+        cairo_line_to(cr, kSize - 6, kC);
+        cairo_line_to(cr, kC, kSize - 5);
+        cairo_line_to(cr, 6, kC);
+        cairo_close_path(cr);
+    } else if (kind == "snow") {  // a six-armed flake
+        for (int i = 0; i < 3; ++i) {
+            const double a = kPi / 2 + i * kPi / 3;
+            cairo_move_to(cr, kC + 8.5 * std::cos(a), kC + 8.5 * std::sin(a));
+            cairo_line_to(cr, kC - 8.5 * std::cos(a), kC - 8.5 * std::sin(a));
+        }
+        stroked = true;
+    } else if (kind == "red_snow") {  // a ring
+        cairo_arc(cr, kC, kC, 6.5, 0, 2 * kPi);
+        stroked = true;
+    } else {  // ivy: a leaf
+        ivyLeafPath(cr, kC, kSize - 5, 19, 0);
+    }
+    setColor(cr, hex(0xffffff));
+    if (stroked) {
+        cairo_set_line_width(cr, 3);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_stroke(cr);
+    } else {
+        cairo_fill(cr);
+    }
+    pack.add("effect/glyph_" + kind + ".png", c);
+}
+
 }  // namespace
 
 void drawObstacles(PicturePack& pack) {
+    for (const char* kind : {"rocks", "ice", "snow", "ivy", "rice", "red_snow"}) {
+        drawGlyph(pack, kind);
+    }
     drawRocks(pack);
     drawCrystalStrip(pack, "effect/ice.png",
                      CrystalColors{hex(0xe4f4ff, 0.42), hex(0x8ec4f0, 0.36), hex(0xf4fbff),

@@ -231,8 +231,8 @@ void drawHeaders(PicturePack& pack) {
         pack.add("common/gold.png", c);
     }
     {
-        Canvas c(370, 96);
-        capsule(c, 4, 6, 362, 84);
+        Canvas c(460, 96);
+        capsule(c, 4, 6, 452, 84);
         pack.add("common/setting_bk.png", c);
     }
     {
@@ -290,6 +290,25 @@ void drawDeckPictures(PicturePack& pack) {
         pack.add("game/deck_l.png", c);
     }
     {
+        // The light round a playable card under the mouse: a gold ring a little larger than
+        // the card, with a soft glow on both sides of it.
+        Canvas c(96, 134);
+        cairo_t* cr = c.cr();
+        softShadow(
+            c, [](cairo_t* t) { roundedRect(t, 6, 6, 84, 122, 8); }, 0, 0, 5, hex(0xffd24a, 0.9));
+        cairo_save(cr);
+        roundedRect(cr, 6, 6, 84, 122, 8);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        roundedRect(cr, 5, 5, 86, 124, 8);
+        setColor(cr, hex(0xffe27a));
+        cairo_set_line_width(cr, 3);
+        cairo_stroke(cr);
+        pack.add("game/card_glow.png", c);
+    }
+    {
         Canvas c(100, 136);
         well(c, 2, 2, 96, 132);
         IconStyle s;
@@ -325,6 +344,16 @@ void drawButtons(PicturePack& pack) {
     writeButton(pack, "common/btn_home", 72, 72, Shape::Round, blue, Icon::Home, 0.55);
     writeButton(pack, "common/btn_stats", 72, 72, Shape::Round, blue, Icon::Chart, 0.5);
     writeButton(pack, "map/btn_current", 80, 80, Shape::Round, gold, Icon::Pointer, 0.55);
+    writeButton(pack, "common/btn_access", 72, 72, Shape::Round, blue, Icon::Person, 0.6);
+    // The check boxes of the accessibility page: an empty box, and the ticked mark over it.
+    for (int on = 0; on <= 1; ++on) {
+        Canvas c(48, 48);
+        buttonBody(c, Shape::Round, on ? deepGreen : hex(0x5a5478), false);
+        if (on) {
+            drawIcon(c, Icon::Check, 24, faceCentreY(c, false), 28);
+        }
+        pack.add(on ? "common/check_box_on.png" : "common/check_box.png", c);
+    }
     writeButton(pack, "game/btn_refresh", 78, 78, Shape::Round, blue, Icon::Refresh, 0.6);
     writeButton(pack, "game/btn_hint", 78, 78, Shape::Round, gold, Icon::Bulb, 0.62);
     // The settings gear: the back, and the selected look that covers it.
