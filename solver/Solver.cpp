@@ -341,7 +341,10 @@ template <int W>
 class Search {
 public:
     Search(const Board<W>& board, const Options& options)
-        : board_(board), options_(options), table_(size_t(1) << 12) {}
+        : board_(board),
+          options_(options),
+          table_(size_t(1) << 12),
+          goal_(options.bestScore ? -1 : options.goal) {}
 
     Result run() {
         Result result;
@@ -359,6 +362,16 @@ public:
             return result;
         }
         result.known = true;
+        if (reached_) {
+            // The line played last reached the goal; the table holds no values along it.
+            Play line = score(s, incumbent_);
+            result.cardsLeft = value;
+            result.cleared = value == 0;
+            result.stars = starsFor(value);
+            result.moves = std::move(line.moves);
+            result.score = line.score;
+            return result;
+        }
         result.cardsLeft = options_.bestScore ? value / kScoreRange : value;
         // Walk the table along the best moves, adding up the score as the game does.
         Play line = follow(s);
@@ -425,7 +438,7 @@ private:
                 bestMove = move;
             }
         };
-        for (int k = 0; k < count && !aborted_ && best > bound; ++k) {
+        for (int k = 0; k < count && !aborted_ && !reached_ && best > bound; ++k) {
             State<W> next = s;
             const int points = board_.play(next, plays[size_t(k)].second);
             if (!options_.bestScore) {
@@ -433,7 +446,7 @@ private:
             }
             consider(next, options_.bestScore ? points : 0, plays[size_t(k)].second);
         }
-        if (!aborted_ && board_.canDraw(s) && best > bound) {
+        if (!aborted_ && !reached_ && board_.canDraw(s) && best > bound) {
             State<W> next = s;
             board_.draw(next);
             if (!options_.bestScore) {
@@ -448,8 +461,9 @@ private:
                 incumbentValue_ = best - pathPoints_;
                 incumbent_ = path_;
             }
+            reached_ = goal_ >= 0 && best <= goal_;
         }
-        if (!aborted_) {
+        if (!aborted_ && !reached_) {
             table_.put(s, best, bestMove, best < beta);
         }
         return best;
@@ -557,10 +571,15 @@ private:
     int pathPoints_ = 0;
     std::vector<int> incumbent_;
     int incumbentValue_ = std::numeric_limits<int>::max();
+    // The goal (-1: none) and whether a line has reached it (the incumbent is that line).
+    int goal_ = -1;
+    bool reached_ = false;
 };
 
-template <int W>
-Play greedy(const Board<W>& board) {
+// The greedy player's game; `drawAt`, when given, is called with the deck position and the
+// cards on the table before every draw it wants to make.
+template <int W, class OnDraw>
+Play greedy(const Board<W>& board, OnDraw&& drawAt) {
     Play p;
     State<W> s = board.start();
     for (;;) {
@@ -578,7 +597,12 @@ Play greedy(const Board<W>& board) {
         if (pick >= 0) {
             p.score += board.play(s, pick);
             p.moves.push_back(board.card(pick).id);
-        } else if (board.canDraw(s)) {
+            continue;
+        }
+        if (s.table.any()) {
+            drawAt(int(s.deckPos), s.table.count());
+        }
+        if (board.canDraw(s)) {
             board.draw(s);
             p.moves.push_back(kDraw);
         } else {
@@ -674,7 +698,23 @@ Result solve(const Deal& deal, const Options& options) {
 }
 
 Play playGreedy(const Deal& deal) {
-    return withBoard(deal, [](const auto& board) { return greedy(board); });
+    return withBoard(deal, [](const auto& board) { return greedy(board, [](int, int) {}); });
+}
+
+std::vector<int> greedyLeftByDeck(const Deal& deal) {
+    const size_t n = deal.deck.size();
+    std::vector<int> left(n + 1, -1);
+    const Play full = withBoard(deal, [&](const auto& board) {
+        return greedy(board, [&](int position, int cards) { left[size_t(position)] = cards; });
+    });
+    // Lengths the game never reached end as the whole deck's game ends.
+    for (size_t l = 1; l <= n; ++l) {
+        if (left[l] < 0) {
+            left[l] = full.cardsLeft;
+        }
+    }
+    left[0] = -1;
+    return left;
 }
 
 Replay replay(const Deal& deal, const std::vector<int>& moves) {

@@ -25,6 +25,11 @@ struct Options {
     // Whether the best score is searched as well (the combo then belongs to the state). Off,
     // the search ends at the first clear; `score` is then that line's.
     bool bestScore = true;
+    // With the score off: when not negative, the search stops at the first line that leaves
+    // this many cards or fewer, and `cardsLeft` is that line's (at most the fewest left is not
+    // asked for, only whether the goal can be reached). Proving a goal out of reach costs the
+    // full search, but most winnable deals answer after a few hundred states.
+    int goal = -1;
     // When set, the search stops as at the node limit soon after this turns true (another
     // thread may set it while the search runs).
     const std::atomic<bool>* cancel = nullptr;
@@ -59,6 +64,11 @@ int starsFor(int cardsLeft);
 // A greedy player who sees only the face-up cards: plays the free matching card that uncovers
 // most (the first in id order among equals), else draws, and stops when it can do neither.
 Play playGreedy(const Deal& deal);
+
+// The greedy player's cards left on the deal with its deck cut short, for every length at
+// once: entry L (1 to the deck's size) is what it leaves when only the first L deck cards are
+// dealt; entry 0 is unused. A shorter deck plays the same moves until it runs out.
+std::vector<int> greedyLeftByDeck(const Deal& deal);
 
 // Plays `moves` on the deal by the same rules. `legal` is false (with the move's index and the
 // reason in `why`) at the first move the rules refuse; otherwise the end is in `play`, and

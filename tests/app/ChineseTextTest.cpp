@@ -140,7 +140,12 @@ TEST_F(ChineseTextTest, TheStartScreensTheMapAndItsDialogs) {
 // and the result screen.
 TEST_F(ChineseTextTest, ThePlayScreenFiveMoreCardsAndTheResult) {
     std::vector<std::string> lines = {"wait 2", "state play"};
-    for (int i = 0; i < 29; ++i) {  // the deck of level 1, drawn to the end
+    // The deck of level 1, drawn to the end: all its cards but the one laid on the waste pile.
+    rapidjson::Document level;
+    level.Parse(readAll(fs::path(MOONFOLD_TEST_ASSETS) / "level" / "level_a_1.json").c_str());
+    ASSERT_TRUE(level.IsObject() && level.HasMember("deck") && level["deck"].IsArray());
+    const int draws = static_cast<int>(level["deck"].Size()) - 1;
+    for (int i = 0; i < draws; ++i) {
         lines.insert(lines.end(), {"tap 477 74", "wait 0.7"});
     }
     // With the deck gone no star is left: the hint's dead-deal panel, closed by the back key.

@@ -7,7 +7,7 @@
 # engine lies below every game folder and may include nothing of the game; engine/backend lies
 # above the rest of the engine. A test folder tests/<name> stands where <name> stands (tests of
 # the engine with the engine's top), tests/support with the engine's top, tools/assetgen with
-# the model.
+# the model (its level generator with the solver).
 cmake_minimum_required(VERSION 3.20)
 
 string(REPLACE "|" ";" game_layers "${GAME_LAYERS}")
@@ -46,6 +46,9 @@ function(rank_of path out)
         if(DEFINED rank_game_${CMAKE_MATCH_1})
             set(result ${rank_game_${CMAKE_MATCH_1}})
         endif()
+    elseif(path MATCHES "^tools/assetgen/levels/" AND DEFINED rank_game_solver)
+        # The level generator rates its candidates with the solver.
+        set(result ${rank_game_solver})
     elseif(path MATCHES "^tools/assetgen/" AND DEFINED rank_game_model)
         set(result ${rank_game_model})
     elseif(path MATCHES "^([^/]+)/")

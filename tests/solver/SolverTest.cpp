@@ -213,8 +213,29 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnSmallBoards) {
         EXPECT_EQ(quickLine.play.cardsLeft, left);
         EXPECT_EQ(quickLine.play.score, quick.score);
 
-        // The greedy player never does better than perfect play.
+        // A goal is reached exactly when the fewest left meet it, by a line that plays out.
+        for (const int goal : {0, 2}) {
+            solver::Options aim = fast;
+            aim.goal = goal;
+            const solver::Result reach = solver::solve(deal, aim);
+            ASSERT_TRUE(reach.known);
+            EXPECT_EQ(reach.cardsLeft <= goal, left <= goal) << "deal " << k << ", goal " << goal;
+            EXPECT_GE(reach.cardsLeft, left);
+            const solver::Replay reachLine = solver::replay(deal, reach.moves);
+            ASSERT_TRUE(reachLine.legal) << reachLine.why;
+            EXPECT_EQ(reachLine.play.cardsLeft, reach.cardsLeft);
+        }
+
+        // The greedy player never does better than perfect play, and plays every deck cut
+        // short as the deal with that deck.
         EXPECT_GE(solver::playGreedy(deal).cardsLeft, left);
+        const std::vector<int> byDeck = solver::greedyLeftByDeck(deal);
+        for (size_t len = 1; len <= deal.deck.size(); ++len) {
+            solver::Deal cut = deal;
+            cut.deck.resize(len);
+            ASSERT_EQ(byDeck[len], solver::playGreedy(cut).cardsLeft)
+                << "deal " << k << ", deck " << len;
+        }
         cleared += left == 0 ? 1 : 0;
         withObstacle += std::any_of(deal.table.begin(), deal.table.end(),
                                     [](const CardInfo& c) { return c.prop != PropNone; })

@@ -10,6 +10,8 @@ namespace assetgen {
 bool generatePictures(const std::filesystem::path& out);  // pictures, sheets, bitmap font, fonts
 bool generateSounds(const std::filesystem::path& out);    // music and effects (MP3)
 bool generateLevels(const std::filesystem::path& out);    // level/level_a_N.json
-bool generateData(const std::filesystem::path& out);      // layouts, particles, map, texts
+// Searches every level afresh and writes the choices it pins (LevelTuning.inc) to `file`.
+bool tuneLevels(const std::filesystem::path& file);
+bool generateData(const std::filesystem::path& out);  // layouts, particles, map, texts
 
 }  // namespace assetgen

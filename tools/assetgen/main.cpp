@@ -13,8 +13,11 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
+        } else if (std::strcmp(argv[i], "--tune-levels") == 0 && i + 1 < argc) {
+            // The level generator's search, run anew: writes the choices the pack is made of.
+            return assetgen::tuneLevels(argv[i + 1]) ? 0 : 1;
         } else {
-            std::fprintf(stderr, "usage: assetgen --out DIR\n");
+            std::fprintf(stderr, "usage: assetgen --out DIR | --tune-levels FILE\n");
             return 2;
         }
     }

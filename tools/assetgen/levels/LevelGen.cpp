@@ -6,8 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <tuple>
 #include <vector>
+
+#include "solver/Deal.h"
+#include "solver/Solver.h"
 
 namespace assetgen::levels {
 
@@ -163,18 +169,20 @@ bool place(Shape& s, Rng& rng) {
 
 // Peaks: k small pyramids side by side whose lower rows cover the rows above, on an optional
 // base row that covers the lowest rows.
-Shape peaks(Rng& rng, int lo, int hi) {
+Shape peaks(Rng& rng, int lo, int hi, int variant) {
     struct Option {
         int k, h;
         bool base;
     };
     std::vector<Option> fit;
-    for (int k = 2; k <= 5; ++k) {
+    {
+        const int k = 2 + variant / 2;
+        const bool base = variant % 2 == 1;
         for (int h = 2; h <= 5; ++h) {
-            for (bool base : {false, true}) {
+            {
                 const int widest = base ? k * h + 1 : k * h;
                 const int n = k * h * (h + 1) / 2 + (base ? k * h + 1 : 0);
-                if (widest <= 11 && n >= lo * 0.7 && n <= hi) {
+                if (widest <= 11 && n >= lo * 0.5 && n <= hi) {
                     fit.push_back({k, h, base});
                 }
             }
@@ -206,8 +214,7 @@ Shape peaks(Rng& rng, int lo, int hi) {
 
 // A pyramid of rows 1 to n, or two smaller ones tilted apart, or an inverted one whose widest
 // row lies on top.
-Shape pyramid(Rng& rng, int lo, int hi) {
-    const int variant = rng.irange(0, 2);
+Shape pyramid(Rng& rng, int lo, int hi, int variant) {
     auto rows = [&](int n, double dx, double dy, bool inverted) {
         Shape s;
         for (int i = 0; i < n; ++i) {
@@ -259,13 +266,14 @@ Shape pyramid(Rng& rng, int lo, int hi) {
 }
 
 // A wall of rows, plain or as bricks, with an optional second layer over the joints.
-Shape wall(Rng& rng, int lo, int hi) {
+Shape wall(Rng& rng, int /*lo*/, int hi, int variant) {
+    const bool brick = variant == 1 || variant == 3 || variant == 4;
+    const bool layered = variant == 2 || variant == 3;
     const int R = rng.irange(2, 5);
     const double dx = rng.range(kRowStep, 92);
     const int maxC = std::min(11, static_cast<int>(860 / dx) + 1);
     const int C = rng.irange(std::min(6, maxC), maxC);
     const double dy = rng.range(44, std::min(72.0, 262.0 / std::max(1, R - 1)));
-    const bool brick = rng.chance(0.6);
     Shape s;
     for (int i = 0; i < R; ++i) {
         const bool offset = brick && i % 2 == 1;
@@ -278,7 +286,7 @@ Shape wall(Rng& rng, int lo, int hi) {
         return {};
     }
     // Second layer over the joints of the first, as far as the count allows.
-    if (static_cast<int>(s.size()) < lo && R >= 2) {
+    if (layered && R >= 2) {
         Shape layer;
         for (int i = 0; i + 1 < R; ++i) {
             for (int j = 0; j + 1 < C; ++j) {
@@ -299,8 +307,9 @@ Shape wall(Rng& rng, int lo, int hi) {
         }
         append(s, layer);
     }
-    if (rng.chance(0.3)) {
-        rotate(s, rng.range(-6, 6), (C - 1) * dx / 2, (R - 1) * dy / 2);
+    if (variant == 4) {
+        const double tilt = rng.range(2, 6);
+        rotate(s, rng.chance(0.5) ? tilt : -tilt, (C - 1) * dx / 2, (R - 1) * dy / 2);
     }
     return s;
 }
@@ -323,10 +332,10 @@ Shape arc(double radius, double spanDeg, double step, bool up) {
 }
 
 // One to three concentric arcs, the inner ones lying on the outer ones; or two waves.
-Shape arcs(Rng& rng, int /*lo*/, int hi) {
-    if (rng.chance(0.25)) {
+Shape arcs(Rng& rng, int /*lo*/, int hi, int variant) {
+    if (variant >= 6) {
         // Waves: rows following a sine, each card turned with the slope.
-        const int rows = rng.irange(2, 3);
+        const int rows = variant - 4;
         const double amp = rng.range(20, 45), wave = rng.range(380, 700);
         const double step = rng.range(68, 84), rowGap = rng.range(70, 95);
         const int n = static_cast<int>(820 / step) + 1;
@@ -343,19 +352,21 @@ Shape arcs(Rng& rng, int /*lo*/, int hi) {
         }
         return static_cast<int>(s.size()) <= hi ? s : Shape{};
     }
-    const bool up = rng.chance(0.6);
-    const int count = rng.irange(1, 3);
-    const double outer = rng.range(280, 460);
-    const double span = rng.range(40, 68);
+    const bool up = variant < 3;
+    const int count = variant % 3 + 2;
     const double ring = rng.range(72, 96);
+    const double outer = rng.range(std::max(280.0, 160 + (count - 1) * ring), 460);
+    const double span = rng.range(40, 68);
     Shape s;
     for (int i = 0; i < count; ++i) {
         const double radius = outer - i * ring;
         if (radius < 150) {
             break;
         }
-        // Neighbours overlap a little on the outer arcs and lie apart on the innermost.
-        const double step = i + 1 == count ? rng.range(kRowStep, 90) : rng.range(58, 76);
+        // Neighbours on one arc lie apart, so that only the rings cover each other: the turned
+        // cards' corners reach further than their centres' distance shows, and the pitch
+        // leaves room for that.
+        const double step = rng.range(kRowStep + 8, 96);
         append(s, arc(radius, span, step, up));
     }
     if (static_cast<int>(s.size()) > hi) {
@@ -389,13 +400,13 @@ Shape fan(int cards, double radius, double stepDeg, int order) {
 }
 
 // Fans side by side, with an optional row of cards over their feet.
-Shape fans(Rng& rng, int /*lo*/, int hi) {
+Shape fans(Rng& rng, int /*lo*/, int hi, int variant) {
     const int count = rng.irange(2, 4);
     Shape s;
     const double radius = rng.range(130, 210);
     const double step = rng.range(8, 13);
     const int cards = rng.irange(4, 8);
-    const int order = rng.irange(0, 2);
+    const int order = variant % 3;
     const double width = 2 * radius * std::sin((cards - 1) * step / 2 * kDegToRad) + 90;
     const double gap = std::max(width + rng.range(0, 20), 200.0);
     for (int f = 0; f < count; ++f) {
@@ -403,7 +414,7 @@ Shape fans(Rng& rng, int /*lo*/, int hi) {
         shift(one, f * gap, 0);
         append(s, one);
     }
-    if (rng.chance(0.6)) {
+    if (variant >= 3) {
         // The row runs under all fans and lies on their feet.
         const double from = -width / 2 + 44, to = (count - 1) * gap + width / 2 - 44;
         const int n = static_cast<int>((to - from) / kRowStep) + 1;
@@ -420,12 +431,12 @@ Shape fans(Rng& rng, int /*lo*/, int hi) {
 }
 
 // Columns of cascading cards, each lower card lying on the one above.
-Shape columns(Rng& rng, int /*lo*/, int hi) {
+Shape columns(Rng& rng, int /*lo*/, int hi, int variant) {
     const int C = rng.irange(5, 9);
     const double gap = rng.range(92, std::min(118.0, 860.0 / (C - 1)));
     const double dy = rng.range(26, 40);
     const int maxH = std::min(7, static_cast<int>(262 / dy) + 1);
-    const int pattern = rng.irange(0, 3);
+    const int pattern = variant;
     std::vector<int> heights(static_cast<size_t>(C));
     for (int c = 0; c < C; ++c) {
         int h = 0;
@@ -438,6 +449,9 @@ Shape columns(Rng& rng, int /*lo*/, int hi) {
                 break;
             case 2:  // a mountain
                 h = maxH - std::abs(2 * c - (C - 1)) * (maxH - 2) / std::max(1, C - 1);
+                break;
+            case 4:  // falling to the right
+                h = 2 + (C - 1 - c) * (maxH - 2) / std::max(1, C - 1);
                 break;
             default:
                 h = rng.irange(2, maxH);
@@ -462,10 +476,11 @@ Shape columns(Rng& rng, int /*lo*/, int hi) {
 }
 
 // A diamond of rows 1, 2, ... n, ... 2, 1, or an oval ring around a small pyramid.
-Shape diamond(Rng& rng, int /*lo*/, int hi) {
-    if (rng.chance(0.5)) {
+Shape diamond(Rng& rng, int /*lo*/, int hi, int variant) {
+    if (variant == 0) {
         int n = 3;
-        while ((n + 1) * (n + 1) <= hi && n < 6) {
+        // Each row lies on the one above: four rows down to the middle keep the chain short.
+        while ((n + 1) * (n + 1) <= hi && n < 4) {
             ++n;
         }
         const double dx = rng.range(kRowStep, 86);
@@ -505,9 +520,9 @@ Shape diamond(Rng& rng, int /*lo*/, int hi) {
 }
 
 // Mirrored side pieces (fans, small pyramids or cascades) around a centre piece.
-Shape mixed(Rng& rng, int /*lo*/, int hi) {
+Shape mixed(Rng& rng, int /*lo*/, int hi, int variant) {
     Shape side;
-    switch (rng.irange(0, 2)) {
+    switch (variant / 3) {
         case 0: {
             // One draw a statement, so that every compiler draws in the same order.
             const double stepDeg = rng.range(8, 12);
@@ -538,7 +553,7 @@ Shape mixed(Rng& rng, int /*lo*/, int hi) {
         }
     }
     Shape centre;
-    switch (rng.irange(0, 2)) {
+    switch (variant % 3) {
         case 0: {
             const double step = rng.range(kRowStep, 88);
             const double spanDeg = rng.range(35, 55);
@@ -585,43 +600,82 @@ Shape mixed(Rng& rng, int /*lo*/, int hi) {
     return s;
 }
 
-using Family = Shape (*)(Rng&, int, int);
+using Family = Shape (*)(Rng&, int, int, int);
 struct FamilyEntry {
     const char* name;
     Family build;
-    bool early;  // simple enough for the first levels
 };
 constexpr std::array<FamilyEntry, 8> kFamilies = {{
-    {"peaks", peaks, true},
-    {"pyramid", pyramid, true},
-    {"wall", wall, true},
-    {"arcs", arcs, false},
-    {"fans", fans, false},
-    {"columns", columns, true},
-    {"diamond", diamond, false},
-    {"mixed", mixed, false},
+    {"peaks", peaks},
+    {"pyramid", pyramid},
+    {"wall", wall},
+    {"arcs", arcs},
+    {"fans", fans},
+    {"columns", columns},
+    {"diamond", diamond},
+    {"mixed", mixed},
 }};
 
-size_t rawFamily(int number, int draw) {
-    Rng rng(seedOf(number, 0xFA0111E5ull + static_cast<uint64_t>(draw)));
-    std::vector<size_t> pool;
-    for (size_t i = 0; i < kFamilies.size(); ++i) {
-        if (number > 10 || kFamilies[i].early) {
-            pool.push_back(i);
-        }
-    }
-    return pool[rng.next() % pool.size()];
-}
+// A sub-shape: one family with one of its variants fixed. Levels are spread over these, so
+// that no layout comes back too often.
+struct SubShape {
+    const char* name;
+    size_t family;
+    int variant;
+    bool early;  // simple enough for the first levels
+};
+constexpr std::array<SubShape, 46> kSubShapes = {{
+    {"peaks-2", 0, 0, true},
+    {"peaks-2-base", 0, 1, true},
+    {"peaks-3", 0, 2, true},
+    {"peaks-3-base", 0, 3, true},
+    {"peaks-4", 0, 4, true},
+    {"peaks-4-base", 0, 5, true},
+    {"peaks-5", 0, 6, false},
+    {"peaks-5-base", 0, 7, false},
+    {"pyramid", 1, 0, true},
+    {"pyramid-inverted", 1, 1, true},
+    {"pyramid-twin", 1, 2, true},
+    {"wall-rows", 2, 0, true},
+    {"wall-bricks", 2, 1, true},
+    {"wall-rows-layered", 2, 2, false},
+    {"wall-bricks-layered", 2, 3, false},
+    {"wall-tilted", 2, 4, false},
+    {"rainbow-2", 3, 0, false},
+    {"rainbow-3", 3, 1, false},
+    {"rainbow-4", 3, 2, false},
+    {"smile-2", 3, 3, false},
+    {"smile-3", 3, 4, false},
+    {"smile-4", 3, 5, false},
+    {"waves-2", 3, 6, false},
+    {"waves-3", 3, 7, false},
+    {"fans-alternating", 4, 0, false},
+    {"fans-reversed", 4, 1, false},
+    {"fans-inward", 4, 2, false},
+    {"fans-alternating-row", 4, 3, false},
+    {"fans-reversed-row", 4, 4, false},
+    {"fans-inward-row", 4, 5, false},
+    {"columns-rising", 5, 0, true},
+    {"columns-valley", 5, 1, true},
+    {"columns-mountain", 5, 2, true},
+    {"columns-uneven", 5, 3, false},
+    {"columns-falling", 5, 4, true},
+    {"diamond", 6, 0, false},
+    {"oval-ring", 6, 1, false},
+    {"mixed-fans-arc", 7, 0, false},
+    {"mixed-fans-pyramid", 7, 1, false},
+    {"mixed-fans-fan", 7, 2, false},
+    {"mixed-pyramids-arc", 7, 3, false},
+    {"mixed-pyramids-pyramid", 7, 4, false},
+    {"mixed-pyramids-fan", 7, 5, false},
+    {"mixed-cascades-arc", 7, 6, false},
+    {"mixed-cascades-pyramid", 7, 7, false},
+    {"mixed-cascades-fan", 7, 8, false},
+}};
 
-size_t familyIndex(int number) {
-    // Never the same family twice in a row.
-    const size_t prev = number > 1 ? rawFamily(number - 1, 0) : kFamilies.size();
-    size_t f = rawFamily(number, 0);
-    for (int draw = 1; f == prev && draw < 64; ++draw) {
-        f = rawFamily(number, draw);
-    }
-    return f;
-}
+// The most levels of any 20 in a row that share one sub-shape.
+constexpr int kShapeWindow = 20;
+constexpr int kShapeRepeats = 3;
 
 // The range of the card count for a level.
 std::pair<int, int> cardRange(int number) {
@@ -881,91 +935,511 @@ double difficulty(int number) {
 
 namespace {
 
-// Builds a level of the size and obstacles of level `number` from `seed`, trying the families
-// from `firstFamily` on.
-Level buildLevel(int number, uint64_t seed, size_t firstFamily, std::string* family) {
-    Rng rng(seed);
-    const double d = difficulty(number);
-    auto [lo, hi] = cardRange(number);
-    bool intro = false;
-    for (Obstacle o : {Obstacle::Ice, Obstacle::Ivy, Obstacle::Rocks, Obstacle::Rice}) {
-        intro = intro || number == introLevel(o);
+const SubShape& layoutShape(int number);
+
+// The longest chain of cards that must leave in one order: each lies on the one before it.
+int longestChain(const Level& level) {
+    const auto covers = coveredBy(level);
+    std::vector<int> chain(level.cards.size(), 1);
+    int longest = 0;
+    for (size_t i = level.cards.size(); i-- > 0;) {
+        for (const int j : covers[i]) {
+            chain[i] = std::max(chain[i], chain[static_cast<size_t>(j)] + 1);
+        }
+        longest = std::max(longest, chain[i]);
     }
-    if (intro) {
+    return longest;
+}
+
+bool isIntro(int number) {
+    for (Obstacle o : {Obstacle::Ice, Obstacle::Ivy, Obstacle::Rocks, Obstacle::Rice}) {
+        if (number == introLevel(o)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether level `number` is one of the levels that bring in an obstacle alone.
+bool isAloneWithNew(int number) {
+    for (Obstacle o : {Obstacle::Ice, Obstacle::Ivy, Obstacle::Rocks, Obstacle::Rice}) {
+        if (number >= introLevel(o) && number < introLevel(o) + 3) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The card count range of a level, before the generator eases it.
+std::pair<int, int> plannedRange(int number) {
+    auto [lo, hi] = cardRange(number);
+    if (isIntro(number)) {
         // A gentle first meeting with a new obstacle: a small table.
         hi = std::min(hi, 28);
         lo = std::min(lo, hi - 4);
     }
+    return {lo, hi};
+}
+
+// Candidate `attempt` of level `number` at easing `ease` (each easing step lays two cards
+// fewer): its table with the obstacles and a deck of the longest length, or nothing when the
+// draw breaks a rule. Every candidate has a generator of its own, so that any one can be made
+// again alone.
+std::optional<Level> candidate(int number, const SubShape& sub, int attempt, int ease) {
+    Rng rng(seedOf(number, 0x1E7E1ull + static_cast<uint64_t>(attempt) * 0x10001ull +
+                               static_cast<uint64_t>(ease + 16) * 0x100000000ull));
+    const double d = difficulty(number);
+    const auto [plannedLo, plannedHi] = plannedRange(number);
+    const bool intro = isIntro(number);
     const int minOpen = number <= 100 ? 3 : 2;
-    size_t chosen = firstFamily % kFamilies.size();
-    // Every family gets its turn; a level that none can make is returned as it stands, and the
-    // caller reports what is wrong with it.
-    constexpr int kAttemptsPerFamily = 150;
-    constexpr int kAttempts = kAttemptsPerFamily * static_cast<int>(kFamilies.size());
-    Level last;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0 && attempt % kAttemptsPerFamily == 0) {
-            chosen = (chosen + 1) % kFamilies.size();  // this family cannot make the count
-        }
-        Shape s = kFamilies[chosen].build(rng, lo, hi);
-        const int target = rng.irange(lo, hi);
-        if (s.empty() || static_cast<int>(s.size()) > hi ||
-            static_cast<int>(s.size()) < target * 0.6) {
-            continue;
-        }
-        if (static_cast<int>(s.size()) < target) {
-            addPiles(s, target - static_cast<int>(s.size()), rng);
-        }
-        if (!place(s, rng)) {
-            continue;
-        }
-        Level level;
-        Bag bag(rng);
-        for (const Slot& p : s) {
-            LevelCard c;
-            c.x = static_cast<int>(std::lround(p.x));
-            c.y = static_cast<int>(std::lround(p.y));
-            c.r = static_cast<int>(std::lround(p.r));
-            c.id = bag.take();
-            level.cards.push_back(c);
-        }
-        if (openCards(level) < minOpen) {
-            continue;
-        }
-        const Plan plan = planFor(number, d, rng, static_cast<int>(level.cards.size()));
-        const std::vector<LevelCard> drawn = level.cards;
-        if (!applyObstacles(level, plan, rng, minOpen, intro)) {
-            continue;
-        }
-        keepPoolPositionsApart(level, drawn);
-        const int n = static_cast<int>(level.cards.size());
-        // A generous deck on the first levels, tighter as the game goes on.
-        const double early = std::max(0.0, 1 - number / 60.0);
-        int deck =
-            static_cast<int>(std::lround(0.5 * n + 12 - 6 * d + 7 * early)) + (intro ? 3 : 0);
-        deck = std::clamp(deck, kMinDeck, kMaxDeck);
-        for (int k = 0; k < deck; ++k) {
-            level.deck.push_back(bag.take());
-        }
-        if (family) {
-            *family = kFamilies[chosen].name;
-        }
-        if (checkLevel(level).empty()) {
-            return level;
-        }
-        last = std::move(level);
+    const int hi = std::clamp(plannedHi - 2 * ease, kMinCards + 4, kMaxCards);
+    const int lo = std::clamp(plannedLo - 2 * ease, kMinCards, hi);
+    Shape s = kFamilies[sub.family].build(rng, lo, hi, sub.variant);
+    const int target = rng.irange(lo, hi);
+    if (s.empty() || static_cast<int>(s.size()) > hi || static_cast<int>(s.size()) < target * 0.6) {
+        return std::nullopt;
     }
-    return last;
+    if (static_cast<int>(s.size()) < target) {
+        addPiles(s, target - static_cast<int>(s.size()), rng);
+    }
+    if (!place(s, rng)) {
+        return std::nullopt;
+    }
+    Level level;
+    Bag bag(rng);
+    for (const Slot& p : s) {
+        LevelCard c;
+        c.x = static_cast<int>(std::lround(p.x));
+        c.y = static_cast<int>(std::lround(p.y));
+        c.r = static_cast<int>(std::lround(p.r));
+        c.id = bag.take();
+        level.cards.push_back(c);
+    }
+    if (openCards(level) < minOpen) {
+        return std::nullopt;
+    }
+    // Easing lightens the obstacles too: on a small table they would lock most of it.
+    const double weight = ease > 0 ? d * std::max(0.3, 1 - ease / 10.0) : d;
+    const Plan plan = planFor(number, weight, rng, static_cast<int>(level.cards.size()));
+    const std::vector<LevelCard> drawn = level.cards;
+    if (!applyObstacles(level, plan, rng, minOpen, intro)) {
+        return std::nullopt;
+    }
+    keepPoolPositionsApart(level, drawn);
+    // Past the first half of the attempts a sub-shape that keeps failing may chain deeper.
+    if (longestChain(level) > chainLimit(number) + (attempt >= 750 ? 2 : 0)) {
+        return std::nullopt;
+    }
+    for (int k = 0; k < kMaxDeck; ++k) {
+        level.deck.push_back(bag.take());
+    }
+    if (!checkLevel(level).empty()) {
+        return std::nullopt;
+    }
+    return level;
+}
+
+// Whether the sub-shape can make level `number`: one of its first candidates keeps every rule.
+bool canMake(int number, const SubShape& sub) {
+    for (int k = 0; k < 40; ++k) {
+        // Half of the tries as the search's late attempts, which allow a deeper chain.
+        if (candidate(number, sub, k < 20 ? k : 730 + k, 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The sub-shape of every level, chosen in level order: from a shuffled list of the level's
+// own, the first that no more than two of the 19 levels before it use, of another family than
+// the level before and able to make the level's count.
+const std::vector<size_t>& shapePlan() {
+    static const std::vector<size_t> plan = [] {
+        std::vector<size_t> out;
+        for (int number = 1; number <= kLevelCount; ++number) {
+            Rng rng(seedOf(number, 0x5AB5AA7Eull));
+            std::vector<size_t> order;
+            for (size_t i = 0; i < kSubShapes.size(); ++i) {
+                if (number > 10 || kSubShapes[i].early) {
+                    order.push_back(i);
+                }
+            }
+            rng.shuffle(order);
+            auto recent = [&](size_t sub) {
+                int n = 0;
+                for (size_t k = out.size() >= kShapeWindow - 1 ? out.size() - (kShapeWindow - 1)
+                                                               : 0;
+                     k < out.size(); ++k) {
+                    n += out[k] == sub ? 1 : 0;
+                }
+                return n;
+            };
+            size_t pick = kSubShapes.size();
+            for (int pass = 0; pass < 2 && pick == kSubShapes.size(); ++pass) {
+                for (const size_t sub : order) {
+                    const bool sameFamily =
+                        !out.empty() && kSubShapes[out.back()].family == kSubShapes[sub].family;
+                    if (recent(sub) < kShapeRepeats && (pass == 1 || !sameFamily) &&
+                        canMake(number, kSubShapes[sub])) {
+                        pick = sub;
+                        break;
+                    }
+                }
+            }
+            out.push_back(pick < kSubShapes.size() ? pick : order.front());
+        }
+        return out;
+    }();
+    return plan;
+}
+
+// The pinned choices of the search, by level number (the first entry stands for none); a
+// table without every level makes every level search.
+constexpr LevelTuning kTuning[] = {
+    {0, 0, 0, -1},
+#include "tools/assetgen/levels/LevelTuning.inc"
+};
+
+bool pinned() {
+    return std::size(kTuning) == static_cast<size_t>(kLevelCount) + 1;
+}
+
+// The sub-shape of a level: the pinned one, else the plan's.
+const SubShape& layoutShape(int number) {
+    if (pinned()) {
+        const int shape = kTuning[number].shape;
+        if (shape >= 0 && static_cast<size_t>(shape) < kSubShapes.size()) {
+            return kSubShapes[static_cast<size_t>(shape)];
+        }
+    }
+    return kSubShapes[shapePlan()[static_cast<size_t>(number - 1)]];
+}
+
+// The trial deals the generator rates a candidate on, at clocks of their own (the rating of
+// the pack deals at others), so that what the generator tunes is measured afresh.
+// The clocks lie apart: the pool shuffles of neighbouring clocks are alike.
+constexpr long long kTrialClock = 1500000000;
+constexpr long long kTrialStride = 7919;
+constexpr int kGreedyTrials = 400;
+// Perfect play may fail on this many of the trial deals it plays.
+constexpr int kPerfectTrials = 80;
+constexpr int kAllowedLosses = 1;
+// The solver's budget for one trial deal: a deal it cannot settle counts as lost.
+constexpr std::uint64_t kTrialNodes = 20000;
+// How far the trial greedy rate may lie from the curve, in points.
+constexpr double kGreedySlack = 3;
+
+// The trial deals of a level whose deck holds the longest deck the level may get: every
+// shorter deck deals the same with its deck cut short.
+std::vector<solver::Deal> trialDeals(int number, const Level& level, int count) {
+    const solver::LevelDealer dealer(number - 1, toJson(level));
+    std::vector<solver::Deal> deals;
+    for (int k = 0; k < count; ++k) {
+        deals.push_back(dealer.deal(kTrialClock + k * kTrialStride));
+    }
+    return deals;
+}
+
+// How many of the trial deals perfect play fails to end with a star, stopping past `most`.
+int perfectLosses(const std::vector<solver::Deal>& deals, int deck, int most) {
+    solver::Options o;
+    o.bestScore = false;
+    o.goal = 2;
+    o.nodeLimit = kTrialNodes;
+    int lost = 0;
+    for (size_t k = 0; k < deals.size() && k < static_cast<size_t>(kPerfectTrials) && lost <= most;
+         ++k) {
+        solver::Deal d = deals[k];
+        d.deck.resize(static_cast<size_t>(deck));
+        if (solver::starsFor(solver::playGreedy(d).cardsLeft) > 0) {
+            continue;  // a greedy star is a star perfect play reaches too
+        }
+        const solver::Result r = solver::solve(d, o);
+        lost += r.known && r.stars > 0 ? 0 : 1;
+    }
+    return lost;
 }
 
 }  // namespace
 
+double greedyTarget(int number) {
+    // The curve's knots: level and greedy win rate in percent; straight between them.
+    static constexpr std::array<std::pair<int, double>, 8> kKnots = {
+        {{1, 90}, {20, 84}, {50, 78}, {100, 72}, {200, 65}, {400, 58}, {600, 53}, {900, 48}}};
+    // Within each page of ten: an easier first level, a slow fall, a hard gold-locked tenth.
+    static constexpr std::array<double, 10> kPage = {8, 3, 2, 1, 0, -1, -2, -3, -4, -8};
+    double base = kKnots.back().second;
+    for (size_t i = 0; i + 1 < kKnots.size(); ++i) {
+        const auto [n0, v0] = kKnots[i];
+        const auto [n1, v1] = kKnots[i + 1];
+        if (number >= n0 && number <= n1) {
+            base = v0 + (v1 - v0) * (number - n0) / double(n1 - n0);
+            break;
+        }
+    }
+    double t = base + kPage[static_cast<size_t>((number - 1) % 10)];
+    if (isAloneWithNew(number)) {
+        t = std::max(t, 70.0);  // a new obstacle is met where the player wins easily
+    }
+    return std::clamp(t, 5.0, 95.0) / 100;
+}
+
+std::string layoutOf(int number) {
+    return layoutShape(number).name;
+}
+
+std::vector<std::string> layoutNames() {
+    std::vector<std::string> names;
+    for (const SubShape& s : kSubShapes) {
+        names.emplace_back(s.name);
+    }
+    return names;
+}
+
+std::vector<LevelCard> makeLayout(const std::string& name, uint64_t seed, int lo, int hi) {
+    lo = std::clamp(lo, kMinCards, kMaxCards);
+    hi = std::clamp(hi, lo, kMaxCards);
+    for (const SubShape& sub : kSubShapes) {
+        if (name != sub.name) {
+            continue;
+        }
+        Rng rng(seed);
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            Shape s = kFamilies[sub.family].build(rng, lo, hi, sub.variant);
+            const int target = rng.irange(lo, hi);
+            const int size = static_cast<int>(s.size());
+            if (s.empty() || size > hi || size < lo * 0.6) {
+                continue;
+            }
+            // Piles make up at most two cards in five, so that the shape still shows.
+            const int want = std::min(target, std::max(lo, static_cast<int>(size / 0.6)));
+            if (size < want) {
+                addPiles(s, want - size, rng);
+            }
+            if (!place(s, rng)) {
+                continue;
+            }
+            std::vector<LevelCard> cards;
+            for (const Slot& p : s) {
+                LevelCard c;
+                c.x = static_cast<int>(std::lround(p.x));
+                c.y = static_cast<int>(std::lround(p.y));
+                c.r = static_cast<int>(std::lround(p.r));
+                c.id = 0;
+                cards.push_back(c);
+            }
+            return cards;
+        }
+    }
+    return {};
+}
+
+int chainLimit(int number) {
+    return 6 + static_cast<int>(std::lround(3 * difficulty(number)));
+}
+
+int chainOf(const Level& level) {
+    return longestChain(level);
+}
+
+namespace {}  // namespace
+
+int plannedShape(int number) {
+    return static_cast<int>(shapePlan()[static_cast<size_t>(number - 1)]);
+}
+
+bool shapeFits(const std::vector<int>& shapes, int number, int shape) {
+    if (shape < 0 || static_cast<size_t>(shape) >= kSubShapes.size() ||
+        (number <= 10 && !kSubShapes[static_cast<size_t>(shape)].early)) {
+        return false;
+    }
+    const int n = static_cast<int>(shapes.size());
+    for (int start = std::max(1, number - kShapeWindow + 1);
+         start <= std::min(number, n - kShapeWindow + 1); ++start) {
+        int uses = 0;
+        for (int k = start; k < start + kShapeWindow; ++k) {
+            uses += (k == number ? shape : shapes[static_cast<size_t>(k - 1)]) == shape ? 1 : 0;
+        }
+        if (uses > kShapeRepeats) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TunedLevel tuneLevel(int number, int shape) {
+    const SubShape& sub = shape >= 0 && static_cast<size_t>(shape) < kSubShapes.size()
+                              ? kSubShapes[static_cast<size_t>(shape)]
+                              : kSubShapes[shapePlan()[static_cast<size_t>(number - 1)]];
+    const int shapeIndex = static_cast<int>(&sub - kSubShapes.data());
+    const double aim = greedyTarget(number);
+    // Candidates too hard for the curve make the next ones smaller, too easy ones larger.
+    int ease = 0;
+    // The best candidate so far, kept in case none meets every aim: the greedy rate near the
+    // curve, then the fewest perfect losses, then the greedy rate nearest.
+    TunedLevel best;
+    std::tuple<bool, int, double> bestMiss{true, std::numeric_limits<int>::max(), 0};
+    constexpr int kAttempts = 1500;
+    constexpr int kRated = 60;
+    int rated = 0;
+    for (int attempt = 0; attempt < kAttempts && rated < kRated; ++attempt) {
+        std::optional<Level> made = candidate(number, sub, attempt, ease);
+        if (!made) {
+            continue;
+        }
+        Level& level = *made;
+        ++rated;
+        const std::vector<solver::Deal> deals = trialDeals(number, level, kGreedyTrials);
+        std::array<int, kMaxDeck + 1> wins{};
+        for (const solver::Deal& deal : deals) {
+            const std::vector<int> left = solver::greedyLeftByDeck(deal);
+            for (int len = kMinDeck; len <= kMaxDeck; ++len) {
+                wins[static_cast<size_t>(len)] +=
+                    solver::starsFor(left[static_cast<size_t>(len)]) > 0;
+            }
+        }
+        // The length nearest the curve; among equals the shortest above it or the longest
+        // below it.
+        int deck = kMinDeck;
+        double rate = 0, miss = std::numeric_limits<double>::max();
+        for (int len = kMinDeck; len <= kMaxDeck; ++len) {
+            const double r = double(wins[static_cast<size_t>(len)]) / kGreedyTrials;
+            if (std::fabs(r - aim) < miss || (std::fabs(r - aim) == miss && r < aim)) {
+                miss = std::fabs(r - aim);
+                rate = r;
+                deck = len;
+            }
+        }
+        const std::vector<int> fullDeck = level.deck;
+        level.deck.resize(static_cast<size_t>(deck));
+        const bool nearCurve = miss * 100 <= kGreedySlack;
+        // Perfect play is tried only where the greedy rate fits, since the solver costs most.
+        int losses = nearCurve ? perfectLosses(deals, deck, kAllowedLosses) : kPerfectTrials;
+        // A card or two more in the deck may save perfect play while the greedy rate still
+        // fits.
+        for (int more = deck + 1; losses > kAllowedLosses && more <= kMaxDeck; ++more) {
+            const double r = double(wins[static_cast<size_t>(more)]) / kGreedyTrials;
+            if (std::fabs(r - aim) * 100 > kGreedySlack) {
+                break;
+            }
+            const int l = perfectLosses(deals, more, kAllowedLosses);
+            if (l <= kAllowedLosses) {
+                losses = l;
+                deck = more;
+                miss = std::fabs(r - aim);
+                rate = r;
+                level.deck.assign(fullDeck.begin(), fullDeck.begin() + deck);
+            }
+        }
+        const std::tuple<bool, int, double> score{!nearCurve, losses, miss};
+        const LevelTuning tuning{attempt, ease, deck, shapeIndex};
+        if (score < bestMiss) {
+            bestMiss = score;
+            best = {level, tuning, false, losses, miss};
+        }
+        if (nearCurve && losses <= kAllowedLosses) {
+            return {level, tuning, true, losses, miss};
+        }
+        if (losses > kAllowedLosses || rate < aim) {
+            // Far below the curve even with the longest deck: a much smaller table.
+            ease = std::min(ease + (rate < aim - 0.15 ? 2 : 1), 10);
+        } else {
+            ease = std::max(ease - 1, -4);
+        }
+    }
+    return best;
+}
+
+std::optional<TunedLevel> pinnedLevel(int number) {
+    if (!pinned()) {
+        return std::nullopt;
+    }
+    const LevelTuning& t = kTuning[number];
+    std::optional<Level> level = candidate(number, layoutShape(number), t.attempt, t.ease);
+    if (!level || t.deck < kMinDeck || t.deck > kMaxDeck) {
+        return std::nullopt;
+    }
+    level->deck.resize(static_cast<size_t>(t.deck));
+    LevelTuning tuning = t;
+    tuning.shape = static_cast<int>(&layoutShape(number) - kSubShapes.data());
+    return TunedLevel{*level, tuning, true, 0, 0};
+}
+
+DealRates rateOnDeals(int number, const std::string& text, long long firstClock, long long stride,
+                      int deals, std::uint64_t nodeLimit) {
+    const solver::LevelDealer dealer(number - 1, text);
+    solver::Options o;
+    o.bestScore = false;
+    o.goal = 2;
+    o.nodeLimit = nodeLimit;
+    int greedy = 0, star = 0;
+    for (int k = 0; k < deals; ++k) {
+        const solver::Deal deal = dealer.deal(firstClock + k * stride);
+        if (solver::starsFor(solver::playGreedy(deal).cardsLeft) > 0) {
+            ++greedy;
+            ++star;
+            continue;
+        }
+        const solver::Result r = solver::solve(deal, o);
+        star += r.known && r.stars > 0 ? 1 : 0;
+    }
+    return {double(greedy) / deals, double(star) / deals};
+}
+
+bool holdsOnFreshDeals(int number, const Level& level) {
+    // Clocks of their own, apart from the trial deals' and the whole-pack test's.
+    const DealRates r = rateOnDeals(number, toJson(level), 1600000000, 3001, 200, 50000);
+    return r.star >= 0.95 && std::fabs(r.greedy - greedyTarget(number)) <= 0.05;
+}
+
 Level makeLevel(int number, std::string* family) {
-    return buildLevel(number, seedOf(number, 0x1E7E1ull), familyIndex(number), family);
+    if (family) {
+        *family = layoutOf(number);
+    }
+    if (pinned()) {
+        const LevelTuning& t = kTuning[number];
+        if (std::optional<Level> level =
+                candidate(number, layoutShape(number), t.attempt, t.ease)) {
+            level->deck.resize(static_cast<size_t>(std::clamp(t.deck, kMinDeck, kMaxDeck)));
+            return *level;
+        }
+    }
+    return tuneLevel(number).level;
 }
 
 Level makeLevelFromSeed(int number, uint64_t seed, std::string* family) {
-    return buildLevel(number, seed, static_cast<size_t>(seed % kFamilies.size()), family);
+    const LevelTuning t = pinned() ? kTuning[number] : LevelTuning{};
+    // Candidates far past the search's own, numbered from the seed.
+    const int base = 100000 + static_cast<int>(seed % 100000) * 200;
+    for (size_t k = 0; k < kSubShapes.size(); ++k) {
+        const SubShape& sub = kSubShapes[(seed + k) % kSubShapes.size()];
+        if (number <= 10 && !sub.early) {
+            continue;
+        }
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (std::optional<Level> level = candidate(number, sub, base + attempt, t.ease)) {
+                level->deck.resize(static_cast<size_t>(std::clamp(t.deck, kMinDeck, kMaxDeck)));
+                if (family) {
+                    *family = sub.name;
+                }
+                return *level;
+            }
+        }
+    }
+    return {};
+}
+
+std::string tuningText(const std::vector<LevelTuning>& tunings) {
+    std::string out =
+        "// Made by `assetgen --tune-levels`: for each level the candidate, the easing, the deck "
+        "length\n// and the sub-shape the generator's search chose. Run it again after changing "
+        "the\n// generator.\n";
+    for (const LevelTuning& t : tunings) {
+        char line[64];
+        std::snprintf(line, sizeof line, "{%d, %d, %d, %d},\n", t.attempt, t.ease, t.deck, t.shape);
+        out += line;
+    }
+    return out;
 }
 
 }  // namespace assetgen::levels

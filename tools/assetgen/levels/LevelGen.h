@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/assetgen/levels/LevelModel.h"
 
@@ -21,12 +23,84 @@ int introLevel(Obstacle o);
 // within each page of ten levels.
 double difficulty(int number);
 
-// Builds level `number` (1 to 900); `family`, when given, receives the name of its layout family.
+// The greedy player's win rate (0 to 1) the generator aims level `number` at.
+double greedyTarget(int number);
+
+// The longest chain of cards of a level that must leave in one fixed order (each lies on the
+// one before it), and the most the generator lets level `number` have.
+int chainOf(const Level& level);
+int chainLimit(int number);
+
+// The names of the layout sub-shapes (a family with one of its variants), and the one that
+// level `number` is built from.
+std::vector<std::string> layoutNames();
+std::string layoutOf(int number);
+
+// One layout of the named sub-shape drawn from `seed`, of `lo` to `hi` cards (within 20 to
+// 60), placed in the play area of every design size: the cards' places and turns in laying
+// order, every id 0. Empty when the name is unknown or the sub-shape cannot make that count.
+std::vector<LevelCard> makeLayout(const std::string& name, uint64_t seed, int lo, int hi);
+
+// What the generator's search chose for a level: the candidate, its easing (each step two
+// cards fewer), the deck length and the sub-shape (its index in layoutNames(); -1 the
+// plan's).
+struct LevelTuning {
+    int attempt = 0;
+    int ease = 0;
+    int deck = kMaxDeck;
+    int shape = -1;
+};
+struct TunedLevel {
+    Level level;
+    LevelTuning tuning;
+    bool met = false;  // whether it meets the aims on the trial deals
+    int losses = 0;    // trial deals perfect play ended without a star
+    double miss = 0;   // how far the greedy trial rate lies from the curve
+};
+
+// The search for level `number` built of sub-shape `shape` (-1: the plan's): candidates are
+// rated on trial deals of their own (the greedy player on every deck length, perfect play on
+// the chosen one) until one lies near the curve with perfect play ending with a star on nearly
+// every deal; else the best one.
+TunedLevel tuneLevel(int number, int shape = -1);
+
+// The pinned level `number` with its choice, or nothing when there is no pin or it no longer
+// makes a level.
+std::optional<TunedLevel> pinnedLevel(int number);
+
+// The greedy player's and perfect play's rates of a star on `deals` deals of level `number`
+// (its file's `text`) at clocks firstClock + k · stride; perfect play searches where the greedy
+// player fails, and a deal it cannot settle in `nodeLimit` states counts as lost.
+struct DealRates {
+    double greedy = 0;
+    double star = 0;
+};
+DealRates rateOnDeals(int number, const std::string& text, long long firstClock, long long stride,
+                      int deals, std::uint64_t nodeLimit);
+
+// Whether a level meets the aims on 200 deals of clocks of their own (neither the trial deals'
+// nor the whole-pack test's): perfect play ends with a star on 95 % of them and the greedy
+// player's rate lies within 5 points of the curve.
+bool holdsOnFreshDeals(int number, const Level& level);
+
+// The sub-shape the plan gives level `number`, and whether `shape` may stand at level
+// `number` among the sub-shapes `shapes` of all levels (by number − 1): simple enough for the
+// first ten levels and at most three times in any 20 levels in a row.
+int plannedShape(int number);
+bool shapeFits(const std::vector<int>& shapes, int number, int shape);
+
+// The source text of the pinned choices (LevelTuning.inc) for all levels in order.
+std::string tuningText(const std::vector<LevelTuning>& tunings);
+
+// Builds level `number` (1 to 900) from its pinned choice, searching afresh when there is
+// none or it no longer makes a level; `family`, when given, receives the name of its layout
+// sub-shape.
 Level makeLevel(int number, std::string* family = nullptr);
 
-// Builds a level of the size, obstacles and deck of level `number` from `seed` in place of the
-// number's own seed: the same rules, another layout (the daily deal's). As with `makeLevel`, a
-// level that no family could make is returned as it stands; `checkLevel` tells.
+// Builds a level of the size, obstacles, easing and deck length of level `number` from `seed`
+// in place of the number's own: the same rules, another layout of the sub-shape the seed picks
+// (the daily deal's). A level that no sub-shape could make is returned empty; `checkLevel`
+// tells.
 Level makeLevelFromSeed(int number, uint64_t seed, std::string* family = nullptr);
 
 }  // namespace assetgen::levels
