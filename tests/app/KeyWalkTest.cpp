@@ -162,18 +162,18 @@ TEST_F(KeyWalkTest, TheRingVisitsEveryButtonOfEveryDialogAndEnterPressesIt) {
              backKey();
              frames(90);
          },
-         [this] { EXPECT_FALSE(find<WelcomeScene>()->getExitLayer()->isVisible()); }},
+         [] { EXPECT_FALSE(find<WelcomeScene>()->getExitLayer()->isVisible()); }},
         {"exit", "btn_yes", [] {}, [] { EXPECT_TRUE(director()->isEnding()); }},
         {"map", "level_0",
          [this] {
              openMap();
              frames(60);
          },
-         [this] { EXPECT_NE(find<LevelPrepare>(), nullptr); }},
-        {"map", "btn_setting", [] {}, [this] { EXPECT_NE(find<SettingNode>(), nullptr); }},
-        {"map", "btn_stats", [] {}, [this] { EXPECT_NE(find<StatsPanel>(), nullptr); }},
+         [] { EXPECT_NE(find<LevelPrepare>(), nullptr); }},
+        {"map", "btn_setting", [] {}, [] { EXPECT_NE(find<SettingNode>(), nullptr); }},
+        {"map", "btn_stats", [] {}, [] { EXPECT_NE(find<StatsPanel>(), nullptr); }},
         {"map", "btn_current", [] {},
-         [this] {
+         [] {
              EXPECT_EQ(find<ModelLayer>(), nullptr);
              EXPECT_TRUE(scene("LevelSelect"));
          }},
@@ -184,25 +184,25 @@ TEST_F(KeyWalkTest, TheRingVisitsEveryButtonOfEveryDialogAndEnterPressesIt) {
              tapNode(LevelSelect::running()->getStatsButton());
              frames(60);
          },
-         [this] { EXPECT_EQ(find<StatsPanel>(), nullptr); }},
+         [] { EXPECT_EQ(find<StatsPanel>(), nullptr); }},
         {"settings", "btn_access", [this] { openMapSettings(); },
-         [this] {
+         [] {
              EXPECT_EQ(find<SettingNode>(), nullptr);
              EXPECT_NE(find<ModelLayer>(), nullptr);
          }},
         {"settings", "btn_stats", [this] { openMapSettings(); },
-         [this] { EXPECT_NE(find<StatsPanel>(), nullptr); }},
+         [] { EXPECT_NE(find<StatsPanel>(), nullptr); }},
         {"settings", "btn_home", [this] { openMapSettings(); },
          [] { EXPECT_TRUE(scene("WelcomeScene")); }},
         {"settings", "check_sound", [this] { openMapSettings(); },
-         [this] {
+         [] {
              EXPECT_EQ(store()->_soundOff, 1);
              EXPECT_EQ(find<SettingNode>(), nullptr);
          }},
         {"settings", "check_music", [this] { openMapSettings(); },
          [] { EXPECT_EQ(store()->_musicOff, 1); }},
         {"settings", "btn_rules", [this] { openMapSettings(); },
-         [this] {
+         [] {
              // The page says again every rule a panel or the guide said.
              const HowToPlayNode* page = find<HowToPlayNode>();
              ASSERT_NE(page, nullptr);
@@ -219,7 +219,7 @@ TEST_F(KeyWalkTest, TheRingVisitsEveryButtonOfEveryDialogAndEnterPressesIt) {
              tapNode(find<SettingNode>()->findDescendant("btn_rules"));
              frames(2);
          },
-         [this] { EXPECT_EQ(find<HowToPlayNode>(), nullptr); }},
+         [] { EXPECT_EQ(find<HowToPlayNode>(), nullptr); }},
         {"rate", "btn_cancel",
          [this] {
              store()->_rate = 0;
@@ -227,22 +227,22 @@ TEST_F(KeyWalkTest, TheRingVisitsEveryButtonOfEveryDialogAndEnterPressesIt) {
              openMap();
              frames(90);
          },
-         [this] { EXPECT_EQ(find<RateNode>(), nullptr); }},
+         [] { EXPECT_EQ(find<RateNode>(), nullptr); }},
         {"rate", "btn_rate", [] {}, [] { EXPECT_EQ(store()->_rate, 1); }},
         {"prepare", "btn_cancel",
          [this] {
              tapNode(openMap()->findButton(0));
              frames(70);
          },
-         [this] { EXPECT_EQ(find<LevelPrepare>(), nullptr); }},
+         [] { EXPECT_EQ(find<LevelPrepare>(), nullptr); }},
         {"prepare", "btn_continue", [] {}, [] { EXPECT_TRUE(scene("GameLayer")); }},
-        {"unlock", "btn_cancel", unlock, [this] { EXPECT_EQ(find<UnlockNode>(), nullptr); }},
+        {"unlock", "btn_cancel", unlock, [] { EXPECT_EQ(find<UnlockNode>(), nullptr); }},
         {"unlock", "btn_continue", unlock,
          [] {
              EXPECT_EQ(store()->_gold, 450);
              EXPECT_EQ(store()->GetLevelState(9), Open);
          }},
-        {"pause", "btn_resume", pause, [this] { EXPECT_FALSE(find<GameLayer>()->isPaused()); }},
+        {"pause", "btn_resume", pause, [] { EXPECT_FALSE(find<GameLayer>()->isPaused()); }},
         {"pause", "btn_restart", pause,
          [this] {
              frames(2);
@@ -250,11 +250,11 @@ TEST_F(KeyWalkTest, TheRingVisitsEveryButtonOfEveryDialogAndEnterPressesIt) {
              EXPECT_FALSE(find<GameLayer>()->isPaused());
          }},
         {"pause", "btn_map", pause,
-         [this] {
+         [] {
              EXPECT_NE(find<GameLayer>()->getPausePanel()->findDescendant("btn_leave"), nullptr);
          }},
         {"leave", "btn_stay", leavePanel,
-         [this] {
+         [] {
              EXPECT_NE(find<GameLayer>()->getPausePanel()->findDescendant("btn_resume"), nullptr);
          }},
         {"leave", "btn_leave", leavePanel,
@@ -267,8 +267,8 @@ TEST_F(KeyWalkTest, TheRingVisitsEveryButtonOfEveryDialogAndEnterPressesIt) {
              openLevel()->openMoreCard();
              frames(90);
          },
-         [this] { EXPECT_TRUE(find<GameLayer>()->isResultShown()); }},
-        {"five more", "btn_continue", [] {}, [this] { EXPECT_EQ(find<MoreCard>(), nullptr); }},
+         [] { EXPECT_TRUE(find<GameLayer>()->isResultShown()); }},
+        {"five more", "btn_continue", [] {}, [] { EXPECT_EQ(find<MoreCard>(), nullptr); }},
         {"result", "btn_cancel", result,
          [this] {
              frames(2);
