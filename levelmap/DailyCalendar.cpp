@@ -35,15 +35,11 @@ constexpr float kDetailsX = 478;
 const mf::Color3B kDayColour{234, 230, 255};
 const mf::Color3B kTodayColour{255, 214, 102};
 
-std::string text(const char* key, const char* english) {
-    return GameCfg::getInstance()->getText(key, english);
-}
-
 // The words of a text separated by spaces; `count` of them, the English ones where the text
 // has fewer.
 std::vector<std::string> words(const char* key, const char* english, size_t count) {
     std::vector<std::string> out, fallback;
-    std::istringstream in(text(key, english)), en(english);
+    std::istringstream in(GameCfg::text(key, english)), en(english);
     for (std::string w; in >> w;) {
         out.push_back(w);
     }
@@ -204,9 +200,9 @@ void DailyCalendar::showMonth(int y, int m) {
         "JANUARY FEBRUARY MARCH APRIL MAY JUNE JULY AUGUST SEPTEMBER OCTOBER NOVEMBER DECEMBER",
         12);
     if (title != nullptr) {
-        title->setString(replaced(
-            replaced(text("daily_month", "{month} {year}"), "{month}", months[size_t(m - 1)]),
-            "{year}", std::to_string(y)));
+        title->setString(replaced(replaced(GameCfg::text("daily_month", "{month} {year}"),
+                                           "{month}", months[size_t(m - 1)]),
+                                  "{year}", std::to_string(y)));
     }
     firstCell = daily::weekday(daily::Date{y, m, 1});
     const int days = daily::daysInMonth(y, m);
@@ -280,9 +276,9 @@ void DailyCalendar::refreshDetails() {
     const daily::DaysWon won = daily::loadDaysWon(store()->storage());
     const auto first = won.find(chosen);
     if (wonLabel != nullptr) {
-        wonLabel->setString(first != won.end()
-                                ? withNumber(text("daily_won", "WON %d"), first->second.score)
-                                : text("daily_not_won", "NOT WON YET"));
+        wonLabel->setString(first != won.end() ? withNumber(GameCfg::text("daily_won", "WON %d"),
+                                                            first->second.score)
+                                               : GameCfg::text("daily_not_won", "NOT WON YET"));
     }
     for (int s = 0; s < 3; ++s) {
         if (stars[size_t(s)] != nullptr) {
@@ -291,13 +287,13 @@ void DailyCalendar::refreshDetails() {
         }
     }
     if (playButton != nullptr) {
-        playButton->setTitleText(first != won.end() ? text("daily_replay", "REPLAY")
-                                                    : text("play", "PLAY"));
+        playButton->setTitleText(first != won.end() ? GameCfg::text("daily_replay", "REPLAY")
+                                                    : GameCfg::text("play", "PLAY"));
     }
     const daily::DailyDeal* deal = daily::DailyDeals::instance().find(chosen);
     if (parLabel != nullptr) {
         parLabel->setString(deal != nullptr ? daily::parText(deal->par)
-                                            : text("daily_dealing", "DEALING..."));
+                                            : GameCfg::text("daily_dealing", "DEALING..."));
     }
     parShown = deal != nullptr;
 }
@@ -323,7 +319,7 @@ void DailyCalendar::play() {
     if (daily::DailyDeals::instance().find(chosen) == nullptr && !mf::clock::pinned()) {
         playWaiting = true;
         if (playButton != nullptr) {
-            playButton->setTitleText(text("daily_dealing", "DEALING..."));
+            playButton->setTitleText(GameCfg::text("daily_dealing", "DEALING..."));
         }
         return;
     }
@@ -347,7 +343,7 @@ mf::ui::Button* makeDailyButton() {
         return nullptr;
     }
     b->setName("btn_daily");
-    b->setTitleText(text("daily_button", "DAILY"));
+    b->setTitleText(GameCfg::text("daily_button", "DAILY"));
     b->setTitleFontName(GameCfg::getInstance()->getFontNameBorghs());
     b->setTitleFontSize(19);
     b->setTitleColor(kTodayColour);

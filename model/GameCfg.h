@@ -33,6 +33,10 @@ public:
     // The text of `key` in the device language, or `english` when the text file has none:
     // a missing or broken text file never shows a lookup key to the player.
     std::string getText(const std::string& key, const std::string& english) const;
+    // getText on the shared configuration.
+    static std::string text(const std::string& key, const std::string& english) {
+        return getInstance()->getText(key, english);
+    }
     std::string getFontNameBorghs() const;
     std::string getFontNameFitzgerald() const;
 

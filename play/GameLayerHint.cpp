@@ -29,10 +29,6 @@ using Service = solver::HintService;
 constexpr int kGlowZ = 290;
 constexpr const char* kUndoBackKey = "hint_undo_back";
 
-std::string text(const char* key, const char* english) {
-    return GameCfg::getInstance()->getText(key, english);
-}
-
 const char* moveName(solver::Hint::Move m) {
     switch (m) {
         case solver::Hint::Move::Play:
@@ -170,13 +166,14 @@ void GameLayer::openDeadDeal() {
     panel->setContentSize(mf::Size(340, 280));
     panel->setAnchorPoint(mf::Vec2(0.5f, 0.5f));
     panel->addChild(mf::LayerColor::create(mf::Color4B{20, 24, 52, 250}, 340, 280));
-    panelLine(panel, text("dead_deal_title", "NO STAR LEFT"), 26, 248);
-    panelLine(panel, text("dead_deal_message", "No line from here can still win a star."), 18, 200);
-    if (mf::Label* status =
-            panelLine(panel, text("dead_deal_searching", "Looking back for a way..."), 18, 150)) {
+    panelLine(panel, GameCfg::text("dead_deal_title", "NO STAR LEFT"), 26, 248);
+    panelLine(panel, GameCfg::text("dead_deal_message", "No line from here can still win a star."),
+              18, 200);
+    if (mf::Label* status = panelLine(
+            panel, GameCfg::text("dead_deal_searching", "Looking back for a way..."), 18, 150)) {
         status->setName("dead_deal_status");
     }
-    panelButton(panel, text("dead_deal_play_on", "PLAY ON"), 45, [this] {
+    panelButton(panel, GameCfg::text("dead_deal_play_on", "PLAY ON"), 45, [this] {
         closeDeadDeal();
     })->setName("btn_play_on");
     modal->addModelNode(panel, mf::Vec2(winSize().width / 2, winSize().height / 2));
@@ -204,7 +201,8 @@ void GameLayer::showRescue(const solver::Rescue& rescue) {
     auto* status = panel->getChildByName<mf::Label>("dead_deal_status");
     if (rescue.undoSteps <= 0) {
         if (status != nullptr) {
-            status->setString(text("dead_deal_none", "No earlier point can win one either."));
+            status->setString(
+                GameCfg::text("dead_deal_none", "No earlier point can win one either."));
         }
         return;
     }
@@ -212,7 +210,8 @@ void GameLayer::showRescue(const solver::Rescue& rescue) {
         status->setVisible(false);
     }
     char title[64];
-    std::snprintf(title, sizeof title, text("dead_deal_undo", "UNDO %d").c_str(), rescue.undoSteps);
+    std::snprintf(title, sizeof title, GameCfg::text("dead_deal_undo", "UNDO %d").c_str(),
+                  rescue.undoSteps);
     const int steps = rescue.undoSteps;
     panelButton(panel, title, 130, [this, steps] {
         closeDeadDeal();

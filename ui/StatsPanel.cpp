@@ -24,10 +24,6 @@ const mf::Color4B kValueColour{255, 214, 120, 255};
 
 StatsPanel* g_shown = nullptr;
 
-std::string text(const char* key, const char* english) {
-    return GameCfg::getInstance()->getText(key, english);
-}
-
 std::string withNumbers(const std::string& format, int a, int b) {
     // The format comes from the pack's text file: only "%d" is taken from it, never as a
     // format string, so a broken text cannot read past the arguments.
@@ -101,7 +97,7 @@ bool StatsPanel::init() {
         bk->setPosition(mf::Vec2(kWidth / 2, kHeight / 2));
         addChild(bk);
     }
-    addLabel(text("stats_title", "STATISTICS"), kWidth / 2, kHeight - 30, 28, 0.5f);
+    addLabel(GameCfg::text("stats_title", "STATISTICS"), kWidth / 2, kHeight - 30, 28, 0.5f);
     if (auto* close = mf::ui::Button::create("common/btn_close.png", "common/btn_close_p.png")) {
         close->setName("btn_close");
         close->setScale(0.8f);
@@ -127,7 +123,7 @@ bool StatsPanel::init() {
         {"stats_hints", "Hints"},
     };
     for (int c = 0; c < kColumns; ++c) {
-        addLabel(text(heads[c][0], heads[c][1]), kColumnX[c], kHeaderY, 16, 0.5f);
+        addLabel(GameCfg::text(heads[c][0], heads[c][1]), kColumnX[c], kHeaderY, 16, 0.5f);
     }
     for (int r = 0; r < kRowsPerPage; ++r) {
         for (int c = 0; c < kColumns; ++c) {
@@ -138,7 +134,8 @@ bool StatsPanel::init() {
             _rows.push_back(cell);
         }
     }
-    _empty = addLabel(text("stats_none", "No level played yet."), kWidth / 2, 120, 18, 0.5f);
+    _empty =
+        addLabel(GameCfg::text("stats_none", "No level played yet."), kWidth / 2, 120, 18, 0.5f);
     _prev = addPageButton("btn_prev", "<", 200, -1);
     _next = addPageButton("btn_next", ">", 400, 1);
     _pageLabel = addLabel("", kWidth / 2, 34, 18, 0.5f);
@@ -187,7 +184,7 @@ void StatsPanel::addOverall() {
     for (int i = 0; i < int(std::size(items)); ++i) {
         const float left = i < kPerColumn ? 50 : 320;
         const float y = kHeight - 100 - 24 * float(i % kPerColumn);
-        addLabel(text(items[i].key, items[i].english), left, y, 18, 0);
+        addLabel(GameCfg::text(items[i].key, items[i].english), left, y, 18, 0);
         if (mf::Label* v = addLabel(items[i].value, left + 230, y, 18, 1)) {
             v->setTextColor(kValueColour);
         }
@@ -224,7 +221,7 @@ int StatsPanel::getPageCount() const {
 void StatsPanel::showPage(int page) {
     _page = std::clamp(page, 0, getPageCount() - 1);
     const Statistics& stats = store()->GetStats();
-    const std::string prefix = text("level_prefix", "Lv.");
+    const std::string prefix = GameCfg::text("level_prefix", "Lv.");
     for (int r = 0; r < kRowsPerPage; ++r) {
         const size_t i = size_t(_page) * kRowsPerPage + size_t(r);
         const bool used = i < _levels.size();
@@ -256,7 +253,7 @@ void StatsPanel::showPage(int page) {
     if (_pageLabel != nullptr) {
         _pageLabel->setVisible(paged);
         _pageLabel->setString(
-            withNumbers(text("stats_page", "%d / %d"), _page + 1, getPageCount()));
+            withNumbers(GameCfg::text("stats_page", "%d / %d"), _page + 1, getPageCount()));
     }
 }
 

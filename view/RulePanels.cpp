@@ -16,10 +16,6 @@
 
 namespace {
 
-std::string text(const char* key, const char* english) {
-    return GameCfg::getInstance()->getText(key, english);
-}
-
 std::string topicText(RuleTopic topic) {
     return GameCfg::getInstance()->getText(ruleTextKey(topic), ruleTextEnglish(topic));
 }
@@ -136,7 +132,7 @@ bool HowToPlayNode::init() {
     setName("how_to_play");
     const mf::Size size(820, 600);
     fillPanel(this, size);
-    addLine(this, text("rules_title", "HOW TO PLAY"), 28, mf::Vec2(size.width / 2, 570));
+    addLine(this, GameCfg::text("rules_title", "HOW TO PLAY"), 28, mf::Vec2(size.width / 2, 570));
 
     constexpr float kIconX = 100;
     constexpr float kTextX = 200;
@@ -146,8 +142,8 @@ bool HowToPlayNode::init() {
         star->setPosition(kIconX, y);
         addChild(star);
     }
-    addLine(this, text("rule_stars", "No card left: 3 stars. One left: 2. Two left: 1."), 18,
-            mf::Vec2(kTextX, y), 0);
+    addLine(this, GameCfg::text("rule_stars", "No card left: 3 stars. One left: 2. Two left: 1."),
+            18, mf::Vec2(kTextX, y), 0);
     y -= 62;
     // The first move, then each obstacle and the swords, with their cards.
     const RuleTopic topics[] = {
@@ -160,7 +156,7 @@ bool HowToPlayNode::init() {
         addChild(cards);
         if (topic == RuleTopic::FirstMove) {
             addLine(this, topicText(topic), 18, mf::Vec2(kTextX, y + 11), 0);
-            addLine(this, text("rule_draw", "No card fits? Tap the deck to draw."), 18,
+            addLine(this, GameCfg::text("rule_draw", "No card fits? Tap the deck to draw."), 18,
                     mf::Vec2(kTextX, y - 11), 0);
         } else {
             addLine(this, topicText(topic), 18, mf::Vec2(kTextX, y), 0);
@@ -177,11 +173,11 @@ bool HowToPlayNode::init() {
         {"rules_pad", "Controller: d-pad moves, A plays, B back, X draws, Y undoes."},
     };
     for (const auto& k : keys) {
-        addLine(this, text(k.key, k.english), 17, mf::Vec2(kTextX - 100, y), 0);
+        addLine(this, GameCfg::text(k.key, k.english), 17, mf::Vec2(kTextX - 100, y), 0);
         y -= 26;
     }
-    mf::ui::Button* close =
-        textButton(text("rules_close", "CLOSE"), "btn_close", [this] { closeParentLayer(this); });
+    mf::ui::Button* close = textButton(GameCfg::text("rules_close", "CLOSE"), "btn_close",
+                                       [this] { closeParentLayer(this); });
     close->setPosition(mf::Vec2(size.width - 110, 36));
     addChild(close);
     return true;
