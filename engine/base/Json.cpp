@@ -1,10 +1,17 @@
 #include "engine/base/Json.h"
 
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -41,21 +48,106 @@ ParseResult treeError(const rapidjson::Value& root, size_t maxDepth) {
     return {};
 }
 
+// Passes the reader's events on to the document, reading every number from its text exactly.
+// The reader's own conversion of a long or large number may be one step off, and a number
+// written back and read again would then drift on every save; read exactly, a written number
+// reads back as itself. Integers keep the kinds the reader gives them (int, unsigned, 64-bit).
+class ExactNumbers {
+public:
+    explicit ExactNumbers(rapidjson::Document& doc) : doc_(doc) {}
+
+    bool outOfRange() const { return outOfRange_; }
+
+    bool Null() { return doc_.Null(); }
+    bool Bool(bool b) { return doc_.Bool(b); }
+    bool Int(int i) { return doc_.Int(i); }
+    bool Uint(unsigned i) { return doc_.Uint(i); }
+    bool Int64(std::int64_t i) { return doc_.Int64(i); }
+    bool Uint64(std::uint64_t i) { return doc_.Uint64(i); }
+    bool Double(double d) { return doc_.Double(d); }
+    bool String(const char* s, rapidjson::SizeType n, bool copy) { return doc_.String(s, n, copy); }
+    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return doc_.Key(s, n, copy); }
+    bool StartObject() { return doc_.StartObject(); }
+    bool EndObject(rapidjson::SizeType n) { return doc_.EndObject(n); }
+    bool StartArray() { return doc_.StartArray(); }
+    bool EndArray(rapidjson::SizeType n) { return doc_.EndArray(n); }
+
+    bool RawNumber(const char* s, rapidjson::SizeType n, bool) {
+        const char* end = s + n;
+        bool integer = true;
+        for (const char* c = s; c != end; ++c) {
+            integer = integer && *c != '.' && *c != 'e' && *c != 'E';
+        }
+        if (integer) {
+            if (*s == '-') {
+                std::int64_t i = 0;
+                if (std::from_chars(s, end, i).ec == std::errc()) {
+                    return i >= std::numeric_limits<int>::min() ? doc_.Int(int(i)) : doc_.Int64(i);
+                }
+            } else {
+                std::uint64_t u = 0;
+                if (std::from_chars(s, end, u).ec == std::errc()) {
+                    return u <= std::numeric_limits<unsigned>::max() ? doc_.Uint(unsigned(u))
+                                                                     : doc_.Uint64(u);
+                }
+            }
+        }
+        double d = 0;
+        const std::from_chars_result r = std::from_chars(s, end, d);
+        if (r.ec == std::errc::result_out_of_range) {
+            // Too small to hold reads as zero; too large is refused (no writer can write it).
+            const char* e = std::find_if(s, end, [](char c) { return c == 'e' || c == 'E'; });
+            if (e != end && e + 1 != end && e[1] == '-') {
+                return doc_.Double(*s == '-' ? -0.0 : 0.0);
+            }
+            outOfRange_ = true;
+            return false;
+        }
+        return r.ec == std::errc() && r.ptr == end && doc_.Double(d);
+    }
+
+private:
+    rapidjson::Document& doc_;
+    bool outOfRange_ = false;
+};
+
+// Reads `text` into `doc` through `ExactNumbers`; the reader's result, with a number out of
+// range reported as such.
+template <unsigned kFlags>
+rapidjson::ParseResult readExact(const std::string& text, rapidjson::Document& doc) {
+    rapidjson::ParseResult result;
+    bool outOfRange = false;
+    auto generator = [&](rapidjson::Document& handler) {
+        rapidjson::MemoryStream bytes(text.data(), text.size());
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(bytes);
+        ExactNumbers exact(handler);
+        rapidjson::Reader reader;
+        result = reader.Parse<kFlags | rapidjson::kParseNumbersAsStringsFlag>(in, exact);
+        outOfRange = exact.outOfRange();
+        return !result.IsError();
+    };
+    doc.Populate(generator);
+    if (outOfRange) {
+        result.Set(rapidjson::kParseErrorNumberTooBig, result.Offset());
+    }
+    return result;
+}
+
 }  // namespace
 
 ParseResult parse(const std::string& text, rapidjson::Document& doc, bool allowComments,
                   size_t maxDepth) {
-    if (allowComments) {
-        doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseCommentsFlag>(text.c_str(),
-                                                                                  text.size());
-    } else {
-        doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    }
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag;
+    const rapidjson::ParseResult read =
+        allowComments ? readExact<kFlags | rapidjson::kParseCommentsFlag>(text, doc)
+                      : readExact<kFlags>(text, doc);
     ParseResult result;
-    if (doc.HasParseError()) {
-        result.code = doc.GetParseError();
+    if (read.Code() == rapidjson::kParseErrorNumberTooBig) {
+        result = {read.Code(), "a number out of range at offset " + std::to_string(read.Offset())};
+    } else if (read.IsError()) {
+        result.code = read.Code();
         result.message = std::string(rapidjson::GetParseError_En(result.code)) + " at offset " +
-                         std::to_string(doc.GetErrorOffset());
+                         std::to_string(read.Offset());
     } else {
         result = treeError(doc, maxDepth);
     }

@@ -93,6 +93,25 @@ TEST(Json, AValueThatCannotBeWrittenGivesNoText) {
     }
 }
 
+// A stored document is read and written back on every save: a number the parser rounds on
+// the way in would drift by one step each round.
+TEST(Json, NumbersSurviveReadAndWriteRounds) {
+    for (const char* text : {R"({"x":-30111111111111611122})", R"({"x":0.1})",
+                             R"({"x":1.7976931348623157e308})", R"({"x":-30222})", R"({"x":0E200})",
+                             R"({"x":1e-400})", R"({"x":18446744073709551616})"}) {
+        SCOPED_TRACE(text);
+        rapidjson::Document doc;
+        ASSERT_TRUE(mf::json::parse(text, doc));
+        std::string once;
+        ASSERT_TRUE(mf::json::write(doc, once));
+        rapidjson::Document again;
+        ASSERT_TRUE(mf::json::parse(once, again));
+        std::string twice;
+        ASSERT_TRUE(mf::json::write(again, twice));
+        EXPECT_EQ(once, twice);
+    }
+}
+
 // Every reader of outside text in the engine, over a file nested far past any stack and a file
 // holding a number beyond a double's range: each refuses it with one line naming the file.
 class JsonReadersTest : public mf::test::EngineFixture {
