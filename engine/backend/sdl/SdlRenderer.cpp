@@ -365,7 +365,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
             replaced = true;
             handle = cache->handle();
             serial = cache->serial();
-            opaque = false;
+            opaque = cache->opaque();
         }
     }
     const int base = startBatch(handle, serial, opaque);
@@ -486,6 +486,9 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
         top = std::min(top, px[i].position.y);
         bottom = std::max(bottom, px[i].position.y);
     }
+    if (stretchedPicture(source, six, px, cache)) {
+        return true;
+    }
     // Moving by whole pixels leaves what the filler draws the same, except for a corner off the
     // top or left edge between two pixels (the filler rounds it toward zero, not down).
     constexpr float kLargest = 4096.0f;
@@ -524,14 +527,9 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
         if (!seenBefore) {
             return false;  // first seen: perhaps it moves on
         }
-        SDL_Texture* t =
-            SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        SDL_Texture* before = nullptr;
+        SDL_Texture* t = drawnTexture(w, h, before);
         if (t == nullptr) {
-            return false;
-        }
-        SDL_Texture* before = SDL_GetRenderTarget(_renderer);
-        if (SDL_SetRenderTarget(_renderer, t) != 0) {
-            SDL_DestroyTexture(t);
             return false;
         }
         SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -552,6 +550,100 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
     px[1] = SDL_Vertex{SDL_FPoint{x1, y0}, tint, SDL_FPoint{1, 0}};
     px[2] = SDL_Vertex{SDL_FPoint{x1, y1}, tint, SDL_FPoint{1, 1}};
     px[3] = SDL_Vertex{SDL_FPoint{x0, y1}, tint, SDL_FPoint{0, 1}};
+    return true;
+}
+
+SDL_Texture* SdlRenderer::drawnTexture(int width, int height, SDL_Texture*& before) {
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_TARGET, width, height);
+    if (t == nullptr) {
+        return nullptr;
+    }
+    before = SDL_GetRenderTarget(_renderer);
+    if (SDL_SetRenderTarget(_renderer, t) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+bool SdlRenderer::stretchedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
+                                   SdlTexture*& cache) {
+    // (a b c) (c b d): the two halves of one quad.
+    if (six[3] != six[2] || six[4] != six[1]) {
+        return false;
+    }
+    const uint16_t corners[4] = {six[0], six[1], six[2], six[5]};
+    int at[4];
+    float box[4];
+    if (!uprightCorners(px, corners, at, box)) {
+        return false;
+    }
+    // An upright part of the picture, neither flipped nor turned, at whole texels.
+    const SDL_FPoint tl = px[at[0]].tex_coord, tr = px[at[1]].tex_coord;
+    const SDL_FPoint br = px[at[2]].tex_coord, bl = px[at[3]].tex_coord;
+    if (tl.y != tr.y || bl.y != br.y || tl.x != bl.x || tr.x != br.x) {
+        return false;
+    }
+    const float tw = float(source.getPixelsWide()), th = float(source.getPixelsHigh());
+    const float texels[4] = {tl.x * tw, tl.y * th, br.x * tw, br.y * th};
+    int whole[4];
+    for (int k = 0; k < 4; ++k) {
+        whole[k] = int(std::lround(texels[k]));
+        if (std::fabs(texels[k] - float(whole[k])) > 0.01f) {
+            return false;
+        }
+    }
+    const SDL_Rect part{whole[0], whole[1], whole[2] - whole[0], whole[3] - whole[1]};
+    if (part.x < 0 || part.y < 0 || part.w <= 0 || part.h <= 0 || part.x + part.w > int(tw) ||
+        part.y + part.h > int(th)) {
+        return false;
+    }
+    // The pixels whose centres the quad covers.
+    const int x0 = int(std::ceil(box[0] - 0.5f)), x1 = int(std::ceil(box[2] - 0.5f));
+    const int y0 = int(std::ceil(box[1] - 0.5f)), y1 = int(std::ceil(box[3] - 0.5f));
+    constexpr int kLargest = 4096;
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0 || w > kLargest || h > kLargest) {
+        return false;
+    }
+    struct Key {
+        uint64_t serial;
+        SDL_Rect part;
+        int w, h;
+    };
+    const Key k{source.serial(), part, w, h};
+    std::string key(1 + sizeof k, 's');
+    std::memcpy(key.data() + 1, &k, sizeof k);
+    TurnedPicture& entry = _turned[key];
+    entry.lastFrame = _frameNumber;
+    if (!entry.texture) {
+        SDL_Texture* before = nullptr;
+        SDL_Texture* t = drawnTexture(w, h, before);
+        if (t == nullptr) {
+            _turned.erase(key);
+            return false;
+        }
+        // Stretched to the nearest texel, as the triangle filler samples, and untinted: the
+        // tint is the copy's.
+        SDL_SetTextureBlendMode(source.handle(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeNearest);
+        SDL_RenderCopy(_renderer, source.handle(), &part, nullptr);
+        SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeLinear);
+        SDL_SetRenderTarget(_renderer, before);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        auto* made = new SdlTexture(t, w, h, _alive);
+        made->setOpaque(source.opaque());
+        entry.texture = adoptRef<Texture>(made);
+        entry.texture->setPath(source.getPath() + " (stretched)");
+    }
+    cache = static_cast<SdlTexture*>(entry.texture.get());
+    const SDL_Color tint = px[0].color;
+    const float fx0 = float(x0), fy0 = float(y0), fx1 = float(x1), fy1 = float(y1);
+    px[0] = SDL_Vertex{SDL_FPoint{fx0, fy0}, tint, SDL_FPoint{0, 0}};
+    px[1] = SDL_Vertex{SDL_FPoint{fx1, fy0}, tint, SDL_FPoint{1, 0}};
+    px[2] = SDL_Vertex{SDL_FPoint{fx1, fy1}, tint, SDL_FPoint{1, 1}};
+    px[3] = SDL_Vertex{SDL_FPoint{fx0, fy1}, tint, SDL_FPoint{0, 1}};
     return true;
 }
 
@@ -602,22 +694,28 @@ SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, siz
         if (std::fabs((right - left) - (bottom - top)) > 0.5f || size < 1 || size > kStripLargest) {
             return nullptr;
         }
-        // Snapped to whole pixels at a whole size: SDL copies it as a rectangle. Over the top or
-        // left edge the copy and the filler cut the picture a pixel apart; those stay filled.
-        const float x0 = float(std::lround(left)), y0 = float(std::lround(top));
-        if (x0 < 0.0f || y0 < 0.0f) {
-            return nullptr;
+        // Snapped to whole pixels at a whole size: SDL copies it as a rectangle. A square over
+        // the top or left edge is cut there, to the part of it on the frame, which is copied the
+        // same way.
+        const long sx = std::lround(left), sy = std::lround(top);
+        const long cutX = std::max(0L, -sx), cutY = std::max(0L, -sy);
+        if (cutX >= size || cutY >= size) {
+            continue;  // wholly off the frame: nothing to draw
         }
-        const float w = float(size), u0 = float(size * (size - 1) / 2) / float(kStripWidth),
+        const float x0 = float(sx + cutX), y0 = float(sy + cutY);
+        const float w = float(size - cutX), h = float(size - cutY);
+        const long first = size * (size - 1) / 2 + cutX;
+        const float u0 = float(first) / float(kStripWidth),
                     u1 = float(size * (size + 1) / 2) / float(kStripWidth),
-                    v1 = w / float(kStripLargest);
+                    v0 = float(cutY) / float(kStripLargest),
+                    v1 = float(size) / float(kStripLargest);
         px[at[0]].position = SDL_FPoint{x0, y0};
-        px[at[0]].tex_coord = SDL_FPoint{u0, 0};
+        px[at[0]].tex_coord = SDL_FPoint{u0, v0};
         px[at[1]].position = SDL_FPoint{x0 + w, y0};
-        px[at[1]].tex_coord = SDL_FPoint{u1, 0};
-        px[at[2]].position = SDL_FPoint{x0 + w, y0 + w};
+        px[at[1]].tex_coord = SDL_FPoint{u1, v0};
+        px[at[2]].position = SDL_FPoint{x0 + w, y0 + h};
         px[at[2]].tex_coord = SDL_FPoint{u1, v1};
-        px[at[3]].position = SDL_FPoint{x0, y0 + w};
+        px[at[3]].position = SDL_FPoint{x0, y0 + h};
         px[at[3]].tex_coord = SDL_FPoint{u0, v1};
         for (int k : {at[0], at[1], at[2], at[0], at[2], at[3]}) {
             ring.push_back(k);
@@ -631,15 +729,9 @@ SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, siz
     Strip& entry = _strips[key];
     entry.lastFrame = _frameNumber;
     if (!entry.texture) {
-        SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_TARGET, kStripWidth, kStripLargest);
+        SDL_Texture* before = nullptr;
+        SDL_Texture* t = drawnTexture(kStripWidth, kStripLargest, before);
         if (t == nullptr) {
-            _strips.erase(key);
-            return nullptr;
-        }
-        SDL_Texture* before = SDL_GetRenderTarget(_renderer);
-        if (SDL_SetRenderTarget(_renderer, t) != 0) {
-            SDL_DestroyTexture(t);
             _strips.erase(key);
             return nullptr;
         }
@@ -735,7 +827,7 @@ void SdlRenderer::submit() {
     _presentPending = true;
 }
 
-void SdlRenderer::drawBatch(const Batch& b) {
+void SdlRenderer::drawBatch(const Batch& b, const int* indices, size_t indexCount) {
     SDL_BlendMode mode = toSdl(b.blend);
     if (b.opaque && b.blend == BlendMode::Alpha) {
         // An opaque picture drawn fully opaque is copied, not blended: in software that is
@@ -754,8 +846,12 @@ void SdlRenderer::drawBatch(const Batch& b) {
     } else {
         SDL_SetRenderDrawBlendMode(_renderer, mode);
     }
+    if (indices == nullptr) {
+        indices = _frame.indices.data() + b.firstIndex;
+        indexCount = b.indexCount;
+    }
     SDL_RenderGeometry(_renderer, b.texture, _frame.vertices.data() + b.firstVertex,
-                       int(b.vertexCount), _frame.indices.data() + b.firstIndex, int(b.indexCount));
+                       int(b.vertexCount), indices, int(indexCount));
 }
 
 bool SdlRenderer::Batch::operator==(const Batch& o) const {
@@ -860,6 +956,34 @@ void addDirty(std::vector<SDL_Rect>& rects, SDL_Rect r) {
     rects.push_back(r);
 }
 
+// Joins the two rectangles whose union covers the fewest pixels that neither covers: many small
+// changes (cards flying in from the deck, a spray of sparks) stay a few regions drawn again,
+// rather than a whole frame.
+void mergeCheapestPair(std::vector<SDL_Rect>& rects) {
+    size_t bestA = 0, bestB = 1;
+    long bestCost = -1;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        for (size_t j = i + 1; j < rects.size(); ++j) {
+            SDL_Rect both;
+            SDL_UnionRect(&rects[i], &rects[j], &both);
+            const long cost = areaOf(both) - areaOf(rects[i]) - areaOf(rects[j]);
+            if (bestCost < 0 || cost < bestCost) {
+                bestCost = cost;
+                bestA = i;
+                bestB = j;
+            }
+        }
+    }
+    if (bestCost < 0) {
+        return;
+    }
+    SDL_Rect both;
+    SDL_UnionRect(&rects[bestA], &rects[bestB], &both);
+    rects.erase(rects.begin() + long(bestB));
+    rects.erase(rects.begin() + long(bestA));
+    addDirty(rects, both);
+}
+
 }  // namespace
 
 bool SdlRenderer::findDirty() {
@@ -878,7 +1002,10 @@ bool SdlRenderer::findDirty() {
         if (r.w > 0 && r.h > 0) {
             addDirty(_dirty, r);
         }
-        return _dirty.size() <= kMostRects;
+        if (_dirty.size() > kMostRects) {
+            mergeCheapestPair(_dirty);
+        }
+        return true;
     };
     // Everything a batch drew, as one rectangle.
     auto markAll = [&mark](const FrameRecord& f, const Batch& batch) {
@@ -983,8 +1110,27 @@ void SdlRenderer::submitDirty() {
             if (b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) {
                 continue;
             }
+            // Only the triangles that reach the region: SDL would clip every other one away, at
+            // a cost for each. Quads stay whole, as SDL copies them as rectangles.
+            const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
+            const int* idx = _frame.indices.data() + b.firstIndex;
+            const size_t group = b.indexCount % 6 == 0 ? 6 : 3;
+            _regionIndices.clear();
+            for (size_t t = 0; t + group <= b.indexCount; t += group) {
+                SDL_Rect reach = triangleBounds(v, idx + t);
+                if (group == 6) {
+                    const SDL_Rect other = triangleBounds(v, idx + t + 3);
+                    SDL_UnionRect(&reach, &other, &reach);
+                }
+                if (SDL_HasIntersection(&reach, &clip) == SDL_TRUE) {
+                    _regionIndices.insert(_regionIndices.end(), idx + t, idx + t + group);
+                }
+            }
+            if (_regionIndices.empty()) {
+                continue;
+            }
             SDL_RenderSetClipRect(_renderer, &clip);
-            drawBatch(b);
+            drawBatch(b, _regionIndices.data(), _regionIndices.size());
         }
     }
     SDL_RenderSetClipRect(_renderer, nullptr);

@@ -122,6 +122,14 @@ private:
     // that rectangle and `cache` its texture.
     bool turnedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                        SdlTexture*& cache);
+    // In software, an upright picture drawn larger or smaller than its own size (a zoom, a
+    // background fitted to the frame) is stretched once into a texture of its own at that size,
+    // which is then copied as an upright rectangle, wherever it moves: a stretch and a copy cost
+    // a fraction of SDL's triangle filler, and the copy is the same pixels however it is clipped
+    // (a stretch clipped to a dirty region would pick its texels afresh). It covers the pixels
+    // whose centres the quad covers. Like turnedPicture, but the picture is made on first sight.
+    bool stretchedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
+                          SdlTexture*& cache);
     // In software, one call of quads drawn additively (particles), each upright and square but
     // of any size up to kStripLargest pixels, is drawn from a strip of its picture drawn once at
     // every whole size, each quad snapped to whole pixels: SDL copies such quads as rectangles,
@@ -130,11 +138,15 @@ private:
     // left in any state) when the call is not such quads.
     SdlTexture* sizeStrip(const SdlTexture& source, SDL_Vertex* px, size_t vertexCount,
                           const uint16_t* indices, size_t indexCount, std::vector<int>& ring);
+    // A new texture of the window's pixel layout that can be drawn on, made the render target
+    // (`before` gets the one it replaces); null when SDL cannot make or target one.
+    SDL_Texture* drawnTexture(int width, int height, SDL_Texture*& before);
     // Drops the turned pictures no frame drew since the one before, and the strips of sizes
     // no frame drew for a few seconds.
     void dropStaleTurnedPictures();
-    // Sets the batch's blend mode and sends SDL its triangles.
-    void drawBatch(const Batch& b);
+    // Sets the batch's blend mode and sends SDL its triangles, or those of `indices` (which
+    // count from the batch's first vertex, as its own do).
+    void drawBatch(const Batch& b, const int* indices = nullptr, size_t indexCount = 0);
     // Closes the open batch into the frame's record.
     void flush();
     void applyClip();
@@ -182,6 +194,7 @@ private:
     std::vector<SDL_Vertex> _scratch;
     std::vector<int> _scratchIndices;
     std::vector<bool> _scratchUsed;
+    std::vector<int> _regionIndices;  // a batch's triangles that reach a dirty region
     // On a window whose present never blocks (the offscreen video driver), a GL driver queues
     // frame after frame and its memory grows with them; present then waits for the frame
     // before. These are the GL entry points for that, null when not throttling.

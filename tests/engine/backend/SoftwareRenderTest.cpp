@@ -51,6 +51,32 @@ protected:
         return px;
     }
 
+    // A 16x16 picture whose colour and alpha change a few levels a pixel, as a particle's or a
+    // soft picture's do.
+    static std::vector<uint8_t> smooth() {
+        std::vector<uint8_t> px(16 * 16 * 4);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                uint8_t* p = &px[size_t(y * 16 + x) * 4];
+                p[0] = uint8_t(60 + 4 * x);
+                p[1] = uint8_t(40 + 4 * y);
+                p[2] = uint8_t(200 - 4 * x);
+                p[3] = uint8_t(255 - 3 * y);
+            }
+        }
+        return px;
+    }
+
+    // The largest difference of one channel of one pixel between two frames of one size.
+    static int mostApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        EXPECT_EQ(a.size(), b.size());
+        int most = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+            most = std::max(most, std::abs(int(a[i]) - int(b[i])));
+        }
+        return most;
+    }
+
     static std::vector<uint8_t> read(SdlRenderer* r) {
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
@@ -81,6 +107,16 @@ protected:
         r->drawTexturedRect(turned, tex[1].get(), Rect(-8, -8, 16, 16), Rect(0, 0, 16, 16),
                             Color4B{255, 255, 255, 255});
         r->drawRect(id, Rect(80, 2, 10, float(4 + n % 3)), Color4B{0, 255, 0, 128});
+        // A sprite growing at a place between pixels, and specks scattered and moving each
+        // frame: more changed places than the frame is drawn again in.
+        const Mat4 zoom = Mat4::translation(70.3f, 22.6f, 0) *
+                          Mat4::scaling(1.0f + 0.15f * float(n), 1.0f + 0.1f * float(n));
+        r->drawTexturedRect(zoom, tex[1].get(), Rect(-8, -8, 16, 16), Rect(0, 0, 16, 16),
+                            Color4B{255, 255, 255, 200});
+        for (int k = 0; k < 12; ++k) {
+            const float x = float((k * 37 + n * (k + 1)) % 90), y = float((k * 23) % 60);
+            r->drawRect(id, Rect(x, y, 2, 2), Color4B{255, 255, 0, 255});
+        }
         r->endFrame();
     }
 
@@ -183,12 +219,7 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
         if (c.texture == 2 && c.alpha == 255) {
             EXPECT_EQ(frames[0], frames[2]);
         } else {
-            ASSERT_EQ(frames[0].size(), frames[2].size());
-            int most = 0;
-            for (size_t i = 0; i < frames[0].size(); ++i) {
-                most = std::max(most, std::abs(int(frames[0][i]) - int(frames[2][i])));
-            }
-            EXPECT_LE(most, 2);
+            EXPECT_LE(mostApart(frames[0], frames[2]), 2);
         }
         EXPECT_EQ(SdlTexture::liveCount() > start, c.cached);
         // A picture no longer drawn is let go.
@@ -201,35 +232,77 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
     }
 }
 
+TEST_F(SoftwareRenderTest, StretchedPicturesLookAsTheFillerDrawsThem) {
+    SdlRenderer* a = _a->sdlRenderer();
+    SdlRenderer* b = _b->sdlRenderer();
+    // A smooth picture: the stretch and the filler both take the nearest texel, but may pick the
+    // neighbouring one, a few levels apart.
+    const std::vector<uint8_t> px = smooth();
+    RefPtr<Texture> ta = a->createTexture(16, 16, px.data(), "smooth");
+    RefPtr<Texture> tb = b->createTexture(16, 16, px.data(), "smooth");
+    struct Case {
+        const char* name;
+        float x, y, w, h;  // pixels, from the top left
+        Color4B tint;
+    };
+    const Case cases[] = {
+        {"twice the size", 10, 8, 32, 32, {255, 255, 255, 255}},
+        {"half the size", 50, 4, 8, 8, {255, 255, 255, 255}},
+        {"wider than high, faded", 20, 30, 48, 20, {255, 255, 255, 120}},
+        {"tinted, between pixels", 5.5f, 12.25f, 27.5f, 21.75f, {200, 120, 255, 255}},
+        {"over the top left corner", -6, -9, 30, 40, {255, 255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Design y runs upward: corners top left, top right, bottom left, bottom right.
+        const Vertex v[4] = {Vertex{c.x, kH - c.y, c.tint, 0, 0},
+                             Vertex{c.x + c.w, kH - c.y, c.tint, 1, 0},
+                             Vertex{c.x, kH - c.y - c.h, c.tint, 0, 1},
+                             Vertex{c.x + c.w, kH - c.y - c.h, c.tint, 1, 1}};
+        const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+        // Two empty frames let the last case's picture go.
+        for (int n = 0; n < 2; ++n) {
+            a->beginFrame(Color4B{10, 20, 30, 255});
+            a->endFrame();
+            a->present();
+        }
+        const size_t before = SdlTexture::liveCount();
+        a->beginFrame(Color4B{10, 20, 30, 255});
+        a->drawTriangles(ta.get(), v, 4, quad, 6, BlendMode::Alpha);
+        a->endFrame();
+        EXPECT_EQ(SdlTexture::liveCount(), before + 1) << "the picture was not stretched";
+        // The two halves one at a time stay with the filler.
+        b->beginFrame(Color4B{10, 20, 30, 255});
+        b->drawTriangles(tb.get(), v, 4, quad, 3, BlendMode::Alpha);
+        b->drawTriangles(tb.get(), v, 4, quad + 3, 3, BlendMode::Alpha);
+        b->endFrame();
+        EXPECT_LE(mostApart(read(a), read(b)), 8);
+        a->present();
+        b->present();
+    }
+}
+
 TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
     SdlRenderer* a = _a->sdlRenderer();
     SdlRenderer* b = _b->sdlRenderer();
     // A smooth picture, as a particle's is: both ways sample it to the nearest texel, but may
     // pick the neighbouring one, a few levels apart.
-    std::vector<uint8_t> px(16 * 16 * 4);
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 16; ++x) {
-            uint8_t* p = &px[size_t(y * 16 + x) * 4];
-            p[0] = uint8_t(60 + 4 * x);
-            p[1] = uint8_t(40 + 4 * y);
-            p[2] = uint8_t(200 - 4 * x);
-            p[3] = uint8_t(255 - 3 * y);
-        }
-    }
+    const std::vector<uint8_t> px = smooth();
     RefPtr<Texture> ta = a->createTexture(16, 16, px.data(), "spark");
     RefPtr<Texture> tb = b->createTexture(16, 16, px.data(), "spark");
     // Squares at whole pixels (as the strip of sizes snaps them), of sizes from 1 to the strip's
-    // largest, one colour each, one over the frame's right and bottom edges; `b` gets a square of
+    // largest, one colour each, one over the frame's right and bottom edges, one over its top
+    // and left edges, one wholly off the frame; `b` gets a square of
     // no size too, which keeps the whole call with the triangle filler.
     struct Square {
         float x, y, size;
         Color4B color;
     };
-    const Square squares[] = {{3, 4, 1, {255, 255, 255, 255}},
-                              {10, 6, 9, {200, 120, 60, 180}},
-                              {30, 2, 23, {90, 200, 255, 120}},
-                              {50, 20, 40, {255, 255, 255, 60}},
-                              {60, 30, 64, {120, 120, 120, 200}}};
+    const Square squares[] = {
+        {3, 4, 1, {255, 255, 255, 255}},    {10, 6, 9, {200, 120, 60, 180}},
+        {30, 2, 23, {90, 200, 255, 120}},   {50, 20, 40, {255, 255, 255, 60}},
+        {60, 30, 64, {120, 120, 120, 200}}, {-7, -5, 20, {255, 220, 160, 200}},
+        {-40, 10, 30, {255, 255, 255, 255}}};
     auto draw = [&](SdlRenderer* r, Texture* t, bool withEmpty) {
         std::vector<Vertex> v;
         std::vector<uint16_t> idx;
@@ -258,15 +331,9 @@ TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
     draw(a, ta.get(), false);
     EXPECT_EQ(SdlTexture::liveCount(), before + 1) << "the squares were not drawn from a strip";
     draw(b, tb.get(), true);
-    const std::vector<uint8_t> strip = read(a), filler = read(b);
-    ASSERT_EQ(strip.size(), filler.size());
     // The copy and the filler round an additive blend each their own way, and may sample the
     // next texel; a picture turned, flipped or shifted would be tens of levels off.
-    int most = 0;
-    for (size_t i = 0; i < strip.size(); ++i) {
-        most = std::max(most, std::abs(int(strip[i]) - int(filler[i])));
-    }
-    EXPECT_LE(most, 6);
+    EXPECT_LE(mostApart(read(a), read(b)), 6);
     a->present();
     b->present();
 }
