@@ -602,9 +602,11 @@ bool SdlRenderer::stretchedPicture(const SdlTexture& source, const uint16_t* six
     // The pixels whose centres the quad covers.
     const int x0 = int(std::ceil(box[0] - 0.5f)), x1 = int(std::ceil(box[2] - 0.5f));
     const int y0 = int(std::ceil(box[1] - 0.5f)), y1 = int(std::ceil(box[3] - 0.5f));
+    // A picture blown up far past the frame stays with the filler, which draws only what shows.
     constexpr int kLargest = 4096;
     const int w = x1 - x0, h = y1 - y0;
-    if (w <= 0 || h <= 0 || w > kLargest || h > kLargest) {
+    if (w <= 0 || h <= 0 || w > kLargest || h > kLargest ||
+        long(w) * long(h) > 2 * long(_frameW) * long(_frameH)) {
         return false;
     }
     struct Key {

@@ -244,13 +244,15 @@ TEST_F(SoftwareRenderTest, StretchedPicturesLookAsTheFillerDrawsThem) {
         const char* name;
         float x, y, w, h;  // pixels, from the top left
         Color4B tint;
+        bool stretched;  // else far past the frame, left to the filler
     };
     const Case cases[] = {
-        {"twice the size", 10, 8, 32, 32, {255, 255, 255, 255}},
-        {"half the size", 50, 4, 8, 8, {255, 255, 255, 255}},
-        {"wider than high, faded", 20, 30, 48, 20, {255, 255, 255, 120}},
-        {"tinted, between pixels", 5.5f, 12.25f, 27.5f, 21.75f, {200, 120, 255, 255}},
-        {"over the top left corner", -6, -9, 30, 40, {255, 255, 255, 255}},
+        {"twice the size", 10, 8, 32, 32, {255, 255, 255, 255}, true},
+        {"half the size", 50, 4, 8, 8, {255, 255, 255, 255}, true},
+        {"wider than high, faded", 20, 30, 48, 20, {255, 255, 255, 120}, true},
+        {"tinted, between pixels", 5.5f, 12.25f, 27.5f, 21.75f, {200, 120, 255, 255}, true},
+        {"over the top left corner", -6, -9, 30, 40, {255, 255, 255, 255}, true},
+        {"blown up far past the frame", -200, -150, 500, 400, {255, 255, 255, 255}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,7 +272,7 @@ TEST_F(SoftwareRenderTest, StretchedPicturesLookAsTheFillerDrawsThem) {
         a->beginFrame(Color4B{10, 20, 30, 255});
         a->drawTriangles(ta.get(), v, 4, quad, 6, BlendMode::Alpha);
         a->endFrame();
-        EXPECT_EQ(SdlTexture::liveCount(), before + 1) << "the picture was not stretched";
+        EXPECT_EQ(SdlTexture::liveCount(), before + (c.stretched ? 1 : 0));
         // The two halves one at a time stay with the filler.
         b->beginFrame(Color4B{10, 20, 30, 255});
         b->drawTriangles(tb.get(), v, 4, quad, 3, BlendMode::Alpha);
