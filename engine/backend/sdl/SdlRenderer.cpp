@@ -90,6 +90,47 @@ size_t SdlTexture::liveBytes() {
     return g_liveTextureBytes;
 }
 
+int SdlTexture::opaqueInset(const SDL_Rect& part) {
+    if (_opaque) {
+        return 0;
+    }
+    const uint64_t key = (uint64_t(uint16_t(part.x)) << 48) | (uint64_t(uint16_t(part.y)) << 32) |
+                         (uint64_t(uint16_t(part.w)) << 16) | uint64_t(uint16_t(part.h));
+    if (auto found = _insets.find(key); found != _insets.end()) {
+        return found->second;
+    }
+    int inset = -1;
+    void* pixels = nullptr;
+    int pitch = 0;
+    const bool inside = part.x >= 0 && part.y >= 0 && part.w > 0 && part.h > 0 &&
+                        part.x + part.w <= getPixelsWide() && part.y + part.h <= getPixelsHigh();
+    // Only a streaming texture of 4-byte pixels with alpha in the fourth byte can be read.
+    Uint32 format = 0;
+    if (inside && handle() != nullptr && SDL_BYTEORDER == SDL_LIL_ENDIAN &&
+        SDL_QueryTexture(_texture, &format, nullptr, nullptr, nullptr) == 0 &&
+        format == SDL_PIXELFORMAT_ARGB8888 &&
+        SDL_LockTexture(_texture, &part, &pixels, &pitch) == 0) {
+        // Every see-through pixel must lie in a corner square of the inset's side.
+        int most = 0;
+        for (int y = 0; y < part.h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(pixels) + size_t(y) * size_t(pitch);
+            const int dy = std::min(y, part.h - 1 - y);
+            for (int x = 0; x < part.w; ++x) {
+                if (row[size_t(x) * 4 + 3] != 255) {
+                    most = std::max(most, std::max(std::min(x, part.w - 1 - x), dy) + 1);
+                }
+            }
+        }
+        SDL_UnlockTexture(_texture);
+        // Corners that take much of the part leave too little to copy to be worth the parts.
+        if (most * 4 <= std::min(part.w, part.h)) {
+            inset = most;
+        }
+    }
+    _insets[key] = inset;
+    return inset;
+}
+
 SdlTexture::~SdlTexture() {
     --g_liveTextures;
     g_liveTextureBytes -= size_t(getPixelsWide()) * size_t(getPixelsHigh()) * 4;
@@ -194,7 +235,12 @@ RefPtr<Texture> SdlRenderer::createTexture(const std::vector<uint8_t>& encoded,
                      allOpaque(static_cast<const uint8_t*>(surface->pixels), surface->w, surface->h,
                                surface->pitch);
             SDL_UnlockSurface(surface);
-            t = SDL_CreateTextureFromSurface(_renderer, surface);
+            // Streaming, so that its pixels can be read back (see SdlTexture::opaqueInset).
+            t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                  surface->w, surface->h);
+            if (t != nullptr) {
+                SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch);
+            }
             SDL_FreeSurface(surface);
         }
     } else {
@@ -222,7 +268,9 @@ RefPtr<Texture> SdlRenderer::createTexture(int width, int height, const uint8_t*
     }
     // In software, the window's pixel layout (see the other createTexture).
     const Uint32 format = _software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
-    SDL_Texture* t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t = SDL_CreateTexture(
+        _renderer, format, _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+        width, height);
     if (t == nullptr) {
         log("SdlRenderer: cannot make the texture %s (%dx%d): %s", name.c_str(), width, height,
             SDL_GetError());
@@ -323,15 +371,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     std::vector<SDL_Vertex>& out = _frame.vertices;
     std::vector<int>& outIndices = _frame.indices;
     auto startBatch = [&](SDL_Texture* h, uint64_t sr, bool op) {
-        if (out.size() > _batchVertex &&
-            (h != _batchTexture || sr != _batchSerial || blend != _batchBlend)) {
-            flush();
-        }
-        _batchTexture = h;
-        _batchSerial = sr;
-        _batchOpaque = op;
-        _batchBlend = blend;
-        return int(out.size() - _batchVertex);
+        return openBatch(h, sr, op, blend);
     };
     // Particles: square quads of many sizes, drawn from their picture's strip of sizes.
     if (_software && handle != nullptr && blend == BlendMode::Additive && indices != nullptr &&
@@ -366,6 +406,9 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
             handle = cache->handle();
             serial = cache->serial();
             opaque = cache->opaque();
+        } else if (blend == BlendMode::Alpha && !opaque &&
+                   drawInParts(*sdlTexture, indices, corners)) {
+            return;
         }
     }
     const int base = startBatch(handle, serial, opaque);
@@ -411,6 +454,81 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
             outIndices.push_back(base + int(indices[i + k]));
         }
     }
+}
+
+int SdlRenderer::openBatch(SDL_Texture* texture, uint64_t serial, bool opaque, BlendMode blend) {
+    if (_frame.vertices.size() > _batchVertex &&
+        (texture != _batchTexture || serial != _batchSerial || blend != _batchBlend ||
+         opaque != _batchOpaque)) {
+        flush();
+    }
+    _batchTexture = texture;
+    _batchSerial = serial;
+    _batchOpaque = opaque;
+    _batchBlend = blend;
+    return int(_frame.vertices.size() - _batchVertex);
+}
+
+bool SdlRenderer::drawInParts(SdlTexture& source, const uint16_t* six, const SDL_Vertex px[4]) {
+    const int textureW = source.getPixelsWide(), textureH = source.getPixelsHigh();
+    uint16_t ring[6];
+    if (!ringQuad(px, 4, six, textureW, textureH, ring) || px[0].color.a != 255) {
+        return false;
+    }
+    const SDL_Vertex& tl = px[ring[0]];
+    const SDL_Vertex& br = px[ring[2]];
+    // The rectangles SDL copies the quad from and to, worked out as it does.
+    const SDL_Rect part{int(tl.tex_coord.x * float(textureW)),
+                        int(tl.tex_coord.y * float(textureH)), 0, 0};
+    const int partW = int(br.tex_coord.x * float(textureW) - float(part.x));
+    const int partH = int(br.tex_coord.y * float(textureH) - float(part.y));
+    const float left = tl.position.x, top = tl.position.y;
+    if ((left < 0.0f && left != std::floor(left)) || (top < 0.0f && top != std::floor(top)) ||
+        int(br.position.x - left) != partW || int(br.position.y - top) != partH) {
+        return false;
+    }
+    const int inset = source.opaqueInset(SDL_Rect{part.x, part.y, partW, partH});
+    if (inset < 0) {
+        return false;
+    }
+    const float x = float(int(left)), y = float(int(top));
+    const SDL_Color tint = tl.color;
+    // A piece of the part, by its place within it; texture coordinates a quarter texel in, so
+    // that SDL's truncation finds the texel whatever the rounding (but never past the texture's
+    // edge, where SDL refuses the whole call).
+    auto piece = [&](int dx, int dy, int w, int h) {
+        if (w <= 0 || h <= 0) {
+            return;
+        }
+        auto at = [](int texel, int size) {
+            return std::min(1.0f, (float(texel) + 0.25f) / float(size));
+        };
+        const float u0 = at(part.x + dx, textureW), u1 = at(part.x + dx + w, textureW);
+        const float v0 = at(part.y + dy, textureH), v1 = at(part.y + dy + h, textureH);
+        const float x0 = x + float(dx), y0 = y + float(dy), x1 = x0 + float(w), y1 = y0 + float(h);
+        const int base = int(_frame.vertices.size() - _batchVertex);
+        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x0, y0}, tint, SDL_FPoint{u0, v0}});
+        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x1, y0}, tint, SDL_FPoint{u1, v0}});
+        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x1, y1}, tint, SDL_FPoint{u1, v1}});
+        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x0, y1}, tint, SDL_FPoint{u0, v1}});
+        for (int k : {0, 1, 2, 0, 2, 3}) {
+            _frame.indices.push_back(base + k);
+        }
+    };
+    const int m = inset, w = partW, h = partH;
+    // The opaque cross, copied; the corners it leaves, blended.
+    openBatch(source.handle(), source.serial(), true, BlendMode::Alpha);
+    piece(m, 0, w - 2 * m, h);
+    piece(0, m, m, h - 2 * m);
+    piece(w - m, m, m, h - 2 * m);
+    if (m > 0) {
+        openBatch(source.handle(), source.serial(), false, BlendMode::Alpha);
+        piece(0, 0, m, m);
+        piece(w - m, 0, m, m);
+        piece(0, h - m, m, m);
+        piece(w - m, h - m, m, m);
+    }
+    return true;
 }
 
 bool SdlRenderer::ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const uint16_t* six,
@@ -857,10 +975,10 @@ void SdlRenderer::drawBatch(const Batch& b, const int* indices, size_t indexCoun
 }
 
 bool SdlRenderer::Batch::operator==(const Batch& o) const {
-    return texture == o.texture && textureSerial == o.textureSerial && blend == o.blend &&
-           clipped == o.clipped && (!clipped || SDL_RectEquals(&clip, &o.clip)) &&
-           firstVertex == o.firstVertex && vertexCount == o.vertexCount &&
-           firstIndex == o.firstIndex && indexCount == o.indexCount;
+    return texture == o.texture && textureSerial == o.textureSerial && opaque == o.opaque &&
+           blend == o.blend && clipped == o.clipped &&
+           (!clipped || SDL_RectEquals(&clip, &o.clip)) && firstVertex == o.firstVertex &&
+           vertexCount == o.vertexCount && firstIndex == o.firstIndex && indexCount == o.indexCount;
 }
 
 bool SdlRenderer::FrameRecord::operator==(const FrameRecord& o) const {
@@ -1050,8 +1168,9 @@ bool SdlRenderer::findDirty() {
         return true;
     };
     auto sameKind = [](const Batch& x, const Batch& y) {
-        return x.texture == y.texture && x.textureSerial == y.textureSerial && x.blend == y.blend &&
-               x.clipped == y.clipped && (!x.clipped || SDL_RectEquals(&x.clip, &y.clip));
+        return x.texture == y.texture && x.textureSerial == y.textureSerial &&
+               x.opaque == y.opaque && x.blend == y.blend && x.clipped == y.clipped &&
+               (!x.clipped || SDL_RectEquals(&x.clip, &y.clip));
     };
     // The batches are paired from the front and from the back while they draw alike; those in
     // between (a batch that came or went, particles that were born or died) differ wherever

@@ -23,6 +23,10 @@ public:
     // True when every pixel is fully opaque (known for textures made in software only).
     bool opaque() const { return _opaque; }
     void setOpaque(bool opaque) { _opaque = opaque; }
+    // For a part of the picture: the side of the corner squares outside which every pixel is
+    // fully opaque (0 for an opaque part), or -1 when the corners would take much of it or the
+    // pixels cannot be read (only the software renderer's textures can). Kept per part.
+    int opaqueInset(const SDL_Rect& part);
     // The textures alive now and their pixel bytes (4 a pixel), for memory reports.
     static size_t liveCount();
     static size_t liveBytes();
@@ -31,6 +35,7 @@ private:
     SDL_Texture* _texture;
     uint64_t _serial;
     bool _opaque = false;
+    std::unordered_map<uint64_t, int> _insets;
     std::shared_ptr<bool> _alive;
 };
 
@@ -144,6 +149,13 @@ private:
     // Drops the turned pictures no frame drew since the one before, and the strips of sizes
     // no frame drew for a few seconds.
     void dropStaleTurnedPictures();
+    // Starts a batch of the texture, opacity and blend, unless the open one is of them; returns
+    // the index of the next vertex within the batch.
+    int openBatch(SDL_Texture* texture, uint64_t serial, bool opaque, BlendMode blend);
+    // In software, an upright picture at its own size that is opaque but for its corners (a
+    // card's rounded ones) is drawn in parts: the opaque cross copied, several times cheaper
+    // than blending, and the corners blended. False, with nothing drawn, for any other quad.
+    bool drawInParts(SdlTexture& source, const uint16_t* six, const SDL_Vertex px[4]);
     // Sets the batch's blend mode and sends SDL its triangles, or those of `indices` (which
     // count from the batch's first vertex, as its own do).
     void drawBatch(const Batch& b, const int* indices = nullptr, size_t indexCount = 0);

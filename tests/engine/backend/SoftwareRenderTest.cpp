@@ -174,6 +174,58 @@ TEST_F(SoftwareRenderTest, UprightPicturesAreCopiedPixelForPixel) {
     }
 }
 
+TEST_F(SoftwareRenderTest, PicturesOpaqueButForTheirCornersAreDrawnInParts) {
+    SdlRenderer* a = _a->sdlRenderer();
+    // A card's shape: see-through corners (a pixel in the corner square on each side) and
+    // opaque elsewhere, from a sheet of two, drawn at its own size.
+    constexpr int kCardW = 24, kCardH = 20;
+    std::vector<uint8_t> sheet = pattern(2 * kCardW, kCardH, 255);
+    for (int y = 0; y < kCardH; ++y) {
+        for (int x = 0; x < 2 * kCardW; ++x) {
+            const int cx = x % kCardW, dx = std::min(cx, kCardW - 1 - cx);
+            const int dy = std::min(y, kCardH - 1 - y);
+            if (dx + dy < 3) {
+                sheet[(size_t(y) * 2 * kCardW + size_t(x)) * 4 + 3] =
+                    uint8_t(dx + dy == 2 ? 128 : 0);
+            }
+        }
+    }
+    RefPtr<Texture> t = a->createTexture(2 * kCardW, kCardH, sheet.data(), "cards");
+    struct Case {
+        const char* name;
+        float x, y;  // design units
+        int frame;   // which of the two
+    };
+    const Case cases[] = {{"at whole pixels", 8, 30, 0}, {"between pixels", 40.4f, 12.7f, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->beginFrame(Color4B{10, 20, 30, 255});
+        a->drawTexturedRect(Mat4::identity(), t.get(), Rect(c.x, c.y, kCardW, kCardH),
+                            Rect(float(c.frame * kCardW), 0, kCardW, kCardH),
+                            Color4B{255, 255, 255, 255});
+        a->endFrame();
+        EXPECT_EQ(a->stats().drawCalls, 2u) << "not drawn as an opaque cross and its corners";
+        const std::vector<uint8_t> frame = read(a);
+        // SDL copies from the pixel it truncates the quad's top left corner to.
+        const int left = int(c.x), top = int(float(kH) - c.y - kCardH);
+        for (int y = 0; y < kCardH; ++y) {
+            for (int x = 0; x < kCardW; ++x) {
+                const uint8_t* texel =
+                    &sheet[(size_t(y) * 2 * kCardW + size_t(c.frame * kCardW + x)) * 4];
+                const uint8_t* got = &frame[(size_t(top + y) * kW + size_t(left + x)) * 4];
+                const int alpha = texel[3];
+                for (int k = 0; k < 3; ++k) {
+                    const int clear = k == 0 ? 10 : k == 1 ? 20 : 30;
+                    const int want = (texel[k] * alpha + clear * (255 - alpha)) / 255;
+                    EXPECT_NEAR(int(got[k]), want, alpha == 255 || alpha == 0 ? 0 : 2)
+                        << "at " << x << "," << y;
+                }
+            }
+        }
+        a->present();
+    }
+}
+
 TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
     SdlRenderer* a = _a->sdlRenderer();
     std::vector<RefPtr<Texture>> tex = makeTextures(a);
