@@ -121,6 +121,7 @@ void Director::setNextScene() {
         old->onExit();
         old->cleanup();
         old->release();
+        _screenLeft = true;
     }
     _runningScene->onEnter();
 }
@@ -144,6 +145,12 @@ void Director::mainLoop(float dt) {
         _afterDraw();
     }
     AutoreleasePool::current().clear();
+    if (_screenLeft) {
+        _screenLeft = false;
+        if (const size_t freed = getTextureCache()->removeUnusedTextures(); freed > 0) {
+            log("Director: %zu pictures no screen uses freed", freed);
+        }
+    }
 }
 
 void Director::drawScene() {

@@ -118,6 +118,9 @@ private:
     float _animationSpeed = 1;
     bool _animating = true;
     bool _paused = false;
+    // A screen was left: the pictures only it used go once its nodes are gone, at the end of
+    // the frame.
+    bool _screenLeft = false;
     bool _ending = false;
     bool _runHeld = false;
     int _exitCode = 0;

@@ -1,4 +1,5 @@
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SdlPng.h"
 
 #include <SDL2/SDL_image.h>
 
@@ -247,32 +248,7 @@ RefPtr<Texture> SdlRenderer::createTexture(int width, int height, const uint8_t*
 
 bool SdlRenderer::decode(const std::vector<uint8_t>& encoded, int& width, int& height,
                          std::vector<uint8_t>& rgba) const {
-    if (encoded.empty()) {
-        return false;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), int(encoded.size()));
-    SDL_Surface* loaded = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
-    if (loaded == nullptr) {
-        return false;
-    }
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (surface == nullptr) {
-        return false;
-    }
-    width = surface->w;
-    height = surface->h;
-    rgba.resize(size_t(width) * size_t(height) * 4);
-    SDL_LockSurface(surface);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(
-            rgba.data() + size_t(y) * size_t(width) * 4,
-            static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
-            size_t(width) * 4);
-    }
-    SDL_UnlockSurface(surface);
-    SDL_FreeSurface(surface);
-    return true;
+    return decodePng(encoded, width, height, rgba);
 }
 
 void SdlRenderer::beginFrame(const Color4B& clear) {
