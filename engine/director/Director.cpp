@@ -120,8 +120,9 @@ void Director::setNextScene() {
     if (old != nullptr) {
         old->onExit();
         old->cleanup();
-        old->release();
         _screenLeft = true;
+        _leftScreen = old->getName();
+        old->release();
     }
     _runningScene->onEnter();
 }
@@ -147,8 +148,8 @@ void Director::mainLoop(float dt) {
     AutoreleasePool::current().clear();
     if (_screenLeft) {
         _screenLeft = false;
-        if (const size_t freed = getTextureCache()->removeUnusedTextures(); freed > 0) {
-            log("Director: %zu pictures no screen uses freed", freed);
+        if (const size_t freed = getTextureCache()->removeUnusedTextures(_leftScreen); freed > 0) {
+            log("Director: %zu pictures freed on leaving %s", freed, _leftScreen.c_str());
         }
     }
 }

@@ -86,6 +86,7 @@ void TextureCache::removeAllTextures() {
     _prefetches.clear();
     _textures.clear();
     _kept.clear();
+    _screenPictures.clear();
     _placeholder.reset();
 }
 
@@ -203,19 +204,48 @@ RefPtr<Texture> TextureCache::takePrefetched(const std::string& name) {
     return {};
 }
 
-size_t TextureCache::removeUnusedTextures() {
-    size_t removed = 0;
+size_t TextureCache::removeUnusedTextures(const std::string& screen) {
+    std::vector<std::string> removed;
     for (auto it = _textures.begin(); it != _textures.end();) {
         // A placeholder stays: the picture it stands for would be looked for and logged again.
         const Texture* t = it->second.get();
         if (t->getReferenceCount() == 1 && !t->isPlaceholder() && _kept.count(it->first) == 0) {
+            removed.push_back(it->first);
             it = _textures.erase(it);
-            ++removed;
         } else {
             ++it;
         }
     }
-    return removed;
+    const size_t count = removed.size();
+    if (!screen.empty()) {
+        _screenPictures[screen] = std::move(removed);
+    }
+    return count;
+}
+
+bool TextureCache::pending(const std::string& name) const {
+    for (const auto& job : _prefetches) {
+        for (size_t i = job->next; i < job->pictures.size(); ++i) {
+            if (!job->pictures[i].dropped && job->pictures[i].name == name) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TextureCache::prefetchScreen(const std::string& screen) {
+    const auto it = _screenPictures.find(screen);
+    if (it == _screenPictures.end()) {
+        return;
+    }
+    std::vector<std::string> names;
+    for (const std::string& name : it->second) {
+        if (_textures.count(name) == 0 && !pending(name)) {
+            names.push_back(name);
+        }
+    }
+    prefetch(names);
 }
 
 bool TextureCache::hasAll(const std::vector<std::string>& names) const {

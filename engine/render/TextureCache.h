@@ -46,8 +46,12 @@ public:
     // sprite holds it any more.
     void removeTexture(const std::string& name);
     // Drops every picture that nothing but the cache holds (no sprite, frame or screen), except
-    // those kept; gives how many went. The director calls it once a screen has been left.
-    size_t removeUnusedTextures();
+    // those kept; gives how many went. The director calls it once a screen has been left, with
+    // that screen's name: what went is remembered as that screen's pictures.
+    size_t removeUnusedTextures(const std::string& screen = {});
+    // Prefetches the pictures freed when `screen` was last left, for a screen that is about to
+    // be shown again: it then finds them decoded.
+    void prefetchScreen(const std::string& screen);
     // While on, every picture asked for is kept for the whole run: for pictures a dialog must
     // find ready whichever screen opens it.
     void setKeepingLoads(bool on) { _keepingLoads = on; }
@@ -73,6 +77,8 @@ public:
 
 private:
     struct Prefetch;
+    // True when a prefetch under way will make `name`.
+    bool pending(const std::string& name) const;
     // The texture of a picture a prefetch has under way, waited for; nullptr when none has.
     RefPtr<Texture> takePrefetched(const std::string& name);
     RefPtr<Texture> makeTexture(const std::string& name, int width, int height,
@@ -82,6 +88,7 @@ private:
     Decoder _decoder;
     bool _keepingLoads = false;
     std::set<std::string> _kept;
+    std::map<std::string, std::vector<std::string>> _screenPictures;
     std::vector<std::unique_ptr<Prefetch>> _prefetches;
     std::map<std::string, RefPtr<Texture>> _textures;
     RefPtr<Texture> _placeholder;

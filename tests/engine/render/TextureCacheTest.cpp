@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "engine/director/Director.h"
 #include "engine/render/Sprite.h"
@@ -65,6 +66,7 @@ TEST_F(TextureCacheTest, PicturesNoScreenHoldsGoWhenAScreenIsLeft) {
     cache()->setKeepingLoads(false);
     EXPECT_TRUE(cache()->isKept("dialog.png"));
     Scene* left = Scene::create();
+    left->setName("left");
     left->addChild(Sprite::create("left.png"));
     Director::getInstance()->replaceScene(left);
     cache()->addImage("missing.png");
@@ -87,8 +89,19 @@ TEST_F(TextureCacheTest, PicturesNoScreenHoldsGoWhenAScreenIsLeft) {
     EXPECT_TRUE(cache()->getTextureForKey("missing.png")->isPlaceholder());
     cache()->addImage("missing.png");
     EXPECT_EQ(logsMentioning("missing.png"), 1);
-    // Asked for again, a freed picture is loaded again.
-    EXPECT_TRUE(cache()->hasPicture(cache()->addImage("left.png")->getPath()));
+    // Ahead of a return to the screen left, what it freed is decoded again; nothing for a
+    // screen never left.
+    cache()->prefetchScreen("never shown");
+    EXPECT_FALSE(cache()->prefetching());
+    cache()->prefetchScreen("left");
+    cache()->prefetchScreen("left");  // once is enough
+    for (int i = 0; i < 100000 && cache()->prefetching(); ++i) {
+        cache()->pump(10);
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(cache()->hasPicture("left.png"));
+    EXPECT_TRUE(cache()->hasPicture("warm.png"));
+    EXPECT_EQ(cache()->size(), 5u);
 }
 
 TEST_F(TextureCacheTest, AMissingSheetOrFrameIsLoggedOnceAndShowsThePlaceholder) {
