@@ -221,16 +221,26 @@ RefPtr<Texture> SdlRenderer::createTexture(int width, int height, const uint8_t*
     if (width <= 0 || height <= 0 || rgba == nullptr) {
         return {};
     }
-    // In software, the window's pixel layout (see the other createTexture).
+    // In software, the window's pixel layout (see the other createTexture), converted straight
+    // into the texture's own pixels: through a copy of its own first, a picture of the window's
+    // size costs a whole frame's budget.
     const Uint32 format = _software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
-    SDL_Texture* t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_Texture* t = SDL_CreateTexture(
+        _renderer, format, _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+        width, height);
     if (t == nullptr) {
         log("SdlRenderer: cannot make the texture %s (%dx%d): %s", name.c_str(), width, height,
             SDL_GetError());
         return {};
     }
+    void* pixels = nullptr;
+    int pitch = 0;
     if (format == SDL_PIXELFORMAT_RGBA32) {
         SDL_UpdateTexture(t, nullptr, rgba, width * 4);
+    } else if (SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format, pixels,
+                          pitch);
+        SDL_UnlockTexture(t);
     } else {
         std::vector<uint8_t> converted(size_t(width) * size_t(height) * 4);
         SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format,
