@@ -86,6 +86,10 @@ struct State {
 };
 
 constexpr int kComboCap = 5;
+// The budget of the first run of a search that restarts, and how far a run's mix may move a
+// play in the order (in sixteenths of a card under it).
+constexpr std::uint64_t kFirstRun = 512;
+constexpr std::uint64_t kShuffleSpan = 16;
 constexpr int kScoreRange = 1 << 22;  // more than any score a deal can give
 
 // The deal in the solver's terms, with the rules of play over the compact state.
@@ -344,7 +348,9 @@ public:
         : board_(board),
           options_(options),
           table_(size_t(1) << 12),
-          goal_(options.bestScore ? -1 : options.goal) {}
+          goal_(options.bestScore ? -1 : options.goal) {
+        runLimit_ = options.nodeLimit;
+    }
 
     Result run() {
         Result result;
@@ -352,7 +358,8 @@ public:
         if (!options_.bestScore) {
             s.combo = 0;
         }
-        const int value = visit(s, std::numeric_limits<int>::max());
+        const int value =
+            options_.bestScore ? visit(s, std::numeric_limits<int>::max()) : deepen(s);
         result.nodes = nodes_;
         if (aborted_) {
             if (incumbentValue_ != std::numeric_limits<int>::max()) {
@@ -365,9 +372,9 @@ public:
         if (reached_) {
             // The line played last reached the goal; the table holds no values along it.
             Play line = score(s, incumbent_);
-            result.cardsLeft = value;
-            result.cleared = value == 0;
-            result.stars = starsFor(value);
+            result.cardsLeft = line.cardsLeft;
+            result.cleared = line.cardsLeft == 0;
+            result.stars = starsFor(line.cardsLeft);
             result.moves = std::move(line.moves);
             result.score = line.score;
             return result;
@@ -383,6 +390,37 @@ public:
     }
 
 private:
+    // The fewest cards left, found by asking whether `g` cards or fewer can be left for g = the
+    // start's lower bound, then one more at a time: a search that may leave no more than g cuts
+    // off every state whose bound is above g, so most deals answer at the first goal, and the
+    // bounds a failed goal proves stay in the table for the next.
+    int deepen(const State<W>& s) {
+        for (int g = lowerBound(s);; ++g) {
+            const int value = restarts(s, g + 1);
+            if (aborted_ || reached_ || value <= g) {
+                return value;
+            }
+        }
+    }
+
+    // visit(s, beta) in runs of a doubling budget, each run trying equal plays in another
+    // order: a line under `beta` that the first order would take long to reach is often found
+    // at once in another. What a run proves stays in the table, so a run cut short loses
+    // little, and the last run has all of the node limit left.
+    int restarts(const State<W>& s, int beta) {
+        std::uint64_t budget = kFirstRun;
+        for (std::uint64_t run = 0;; ++run) {
+            salt_ = run * 0x9E3779B97F4A7C15ull;
+            runLimit_ = options_.nodeLimit - nodes_ > budget ? nodes_ + budget : options_.nodeLimit;
+            const int value = visit(s, beta);
+            if (!aborted_ || runLimit_ == options_.nodeLimit || cancelled_) {
+                return value;
+            }
+            aborted_ = false;
+            budget *= 2;
+        }
+    }
+
     // The value of a state, to be made least: the cards left, and when the score counts, the
     // cards left ahead of the score still to be won.
     int terminalValue(const State<W>& s) const {
@@ -403,9 +441,13 @@ private:
         if (bound >= beta) {
             return bound;
         }
-        if (++nodes_ > options_.nodeLimit || (options_.cancel != nullptr && (nodes_ & 1023) == 0 &&
-                                              options_.cancel->load(std::memory_order_relaxed))) {
+        if (++nodes_ > runLimit_) {
             aborted_ = true;
+            return 0;
+        }
+        if (options_.cancel != nullptr && (nodes_ & 1023) == 0 &&
+            options_.cancel->load(std::memory_order_relaxed)) {
+            aborted_ = cancelled_ = true;
             return 0;
         }
         const rules::Releases r = board_.releases(s);
@@ -415,9 +457,7 @@ private:
         if (s.table.any()) {
             for (int i = 0; i < board_.cardCount(); ++i) {
                 if (board_.playable(s, i, r)) {
-                    plays[size_t(count++)] = {
-                        std::int16_t(-board_.uncovers(s, i) - board_.card(i).depth * 16),
-                        std::int16_t(i)};
+                    plays[size_t(count++)] = {std::int16_t(playOrder(s, i)), std::int16_t(i)};
                 }
             }
         }
@@ -467,6 +507,19 @@ private:
             table_.put(s, best, bestMove, best < beta);
         }
         return best;
+    }
+
+    // Where a play of card i comes among the plays from `s`, least first: the deeper the card
+    // and the more it uncovers, the sooner; after the first run, a mix of the state, the card
+    // and the run shifts it by a little, so that near equals change places.
+    int playOrder(const State<W>& s, int i) const {
+        const int order = -board_.uncovers(s, i) - board_.card(i).depth * 16;
+        if (salt_ == 0) {
+            return order;
+        }
+        std::uint64_t h = (s.hash() ^ salt_) + std::uint64_t(i) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 29)) * 0x94D049BB133111EBull;
+        return order - int((h >> 32) % kShuffleSpan);
     }
 
     // A value no line from `s` gets under. Every table play follows a waste pile top one above
@@ -566,6 +619,10 @@ private:
     Table<W> table_;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
+    bool cancelled_ = false;
+    // The node count at which the current run stops, and the mix of its play order (0: none).
+    std::uint64_t runLimit_ = 0;
+    std::uint64_t salt_ = 0;
     // The moves from the start to the state being visited, and the points they scored.
     std::vector<int> path_;
     int pathPoints_ = 0;
