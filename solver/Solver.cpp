@@ -342,6 +342,14 @@ private:
 };
 
 template <int W>
+Replay replayOn(const Board<W>& board, const std::vector<int>& moves);
+
+// Whether line `a` ends better than `b`: fewer cards left, then more points.
+bool better(const Play& a, const Play& b) {
+    return a.cardsLeft != b.cardsLeft ? a.cardsLeft < b.cardsLeft : a.score > b.score;
+}
+
+template <int W>
 class Search {
 public:
     Search(const Board<W>& board, const Options& options)
@@ -358,13 +366,38 @@ public:
         if (!options_.bestScore) {
             s.combo = 0;
         }
-        const int value =
-            options_.bestScore ? visit(s, std::numeric_limits<int>::max()) : deepen(s);
+        int value = 0;
+        Play fewestLine;
+        if (options_.bestScore) {
+            // The fewest cards left first, by the quicker search without the score; then the
+            // best score among the lines that leave no more, all others cut off at once.
+            Options fewest = options_;
+            fewest.bestScore = false;
+            fewest.goal = -1;
+            const Result f = Search<W>(board_, fewest).run();
+            nodes_ = f.nodes;
+            if (f.known || f.partial) {
+                fewestLine = replayOn(board_, f.known ? f.moves : f.bestFound.moves).play;
+            }
+            if (!f.known) {
+                result.nodes = nodes_;
+                result.partial = f.partial;
+                result.bestFound = fewestLine;
+                return result;
+            }
+            value = visit(s, (f.cardsLeft + 1) * kScoreRange);
+        } else {
+            value = deepen(s);
+        }
         result.nodes = nodes_;
         if (aborted_) {
             if (incumbentValue_ != std::numeric_limits<int>::max()) {
                 result.partial = true;
                 result.bestFound = score(s, incumbent_);
+            }
+            if (options_.bestScore && (!result.partial || better(fewestLine, result.bestFound))) {
+                result.partial = true;
+                result.bestFound = fewestLine;
             }
             return result;
         }
@@ -394,8 +427,9 @@ private:
     // start's lower bound, then one more at a time: a search that may leave no more than g cuts
     // off every state whose bound is above g, so most deals answer at the first goal, and the
     // bounds a failed goal proves stay in the table for the next.
+    // With a goal, the first question is the goal itself: a line that meets it ends the search.
     int deepen(const State<W>& s) {
-        for (int g = lowerBound(s);; ++g) {
+        for (int g = std::max(lowerBound(s), goal_);; ++g) {
             const int value = restarts(s, g + 1);
             if (aborted_ || reached_ || value <= g) {
                 return value;
@@ -531,7 +565,7 @@ private:
     int lowerBound(const State<W>& s) const {
         // A hammer or sword card may leave with no play at all: it is no demand, only a top.
         std::array<int, 14> demand{}, supply{};
-        int plain = 0, playsLeft = 0;
+        int plain = 0, playsLeft = 0, others = 0;
         for (int i = 0; i < board_.cardCount(); ++i) {
             if (s.table.test(i)) {
                 const auto& k = board_.card(i);
@@ -541,6 +575,8 @@ private:
                 if (k.kind == Plain) {
                     demand[size_t(k.number)] += times;
                     plain += 1;
+                } else {
+                    others += times;
                 }
             }
         }
@@ -565,9 +601,17 @@ private:
         if (!options_.bestScore) {
             return leftOnTable;
         }
-        const int deckLeft = board_.deckSize() - int(s.deckPos);
-        const int most =
-            rules::scoreForCombo(kComboCap + 1) * playsLeft + rules::kDeckBonus * deckLeft;
+        // The most points still to win: every play the matching allows (and every hammer or
+        // sword card played) in one unbroken combo from the current one, and the deck's bonus
+        // only when the table can still be cleared.
+        const int scoring = std::min(playsLeft, plays + others);
+        int most = rules::scoreForCombo(kComboCap + 1) * scoring;
+        for (int j = 1; j <= scoring && s.combo + j <= kComboCap; ++j) {
+            most -= rules::scoreForCombo(kComboCap + 1) - rules::scoreForCombo(s.combo + j);
+        }
+        if (leftOnTable == 0) {
+            most += rules::kDeckBonus * (board_.deckSize() - int(s.deckPos));
+        }
         return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);
     }
 
