@@ -444,6 +444,7 @@ private:
     int restarts(const State<W>& s, int beta) {
         std::uint64_t budget = kFirstRun;
         for (std::uint64_t run = 0;; ++run) {
+            run_ = run;
             salt_ = run * 0x9E3779B97F4A7C15ull;
             runLimit_ = options_.nodeLimit - nodes_ > budget ? nodes_ + budget : options_.nodeLimit;
             const int value = visit(s, beta);
@@ -544,11 +545,13 @@ private:
     }
 
     // Where a play of card i comes among the plays from `s`, least first: the deeper the card
-    // and the more it uncovers, the sooner; after the first run, a mix of the state, the card
-    // and the run shifts it by a little, so that near equals change places.
+    // and the more it uncovers, the sooner (every other run puts what it uncovers first);
+    // after the first run, a mix of the state, the card and the run shifts it by a little, so
+    // that near equals change places.
     int playOrder(const State<W>& s, int i) const {
-        const int order = -board_.uncovers(s, i) - board_.card(i).depth * 16;
-        if (salt_ == 0) {
+        const int uncovers = board_.uncovers(s, i), depth = board_.card(i).depth;
+        const int order = run_ % 2 == 0 ? -uncovers - depth * 16 : -uncovers * 64 - depth;
+        if (run_ == 0) {
             return order;
         }
         std::uint64_t h = (s.hash() ^ salt_) + std::uint64_t(i) * 0xBF58476D1CE4E5B9ull;
@@ -664,8 +667,9 @@ private:
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
     bool cancelled_ = false;
-    // The node count at which the current run stops, and the mix of its play order (0: none).
+    // The node count at which the current run stops, the run and the mix of its play order.
     std::uint64_t runLimit_ = 0;
+    std::uint64_t run_ = 0;
     std::uint64_t salt_ = 0;
     // The moves from the start to the state being visited, and the points they scored.
     std::vector<int> path_;
