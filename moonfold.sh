@@ -5,7 +5,7 @@
 #   ./moonfold.sh play [OPTIONS]   build, make the asset pack and open the game
 #   ./moonfold.sh test             build and run every test headless
 #   ./moonfold.sh sanitize         build and run every test under ASan and UBSan
-#   ./moonfold.sh tsan             build and run the storage and hint tests under ThreadSanitizer
+#   ./moonfold.sh tsan             build and run the log, storage, hint and daily tests under ThreadSanitizer
 #   ./moonfold.sh release [clang]  build every target optimised (g++, or clang), tests not run
 #   ./moonfold.sh bench            build and run the benchmarks
 #   ./moonfold.sh package          build build/moonfold_VERSION_ARCH.deb and check it
@@ -153,8 +153,9 @@ case "$cmd" in
     tsan)
         install_missing
         # The store checkpoints its log on a thread of its own, the hints ask the solver on one,
-        # and the daily deals are made on threads of their own: their tests, and only they (the
-        # killed-writer test forks, which the thread checker cannot follow).
+        # the daily deals are made on threads of their own, and all of them log: their tests and
+        # the log's, and only they (the killed-writer test forks, which the thread checker
+        # cannot follow).
         # The hint tests deal levels of the asset pack: the default build's when it has one.
         pack=()
         if [ -f "$here/build/assets/configs/lang-en.json" ]; then
@@ -167,7 +168,7 @@ case "$cmd" in
         TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
             SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
             ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600 \
-            -R '^(LocalStorageTest|UserDataTest|LevelStorage|HintService|DailyDeals)\.'
+            -R '^(Log|LocalStorageTest|UserDataTest|LevelStorage|HintService|DailyDeals)\.'
         ;;
     release)
         install_missing

@@ -1,17 +1,24 @@
 #include "engine/base/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <vector>
 
 namespace mf {
 
 namespace {
+// Workers (the daily deal's maker, the hint search, the store's writer) log too: every line
+// and every change of where lines go is taken under one lock, so lines never interleave and a
+// sink is never called while another thread adds or removes one. The lock is recursive since a
+// sink may remove itself, or log, while it runs.
 struct LogState {
+    std::recursive_mutex lock;
     std::map<int, LogSink> sinks;
     int nextId = 1;
     bool toStderr = true;
-    bool debug = false;
+    std::atomic<bool> debug = false;  // read without the lock: a line not logged takes none
     FILE* file = nullptr;
 };
 LogState& state() {
@@ -37,6 +44,7 @@ void logv(const char* format, va_list args) {
         line.assign(big.data(), static_cast<size_t>(n));
     }
     LogState& s = state();
+    const std::lock_guard<std::recursive_mutex> hold(s.lock);
     if (s.toStderr) {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
@@ -78,21 +86,27 @@ bool debugLogOn() {
 
 int addLogSink(LogSink sink) {
     LogState& s = state();
+    const std::lock_guard<std::recursive_mutex> hold(s.lock);
     const int id = s.nextId++;
     s.sinks.emplace(id, std::move(sink));
     return id;
 }
 
 void removeLogSink(int id) {
-    state().sinks.erase(id);
+    LogState& s = state();
+    const std::lock_guard<std::recursive_mutex> hold(s.lock);
+    s.sinks.erase(id);
 }
 
 void setLogToStderr(bool on) {
-    state().toStderr = on;
+    LogState& s = state();
+    const std::lock_guard<std::recursive_mutex> hold(s.lock);
+    s.toStderr = on;
 }
 
 bool setLogFile(const std::string& path) {
     LogState& s = state();
+    const std::lock_guard<std::recursive_mutex> hold(s.lock);
     if (s.file) {
         std::fclose(s.file);
         s.file = nullptr;

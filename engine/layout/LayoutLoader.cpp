@@ -181,7 +181,10 @@ TextKeys readTextStyle(const Context& ctx, const Value& obj) {
         }
     }
     readString(ctx, obj, "font", s.font);
-    if (readNumber(ctx, obj, "fontSize", s.fontSize) && s.fontSize <= 0) {
+    // A size past any screen's height is a broken file, and no text of it could be drawn.
+    constexpr float kMaxFontSize = 400;
+    if (readNumber(ctx, obj, "fontSize", s.fontSize) &&
+        (s.fontSize <= 0 || s.fontSize > kMaxFontSize)) {
         badValue(ctx, "fontSize");
         s.fontSize = 20;
     }

@@ -151,7 +151,8 @@ TEST_F(LayoutLoaderTest, NestingDeeperThanTheLimitIsRefused) {
 TEST_F(LayoutLoaderTest, AValueOfTheWrongTypeIsLoggedAndDefaulted) {
     Node* root = LayoutLoader::createNodeFromString(
         R"({"format": "moonfold-layout-1", "root": {"children": [
-             {"name": "a", "x": "left", "y": 7, "scale": [2], "visible": 0}]}})",
+             {"name": "a", "x": "left", "y": 7, "scale": [2], "visible": 0},
+             {"name": "huge", "kind": "Text", "text": "A", "fontSize": 3e26}]}})",
         "typed.csb");
     Node* a = root->getChildByName("a");
     ASSERT_NE(a, nullptr);
@@ -159,7 +160,11 @@ TEST_F(LayoutLoaderTest, AValueOfTheWrongTypeIsLoggedAndDefaulted) {
     EXPECT_EQ(a->getScaleX(), 1.0f);
     EXPECT_TRUE(a->isVisible());
     EXPECT_EQ(countLogs("typed.csb: bad value for \"x\""), 1u);
-    EXPECT_EQ(countLogs("typed.csb"), 3u);
+    // A text too tall for any screen is drawn at the default size.
+    ASSERT_NE(root->getChildByName<ui::Text>("huge"), nullptr);
+    EXPECT_EQ(root->getChildByName<ui::Text>("huge")->getFontSize(), 20);
+    EXPECT_EQ(countLogs("typed.csb: bad value for \"fontSize\""), 1u);
+    EXPECT_EQ(countLogs("typed.csb"), 4u);
 }
 
 // Words with a key show the current localization's text; the file's own words stay for a key
