@@ -141,7 +141,7 @@ std::vector<LevelRating> rateLevels(const std::vector<int>& indexes,
             }
             const double now = mf::clock::monotonic();
             const std::unique_lock<std::mutex> lock(printing, std::try_to_lock);
-            if (lock.owns_lock() && (now - lastPrint >= 1 || n == total)) {
+            if (lock.owns_lock() && now - lastPrint >= 1) {
                 lastPrint = now;
                 printProgress(n, total, now - start);
             }
