@@ -67,6 +67,13 @@ void AppDelegate::initGLContextAttrs() {
     mf::RenderView::setContextAttributes(attrs);
 }
 
+std::vector<std::string> AppDelegate::firstPictures() const {
+    if (_firstScene) {
+        return {};
+    }
+    return {LoadingLayer::kPicture};
+}
+
 bool AppDelegate::applicationDidFinishLaunching() {
     mf::CrashHandler::install(MOONFOLD_APP_ID, true,
                               mf::FileUtils::getInstance()->getWritablePath());

@@ -15,6 +15,8 @@ public:
     ~AppDelegate() override;
 
     void initGLContextAttrs() override;
+    // The loading screen's picture, unless the command line starts elsewhere.
+    std::vector<std::string> firstPictures() const override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;

@@ -28,7 +28,7 @@ bool LoadingLayer::init() {
         return false;
     }
     const mf::Size win = mf::Director::getInstance()->getWinSize();
-    mf::Sprite* launch = mf::Sprite::create("launch.png");
+    mf::Sprite* launch = mf::Sprite::create(kPicture);
     const mf::Size pic = launch->getContentSize();
     if (pic.width > 0 && pic.height > 0) {
         launch->setScale(std::max(win.width / pic.width, win.height / pic.height));

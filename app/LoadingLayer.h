@@ -6,6 +6,9 @@
 // preloaded; then the welcome scene.
 class LoadingLayer : public mf::Layer {
 public:
+    // The picture it shows.
+    static constexpr const char* kPicture = "launch.png";
+
     static mf::Scene* scene();
     static LoadingLayer* create();
     bool init() override;

@@ -20,6 +20,9 @@ namespace {
 
 WelcomeScene* g_runningWelcome = nullptr;
 
+// The steps of each half of the cards' glow (155 levels of opacity each way).
+constexpr float kGlowSteps = 20;
+
 }  // namespace
 
 mf::Scene* WelcomeScene::createScene() {
@@ -111,8 +114,10 @@ void WelcomeScene::animateLogo(mf::Node* logo) {
             card->setOpacity(0);
             card->runAction(
                 mf::Sequence::create(mf::DelayTime::create(c.wait), mf::FadeIn::create(c.fade)));
-            card->runAction(mf::RepeatForever::create(
-                mf::Sequence::create(mf::FadeTo::create(1.5f, 100), mf::FadeIn::create(1.5f))));
+            // The slow glow in a few steps: between two, the screen at rest draws nothing.
+            card->runAction(mf::RepeatForever::create(mf::Sequence::create(
+                mf::EaseSteps::create(mf::FadeTo::create(1.5f, 100), kGlowSteps),
+                mf::EaseSteps::create(mf::FadeIn::create(1.5f), kGlowSteps))));
         }
     }
     if (mf::Node* deco = logo->getChildByName("zorve_4")) {

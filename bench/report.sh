@@ -82,6 +82,7 @@ MOONFOLD_BENCH_PRELOAD=1 SDL_RENDER_DRIVER="${SDL_RENDER_DRIVER:-$dialog_driver}
     run_bench dialog_bench dialog_bench
 run_bench map_bench map_bench
 run_bench store_bench store_bench --store_calls=20000
+run_bench daily_bench daily_bench
 
 # The bare SDL program of the start benchmark, left running: its idle CPU and PSS.
 echo "== bare SDL loop"
@@ -139,6 +140,9 @@ map_fling_max="$(figure map_fling_frame_max_ms "$work/map_bench.txt")"
 map_flings="$(figure map_flings_to_900 "$work/map_bench.txt")"
 store="$(figure store_loaded_p999_us "$work/store_bench.txt")"
 render_rss="$(figure render_peak_rss_mib "$work/render_bench.txt")"
+daily_median="$(counter BM_DailyDealsOfAYear median_ms "$work/daily_bench.json")"
+daily_worst="$(counter BM_DailyDealsOfAYear worst_ms "$work/daily_bench.json")"
+daily_unproven="$(counter BM_DailyDealsOfAYear unproven "$work/daily_bench.json")"
 renderer="$(sed -n 's/.*desktop: [0-9x]*, renderer //p;s/^moonfold.*renderer \([a-z]*\),.*/\1/p' "$work/idle-play.txt" | head -1)"
 
 # row NAME VALUE BARE TARGET_OP TARGET UNIT
@@ -181,6 +185,9 @@ row() {
     row "exec to first frame shown, median" "$start" "$bare_start" "<=" 100 ms
     row "SetScrollX p99.9, 100 MB written beside" "$store" "" "<=" 1000 us
     row "render_bench peak RSS (it was 614 MiB)" "$render_rss" "" "-" "-" MiB
+    row "daily deal made, median of a year's days" "$daily_median" "" "-" "-" ms
+    row "daily deal made, worst day of the year" "$daily_worst" "" "-" "-" ms
+    row "daily deals of a year not proven winnable" "$daily_unproven" "" "<=" 0 ""
     echo
     echo "peers, measured the same way (exec to first window mapped, PSS 5 s in):"
     for p in "Aisleriot (sol):$sol" "KPatience (kpat):$kpat"; do

@@ -44,6 +44,8 @@ bool LevelPrepare::init(int levelIndex) {
         return false;
     }
     level = levelIndex;
+    // A tap on play is likely: the play screen's pictures are decoded meanwhile.
+    SceneFlow::prepareLevel();
     root = mf::LayoutLoader::createNode("map/prepare.csb");
     addChild(root);
     if (mf::Node* bk = root->getChildByName("bk")) {

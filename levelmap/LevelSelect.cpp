@@ -172,7 +172,8 @@ bool LevelSelect::init() {
     // The three slice backgrounds are decoded now, so that re-targeting a slice while the map
     // glides never waits for a picture.
     for (int i = 0; i < 3; ++i) {
-        mf::Director::getInstance()->getTextureCache()->addImage(backgroundName(i));
+        backgrounds[size_t(i)] =
+            mf::Director::getInstance()->getTextureCache()->addImage(backgroundName(i));
     }
 
     const mf::Size design = GameCfg::getInstance()->getDesignSize();

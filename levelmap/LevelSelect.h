@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Widget.h"
 
@@ -122,6 +123,8 @@ public:
     std::vector<MapSlice*> freeSlices;
     mf::ui::ScrollView* scrollView = nullptr;
     std::array<mf::Sprite*, 2> clouds{};
+    // The three slice backgrounds, held while the map shows so that none is decoded mid-glide.
+    std::array<mf::RefPtr<mf::Texture>, 3> backgrounds{};
     bool cloudsMoveNow = false;  // the clouds move every other frame (see update)
     SettingBtn* settingButton = nullptr;
     GoldLabel* goldLabel = nullptr;

@@ -49,6 +49,8 @@ void GameLayer::openPause() {
     pausePanel = modal;
     showPauseChoices(false);
     running->addChild(modal, 1);
+    // The panel may lead to the map: its pictures are decoded while the panel shows.
+    SceneFlow::prepareMap();
 }
 
 void GameLayer::showPauseChoices(bool leaving) {

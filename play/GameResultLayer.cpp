@@ -354,6 +354,8 @@ void GameResultLayer::leaveTo(const std::function<mf::Scene*()>& makeScene) {
 
 void GameResultLayer::onEnter() {
     mf::Layer::onEnter();
+    // The map is the likely next screen: its pictures are decoded while the result shows.
+    SceneFlow::prepareMap();
     mf::StateDump::addProvider("result", [this](mf::StateDump::Writer& w) {
         w.StartObject();
         w.Key("stars");

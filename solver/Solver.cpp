@@ -86,6 +86,10 @@ struct State {
 };
 
 constexpr int kComboCap = 5;
+// The budget of the first run of a search that restarts, and how far a run's mix may move a
+// play in the order (in sixteenths of a card under it).
+constexpr std::uint64_t kFirstRun = 512;
+constexpr std::uint64_t kShuffleSpan = 16;
 constexpr int kScoreRange = 1 << 22;  // more than any score a deal can give
 
 // The deal in the solver's terms, with the rules of play over the compact state.
@@ -338,13 +342,23 @@ private:
 };
 
 template <int W>
+Replay replayOn(const Board<W>& board, const std::vector<int>& moves);
+
+// Whether line `a` ends better than `b`: fewer cards left, then more points.
+bool better(const Play& a, const Play& b) {
+    return a.cardsLeft != b.cardsLeft ? a.cardsLeft < b.cardsLeft : a.score > b.score;
+}
+
+template <int W>
 class Search {
 public:
     Search(const Board<W>& board, const Options& options)
         : board_(board),
           options_(options),
           table_(size_t(1) << 12),
-          goal_(options.bestScore ? -1 : options.goal) {}
+          goal_(options.bestScore ? -1 : options.goal) {
+        runLimit_ = options.nodeLimit;
+    }
 
     Result run() {
         Result result;
@@ -352,12 +366,38 @@ public:
         if (!options_.bestScore) {
             s.combo = 0;
         }
-        const int value = visit(s, std::numeric_limits<int>::max());
+        int value = 0;
+        Play fewestLine;
+        if (options_.bestScore) {
+            // The fewest cards left first, by the quicker search without the score; then the
+            // best score among the lines that leave no more, all others cut off at once.
+            Options fewest = options_;
+            fewest.bestScore = false;
+            fewest.goal = -1;
+            const Result f = Search<W>(board_, fewest).run();
+            nodes_ = f.nodes;
+            if (f.known || f.partial) {
+                fewestLine = replayOn(board_, f.known ? f.moves : f.bestFound.moves).play;
+            }
+            if (!f.known) {
+                result.nodes = nodes_;
+                result.partial = f.partial;
+                result.bestFound = fewestLine;
+                return result;
+            }
+            value = visit(s, (f.cardsLeft + 1) * kScoreRange);
+        } else {
+            value = deepen(s);
+        }
         result.nodes = nodes_;
         if (aborted_) {
             if (incumbentValue_ != std::numeric_limits<int>::max()) {
                 result.partial = true;
                 result.bestFound = score(s, incumbent_);
+            }
+            if (options_.bestScore && (!result.partial || better(fewestLine, result.bestFound))) {
+                result.partial = true;
+                result.bestFound = fewestLine;
             }
             return result;
         }
@@ -365,9 +405,9 @@ public:
         if (reached_) {
             // The line played last reached the goal; the table holds no values along it.
             Play line = score(s, incumbent_);
-            result.cardsLeft = value;
-            result.cleared = value == 0;
-            result.stars = starsFor(value);
+            result.cardsLeft = line.cardsLeft;
+            result.cleared = line.cardsLeft == 0;
+            result.stars = starsFor(line.cardsLeft);
             result.moves = std::move(line.moves);
             result.score = line.score;
             return result;
@@ -383,6 +423,39 @@ public:
     }
 
 private:
+    // The fewest cards left, found by asking whether `g` cards or fewer can be left for g = the
+    // start's lower bound, then one more at a time: a search that may leave no more than g cuts
+    // off every state whose bound is above g, so most deals answer at the first goal, and the
+    // bounds a failed goal proves stay in the table for the next.
+    // With a goal, the first question is the goal itself: a line that meets it ends the search.
+    int deepen(const State<W>& s) {
+        for (int g = std::max(lowerBound(s), goal_);; ++g) {
+            const int value = restarts(s, g + 1);
+            if (aborted_ || reached_ || value <= g) {
+                return value;
+            }
+        }
+    }
+
+    // visit(s, beta) in runs of a doubling budget, each run trying equal plays in another
+    // order: a line under `beta` that the first order would take long to reach is often found
+    // at once in another. What a run proves stays in the table, so a run cut short loses
+    // little, and the last run has all of the node limit left.
+    int restarts(const State<W>& s, int beta) {
+        std::uint64_t budget = kFirstRun;
+        for (std::uint64_t run = 0;; ++run) {
+            run_ = run;
+            salt_ = run * 0x9E3779B97F4A7C15ull;
+            runLimit_ = options_.nodeLimit - nodes_ > budget ? nodes_ + budget : options_.nodeLimit;
+            const int value = visit(s, beta);
+            if (!aborted_ || runLimit_ == options_.nodeLimit || cancelled_) {
+                return value;
+            }
+            aborted_ = false;
+            budget *= 2;
+        }
+    }
+
     // The value of a state, to be made least: the cards left, and when the score counts, the
     // cards left ahead of the score still to be won.
     int terminalValue(const State<W>& s) const {
@@ -403,9 +476,13 @@ private:
         if (bound >= beta) {
             return bound;
         }
-        if (++nodes_ > options_.nodeLimit || (options_.cancel != nullptr && (nodes_ & 1023) == 0 &&
-                                              options_.cancel->load(std::memory_order_relaxed))) {
+        if (++nodes_ > runLimit_) {
             aborted_ = true;
+            return 0;
+        }
+        if (options_.cancel != nullptr && (nodes_ & 1023) == 0 &&
+            options_.cancel->load(std::memory_order_relaxed)) {
+            aborted_ = cancelled_ = true;
             return 0;
         }
         const rules::Releases r = board_.releases(s);
@@ -415,9 +492,7 @@ private:
         if (s.table.any()) {
             for (int i = 0; i < board_.cardCount(); ++i) {
                 if (board_.playable(s, i, r)) {
-                    plays[size_t(count++)] = {
-                        std::int16_t(-board_.uncovers(s, i) - board_.card(i).depth * 16),
-                        std::int16_t(i)};
+                    plays[size_t(count++)] = {std::int16_t(playOrder(s, i)), std::int16_t(i)};
                 }
             }
         }
@@ -469,6 +544,21 @@ private:
         return best;
     }
 
+    // Where a play of card i comes among the plays from `s`, least first: the deeper the card
+    // and the more it uncovers, the sooner (every other run puts what it uncovers first);
+    // after the first run, a mix of the state, the card and the run shifts it by a little, so
+    // that near equals change places.
+    int playOrder(const State<W>& s, int i) const {
+        const int uncovers = board_.uncovers(s, i), depth = board_.card(i).depth;
+        const int order = run_ % 2 == 0 ? -uncovers - depth * 16 : -uncovers * 64 - depth;
+        if (run_ == 0) {
+            return order;
+        }
+        std::uint64_t h = (s.hash() ^ salt_) + std::uint64_t(i) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 29)) * 0x94D049BB133111EBull;
+        return order - int((h >> 32) % kShuffleSpan);
+    }
+
     // A value no line from `s` gets under. Every table play follows a waste pile top one above
     // or below it, and each top is followed by at most one play: the current top, each deck
     // card still to come and each table card still to play (an ivy card twice). So the plays
@@ -478,7 +568,7 @@ private:
     int lowerBound(const State<W>& s) const {
         // A hammer or sword card may leave with no play at all: it is no demand, only a top.
         std::array<int, 14> demand{}, supply{};
-        int plain = 0, playsLeft = 0;
+        int plain = 0, playsLeft = 0, others = 0;
         for (int i = 0; i < board_.cardCount(); ++i) {
             if (s.table.test(i)) {
                 const auto& k = board_.card(i);
@@ -488,6 +578,8 @@ private:
                 if (k.kind == Plain) {
                     demand[size_t(k.number)] += times;
                     plain += 1;
+                } else {
+                    others += times;
                 }
             }
         }
@@ -512,9 +604,17 @@ private:
         if (!options_.bestScore) {
             return leftOnTable;
         }
-        const int deckLeft = board_.deckSize() - int(s.deckPos);
-        const int most =
-            rules::scoreForCombo(kComboCap + 1) * playsLeft + rules::kDeckBonus * deckLeft;
+        // The most points still to win: every play the matching allows (and every hammer or
+        // sword card played) in one unbroken combo from the current one, and the deck's bonus
+        // only when the table can still be cleared.
+        const int scoring = std::min(playsLeft, plays + others);
+        int most = rules::scoreForCombo(kComboCap + 1) * scoring;
+        for (int j = 1; j <= scoring && s.combo + j <= kComboCap; ++j) {
+            most -= rules::scoreForCombo(kComboCap + 1) - rules::scoreForCombo(s.combo + j);
+        }
+        if (leftOnTable == 0) {
+            most += rules::kDeckBonus * (board_.deckSize() - int(s.deckPos));
+        }
         return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);
     }
 
@@ -566,6 +666,11 @@ private:
     Table<W> table_;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
+    bool cancelled_ = false;
+    // The node count at which the current run stops, the run and the mix of its play order.
+    std::uint64_t runLimit_ = 0;
+    std::uint64_t run_ = 0;
+    std::uint64_t salt_ = 0;
     // The moves from the start to the state being visited, and the points they scored.
     std::vector<int> path_;
     int pathPoints_ = 0;

@@ -13,7 +13,8 @@
 // by the solver. The search is depth first over a compact state of its own (the table as a
 // bitset, the ivy cards played once, the deck position, the waste pile's top number and, when
 // the score counts, the combo), with a transposition table and plays tried before draws,
-// those that uncover most first.
+// those that uncover most first. The fewest cards left are found goal by goal up from a lower
+// bound, and the best score is then searched among the lines that leave no more.
 namespace solver {
 
 // A move: the id of the table card played, or kDraw for a draw from the deck.

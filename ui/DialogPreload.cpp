@@ -41,14 +41,16 @@ const char* const kPictures[] = {
 }  // namespace
 
 void preloadDialogPictures() {
+    mf::TextureCache* cache = mf::Director::getInstance()->getTextureCache();
+    if (cache == nullptr) {
+        return;
+    }
+    // Kept for the run: a dialog may open on any screen, and must find them ready.
+    cache->setKeepingLoads(true);
     for (const char* file : kDialogLayouts) {
         // Held only for the load: the tree goes, its pictures and fonts stay in the caches.
         mf::RefPtr<mf::Node> tree(mf::LayoutLoader::createNode(file));
         rasterizeTexts(tree.get());
-    }
-    mf::TextureCache* cache = mf::Director::getInstance()->getTextureCache();
-    if (cache == nullptr) {
-        return;
     }
     for (const char* name : kPictures) {
         cache->addImage(name);
@@ -56,4 +58,5 @@ void preloadDialogPictures() {
     for (int f = 1; f <= 8; ++f) {
         cache->addImage("effect/bat/bat" + std::to_string(f) + ".png");
     }
+    cache->setKeepingLoads(false);
 }

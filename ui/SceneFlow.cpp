@@ -1,8 +1,20 @@
 #include "ui/SceneFlow.h"
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/render/TextureCache.h"
 
 namespace {
+
+// The names of the map's and the play screen's scenes.
+constexpr const char* kMapScene = "LevelSelect";
+constexpr const char* kLevelScene = "GameLayer";
+
+void prefetchScreen(const char* name) {
+    if (mf::TextureCache* cache = mf::Director::getInstance()->getTextureCache()) {
+        cache->prefetchScreen(name);
+    }
+}
 
 SceneFlow::Makers& makers() {
     static SceneFlow::Makers m;
@@ -46,4 +58,12 @@ mf::Scene* SceneFlow::dailyDeal(const daily::Date& date) {
         return nullptr;
     }
     return makers().dailyDeal(date);
+}
+
+void SceneFlow::prepareMap() {
+    prefetchScreen(kMapScene);
+}
+
+void SceneFlow::prepareLevel() {
+    prefetchScreen(kLevelScene);
 }

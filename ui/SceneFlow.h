@@ -30,4 +30,10 @@ public:
     static mf::Scene* level(int levelIndex);
     // The play screen of the daily deal of `date`.
     static mf::Scene* dailyDeal(const daily::Date& date);
+
+    // Decode in the background the pictures the map, or a play screen, had when last left (they
+    // were freed then), ahead of a likely return: from a level's result to the map, from a
+    // level's dialog on the map to the play screen.
+    static void prepareMap();
+    static void prepareLevel();
 };

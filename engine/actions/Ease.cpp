@@ -1,5 +1,6 @@
 #include "engine/actions/Ease.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -75,6 +76,11 @@ float backIn(float t) {
 float backOut(float t) {
     const double d = double(t) - 1;
     return static_cast<float>(d * d * ((kOvershoot + 1) * d + kOvershoot) + 1);
+}
+
+float steps(float t, float count) {
+    const float n = std::max(1.0f, std::round(count));
+    return std::min(1.0f, std::floor(t * n) / n);
 }
 
 }  // namespace easing
@@ -168,6 +174,7 @@ MF_DEFINE_EASE(EaseBounceIn, EaseBounceOut, easing::bounceIn(t))
 MF_DEFINE_EASE(EaseBounceOut, EaseBounceIn, easing::bounceOut(t))
 MF_DEFINE_EASE(EaseBackIn, EaseBackOut, easing::backIn(t))
 MF_DEFINE_EASE(EaseBackOut, EaseBackIn, easing::backOut(t))
+MF_DEFINE_RATE_EASE(EaseSteps, EaseSteps, easing::steps(t, _rate))
 
 #undef MF_DEFINE_EASE
 #undef MF_DEFINE_RATE_EASE

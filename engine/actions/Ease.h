@@ -15,8 +15,9 @@ float sineOut(float t);
 float sineInOut(float t);
 float bounceIn(float t);
 float bounceOut(float t);
-float backIn(float t);   // dips below 0 before it starts
-float backOut(float t);  // overshoots 1 before it settles
+float backIn(float t);              // dips below 0 before it starts
+float backOut(float t);             // overshoots 1 before it settles
+float steps(float t, float count);  // in `count` equal jumps, each at the start of its part
 }  // namespace easing
 
 // Runs an interval action on an eased clock: the inner action gets the curve's value instead
@@ -87,6 +88,9 @@ MF_DECLARE_EASE(EaseBounceOut)
 MF_DECLARE_EASE(EaseBackIn)
 // Overshoots the end and comes back.
 MF_DECLARE_EASE(EaseBackOut)
+// Moves in `rate` equal jumps: a slow change shown at a few values, so that the frames between
+// two jumps repeat and need not be drawn.
+MF_DECLARE_RATE_EASE(EaseSteps)
 
 #undef MF_DECLARE_EASE
 #undef MF_DECLARE_RATE_EASE

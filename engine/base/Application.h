@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace mf {
 
@@ -24,6 +25,9 @@ public:
 
     // Asked before the render view is made.
     virtual void initGLContextAttrs() {}
+    // The pictures the first frame shows, asked for first thing: they are decoded on a worker
+    // thread while the window opens.
+    virtual std::vector<std::string> firstPictures() const { return {}; }
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;

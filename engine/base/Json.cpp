@@ -7,10 +7,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -92,18 +92,17 @@ public:
                 }
             }
         }
-        double d = 0;
-        const std::from_chars_result r = std::from_chars(s, end, d);
-        if (r.ec == std::errc::result_out_of_range) {
-            // Too small to hold reads as zero; too large is refused (no writer can write it).
-            const char* e = std::find_if(s, end, [](char c) { return c == 'e' || c == 'E'; });
-            if (e != end && e + 1 != end && e[1] == '-') {
-                return doc_.Double(*s == '-' ? -0.0 : 0.0);
-            }
-            outOfRange_ = true;
+        // strtod rounds correctly in every C library the game is built with (not every one has
+        // a floating-point from_chars); the game never changes the "C" locale's decimal point.
+        const std::string digits(s, n);
+        char* stop = nullptr;
+        const double d = std::strtod(digits.c_str(), &stop);
+        if (std::isinf(d)) {
+            outOfRange_ = true;  // no writer can write it back
             return false;
         }
-        return r.ec == std::errc() && r.ptr == end && doc_.Double(d);
+        // Too small to hold reads as zero or the nearest tiny number.
+        return stop == digits.c_str() + digits.size() && doc_.Double(d);
     }
 
 private:

@@ -120,6 +120,8 @@ void Director::setNextScene() {
     if (old != nullptr) {
         old->onExit();
         old->cleanup();
+        _screenLeft = true;
+        _leftScreen = old->getName();
         old->release();
     }
     _runningScene->onEnter();
@@ -144,6 +146,12 @@ void Director::mainLoop(float dt) {
         _afterDraw();
     }
     AutoreleasePool::current().clear();
+    if (_screenLeft) {
+        _screenLeft = false;
+        if (const size_t freed = getTextureCache()->removeUnusedTextures(_leftScreen); freed > 0) {
+            log("Director: %zu pictures freed on leaving %s", freed, _leftScreen.c_str());
+        }
+    }
 }
 
 void Director::drawScene() {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -118,6 +119,10 @@ private:
     float _animationSpeed = 1;
     bool _animating = true;
     bool _paused = false;
+    // A screen was left: the pictures only it used go once its nodes are gone, at the end of
+    // the frame.
+    bool _screenLeft = false;
+    std::string _leftScreen;  // its name
     bool _ending = false;
     bool _runHeld = false;
     int _exitCode = 0;

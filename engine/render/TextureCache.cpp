@@ -1,5 +1,6 @@
 #include "engine/render/TextureCache.h"
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -37,6 +38,7 @@ struct TextureCache::Prefetch {
     };
     std::vector<Picture> pictures;
     std::mutex mutex;
+    std::condition_variable decodedMore;
     size_t decoded = 0;  // under the mutex
     size_t next = 0;     // main thread only
     std::thread worker;
@@ -53,8 +55,12 @@ constexpr bool kDecodeThread = true;
 #endif
 
 template <class Picture>
-void decodePicture(const Renderer* renderer, Picture& p) {
-    p.ok = renderer != nullptr && renderer->decode(p.encoded, p.width, p.height, p.rgba);
+void decodePicture(const Renderer* renderer, const TextureCache::Decoder& decoder, Picture& p) {
+    if (renderer != nullptr) {
+        p.ok = renderer->decode(p.encoded, p.width, p.height, p.rgba);
+    } else {
+        p.ok = decoder && decoder(p.encoded, p.width, p.height, p.rgba);
+    }
 }
 
 void finish(std::thread& worker) {
@@ -79,6 +85,8 @@ void TextureCache::removeAllTextures() {
     }
     _prefetches.clear();
     _textures.clear();
+    _kept.clear();
+    _screenPictures.clear();
     _placeholder.reset();
 }
 
@@ -112,11 +120,14 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
     Prefetch* raw = job.get();
     const Renderer* renderer = _renderer;
     if (kDecodeThread) {
-        job->worker = std::thread([raw, renderer] {
+        job->worker = std::thread([raw, renderer, decoder = _decoder] {
             for (Prefetch::Picture& p : raw->pictures) {
-                decodePicture(renderer, p);
-                std::lock_guard<std::mutex> lock(raw->mutex);
-                ++raw->decoded;
+                decodePicture(renderer, decoder, p);
+                {
+                    std::lock_guard<std::mutex> lock(raw->mutex);
+                    ++raw->decoded;
+                }
+                raw->decodedMore.notify_all();
             }
         });
     }
@@ -129,7 +140,9 @@ void TextureCache::pump(size_t budget) {
         if (!kDecodeThread) {
             for (; job.decoded < job.pictures.size() && job.decoded < job.next + budget;
                  ++job.decoded) {
-                decodePicture(_renderer, job.pictures[job.decoded]);
+                if (!job.pictures[job.decoded].dropped) {
+                    decodePicture(_renderer, _decoder, job.pictures[job.decoded]);
+                }
             }
         }
         size_t decoded = 0;
@@ -142,10 +155,7 @@ void TextureCache::pump(size_t budget) {
             if (p.dropped || _textures.count(p.name) != 0) {
                 continue;  // dropped, or loaded meanwhile
             }
-            RefPtr<Texture> tex;
-            if (p.ok && _renderer != nullptr) {
-                tex = _renderer->createTexture(p.width, p.height, p.rgba.data(), p.name);
-            }
+            RefPtr<Texture> tex = makeTexture(p.name, p.width, p.height, p.rgba, p.ok);
             if (tex) {
                 _textures[p.name] = tex;
             } else {
@@ -160,6 +170,82 @@ void TextureCache::pump(size_t budget) {
         finish(job.worker);
         _prefetches.erase(_prefetches.begin());
     }
+}
+
+RefPtr<Texture> TextureCache::makeTexture(const std::string& name, int width, int height,
+                                          const std::vector<uint8_t>& rgba, bool ok) {
+    if (!ok || _renderer == nullptr) {
+        return {};
+    }
+    return _renderer->createTexture(width, height, rgba.data(), name);
+}
+
+RefPtr<Texture> TextureCache::takePrefetched(const std::string& name) {
+    for (auto& job : _prefetches) {
+        for (size_t i = job->next; i < job->pictures.size(); ++i) {
+            Prefetch::Picture& p = job->pictures[i];
+            if (p.dropped || p.name != name) {
+                continue;
+            }
+            if (kDecodeThread) {
+                std::unique_lock<std::mutex> lock(job->mutex);
+                job->decodedMore.wait(lock, [&] { return job->decoded > i; });
+            } else if (job->decoded <= i) {
+                decodePicture(_renderer, _decoder, p);
+            }
+            RefPtr<Texture> tex = makeTexture(p.name, p.width, p.height, p.rgba, p.ok);
+            // Made here: the pump passes it by.
+            p.dropped = true;
+            p.rgba = {};
+            p.encoded = {};
+            return tex;
+        }
+    }
+    return {};
+}
+
+size_t TextureCache::removeUnusedTextures(const std::string& screen) {
+    std::vector<std::string> removed;
+    for (auto it = _textures.begin(); it != _textures.end();) {
+        // A placeholder stays: the picture it stands for would be looked for and logged again.
+        const Texture* t = it->second.get();
+        if (t->getReferenceCount() == 1 && !t->isPlaceholder() && _kept.count(it->first) == 0) {
+            removed.push_back(it->first);
+            it = _textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const size_t count = removed.size();
+    if (!screen.empty()) {
+        _screenPictures[screen] = std::move(removed);
+    }
+    return count;
+}
+
+bool TextureCache::pending(const std::string& name) const {
+    for (const auto& job : _prefetches) {
+        for (size_t i = job->next; i < job->pictures.size(); ++i) {
+            if (!job->pictures[i].dropped && job->pictures[i].name == name) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void TextureCache::prefetchScreen(const std::string& screen) {
+    const auto it = _screenPictures.find(screen);
+    if (it == _screenPictures.end()) {
+        return;
+    }
+    std::vector<std::string> names;
+    for (const std::string& name : it->second) {
+        if (_textures.count(name) == 0 && !pending(name)) {
+            names.push_back(name);
+        }
+    }
+    prefetch(names);
 }
 
 bool TextureCache::hasAll(const std::vector<std::string>& names) const {
@@ -208,8 +294,16 @@ bool TextureCache::hasPicture(const std::string& name) const {
 }
 
 Texture* TextureCache::addImage(const std::string& name) {
+    if (_keepingLoads) {
+        _kept.insert(name);
+    }
     if (Texture* t = getTextureForKey(name)) {
         return t;
+    }
+    if (RefPtr<Texture> made = takePrefetched(name)) {
+        made->setPath(name);
+        _textures[name] = made;
+        return made.get();
     }
     const std::string bytes = FileUtils::getInstance()->getStringFromFile(name);
     RefPtr<Texture> tex;

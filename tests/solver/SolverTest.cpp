@@ -259,6 +259,29 @@ TEST(Solver, ANodeLimitAnswersUnknown) {
     const solver::Result r = solver::solve(deal, tiny);
     EXPECT_FALSE(r.known);
     EXPECT_TRUE(r.moves.empty());
+
+    // Stopped anywhere short of the whole search, the best line offered is a real one, and
+    // once the fewest cards left are known, one that leaves them.
+    const solver::Result full = solver::solve(deal);
+    solver::Options fewest;
+    fewest.bestScore = false;
+    const std::uint64_t fewestNodes = solver::solve(deal, fewest).nodes;
+    ASSERT_TRUE(full.known);
+    for (std::uint64_t limit = 1; limit < full.nodes; ++limit) {
+        SCOPED_TRACE("limit " + std::to_string(limit));
+        solver::Options cut;
+        cut.nodeLimit = limit;
+        const solver::Result stopped = solver::solve(deal, cut);
+        ASSERT_FALSE(stopped.known);
+        EXPECT_TRUE(stopped.partial || limit < fewestNodes);
+        if (stopped.partial) {
+            const solver::Replay line = solver::replay(deal, stopped.bestFound.moves);
+            ASSERT_TRUE(line.legal) << line.why;
+            EXPECT_EQ(line.play.cardsLeft, stopped.bestFound.cardsLeft);
+            EXPECT_EQ(line.play.score, stopped.bestFound.score);
+            EXPECT_TRUE(limit < fewestNodes || stopped.bestFound.cardsLeft == full.cardsLeft);
+        }
+    }
 }
 
 TEST(Solver, ReplayRefusesIllegalMoves) {

@@ -2,6 +2,7 @@
 
 #include "engine/backend/headless/NullRenderer.h"
 #include "engine/director/Director.h"
+#include "engine/render/TextureCache.h"
 
 namespace mf::test {
 
@@ -10,6 +11,9 @@ void EngineFixture::SetUp() {
     d->reset();
     AutoreleasePool::current().clear();
     d->setRenderView(new NullRenderView("t", Size(1136, 640)));
+    // Pictures that no screen holds may go at any change of screen: neither those left by
+    // earlier tests nor those of this one count as alive.
+    d->getTextureCache()->removeUnusedTextures();
     _liveBeforeScene = Ref::liveObjects();
     _scene = Scene::create();
     d->runWithScene(_scene.get());
@@ -20,6 +24,7 @@ void EngineFixture::TearDown() {
     _scene.reset();
     Director::getInstance()->reset();
     AutoreleasePool::current().clear();
+    Director::getInstance()->getTextureCache()->removeUnusedTextures();
     if (_checkLeaks) {
         EXPECT_EQ(Ref::liveObjects(), _liveBeforeScene)
             << "objects made by the test are still alive";

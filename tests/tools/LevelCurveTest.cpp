@@ -158,7 +158,11 @@ TEST(LevelCurve, LayoutsAreManyAndNoneComesBackOften) {
         of.push_back(layoutOf(number));
         ++used[of.back()];
     }
-    EXPECT_GE(used.size(), 40u);
+    // Every named sub-shape stands on some level.
+    EXPECT_GE(names.size(), 40u);
+    for (const std::string& name : names) {
+        EXPECT_GT(used[name], 0) << name << " is on no level";
+    }
     for (size_t start = 0; start + 20 <= of.size(); ++start) {
         std::map<std::string, int> window;
         for (size_t k = start; k < start + 20; ++k) {

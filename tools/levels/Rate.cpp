@@ -33,37 +33,77 @@ std::string obstaclesOf(const solver::Deal& deal) {
     return s;
 }
 
-LevelRating rateOne(int index, const std::string& text, const RateOptions& options) {
-    const solver::LevelDealer dealer(index, text);
-    LevelRating r;
-    r.level = index;
-    for (int k = 0; k < options.shuffles; ++k) {
-        const solver::Deal deal = dealer.deal(options.firstClock + k);
-        if (k == 0) {
-            r.tableCards = int(deal.table.size());
-            r.deckCards = int(deal.deck.size());
-            r.obstacles = obstaclesOf(deal);
+// What the rating learns of one deal.
+struct Outcome {
+    bool known = false;  // whether the fewest cards left with perfect play is settled
+    int fewestLeft = 0;  // when known
+    // Whether perfect play can end with at least one star, when the fewest left is not known:
+    // -1 not settled either, 0 no, else the stars a line found reaches (1 or 2).
+    int stars = -1;
+    bool greedyStar = false;
+    bool greedyClear = false;
+    double millis = 0;
+};
+
+// One deal rated with the least search. A greedy clear proves the deal clearable at once.
+// Otherwise one search for the fewest cards left that stops at the first clear: a search that
+// finds a clear has nothing lower to look for, and one that finds none has worked out the
+// fewest left on the way, which settles every star rate too. When that search runs out of
+// states, a line it played out, or the greedy player's, may still show a star; failing that, a
+// search for the first line with a star, far cheaper than one for a clear, settles it.
+Outcome rateDeal(const solver::Deal& deal, const solver::Options& options) {
+    Outcome out;
+    const double t0 = mf::clock::monotonic();
+    const solver::Play greedy = solver::playGreedy(deal);
+    out.greedyStar = solver::starsFor(greedy.cardsLeft) > 0;
+    out.greedyClear = greedy.cardsLeft == 0;
+    solver::Options o = options;
+    o.bestScore = false;
+    o.goal = 0;
+    const solver::Result best = out.greedyClear ? solver::Result{} : solver::solve(deal, o);
+    if (out.greedyClear || best.known) {
+        out.known = true;
+        out.fewestLeft = out.greedyClear ? 0 : best.cardsLeft;
+    } else {
+        const int found =
+            best.partial ? std::min(best.bestFound.cardsLeft, greedy.cardsLeft) : greedy.cardsLeft;
+        out.stars = solver::starsFor(found);
+        if (out.stars == 0) {
+            o.goal = 2;
+            const solver::Result star = solver::solve(deal, o);
+            out.stars = star.known ? star.stars : -1;
         }
-        r.shuffles += 1;
-        const double t0 = mf::clock::monotonic();
-        const solver::Result best = solver::solve(deal, options.solver);
-        const double ms = (mf::clock::monotonic() - t0) * 1000;
-        r.millisSum += ms;
-        r.millisMax = std::max(r.millisMax, ms);
-        const solver::Play greedy = solver::playGreedy(deal);
-        r.greedyWins += solver::starsFor(greedy.cardsLeft) > 0 ? 1 : 0;
-        r.greedyClears += greedy.cardsLeft == 0 ? 1 : 0;
-        if (!best.known) {
-            r.unknown += 1;
-            continue;
-        }
-        r.cleared += best.cleared ? 1 : 0;
-        for (int s = 1; s <= 3; ++s) {
-            r.stars[s] += best.stars >= s ? 1 : 0;
-        }
-        r.leftSum += best.cardsLeft;
     }
-    return r;
+    out.millis = (mf::clock::monotonic() - t0) * 1000;
+    return out;
+}
+
+void add(LevelRating& r, const Outcome& o) {
+    r.shuffles += 1;
+    r.millisSum += o.millis;
+    r.millisMax = std::max(r.millisMax, o.millis);
+    r.greedyWins += o.greedyStar ? 1 : 0;
+    r.greedyClears += o.greedyClear ? 1 : 0;
+    if (!o.known) {
+        r.unknown += 1;
+        r.starUnknown += o.stars < 0 ? 1 : 0;
+        r.starsOfUnknown += o.stars > 0 ? 1 : 0;
+        return;
+    }
+    r.cleared += o.fewestLeft == 0 ? 1 : 0;
+    for (int s = 1; s <= 3; ++s) {
+        r.stars[s] += solver::starsFor(o.fewestLeft) >= s ? 1 : 0;
+    }
+    r.leftSum += o.fewestLeft;
+}
+
+// The progress line: the deals done, the time so far and the time still to go at the pace so
+// far.
+void printProgress(size_t deals, size_t total, double seconds) {
+    const double eta = deals > 0 ? seconds * double(total - deals) / double(deals) : 0;
+    std::fprintf(stderr, "\rrate: %zu of %zu deals (%.0f %%), %.0f s, about %.0f s to go   ", deals,
+                 total, total > 0 ? 100.0 * double(deals) / double(total) : 100.0, seconds, eta);
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -71,27 +111,45 @@ LevelRating rateOne(int index, const std::string& text, const RateOptions& optio
 std::vector<LevelRating> rateLevels(const std::vector<int>& indexes,
                                     const std::vector<std::string>& texts,
                                     const RateOptions& options) {
-    std::vector<LevelRating> out(indexes.size());
-    std::atomic<size_t> next{0};
-    std::atomic<size_t> done{0};
+    const size_t levelCount = indexes.size();
+    const size_t shuffles = size_t(std::max(options.shuffles, 0));
+    std::vector<solver::LevelDealer> dealers;
+    dealers.reserve(levelCount);
+    for (size_t i = 0; i < levelCount; ++i) {
+        dealers.emplace_back(indexes[i], texts[i]);
+    }
+    // The threads take deals, not levels, one at a time from a shared counter, so that a slow
+    // level keeps every thread busy to the end; each deal's outcome has a place of its own,
+    // and the levels are summed in order afterwards, so the result does not depend on the
+    // threads.
+    const size_t total = levelCount * shuffles;
+    std::vector<Outcome> outcomes(total);
+    std::atomic<size_t> next{0}, done{0};
     std::mutex printing;
     const double start = mf::clock::monotonic();
+    double lastPrint = start;
     auto work = [&] {
-        for (size_t i = next++; i < indexes.size(); i = next++) {
-            out[i] = rateOne(indexes[i], texts[i], options);
+        for (size_t j = next++; j < total; j = next++) {
+            // Shuffle by shuffle across the levels, so that the pace stays even and the time
+            // still to go can be told from the time so far.
+            const size_t level = j % levelCount;
+            const long long clock = options.firstClock + static_cast<long long>(j / levelCount);
+            outcomes[j] = rateDeal(dealers[level].deal(clock), options.solver);
             const size_t n = ++done;
-            if (options.progress) {
-                const std::lock_guard<std::mutex> lock(printing);
-                const double s = mf::clock::monotonic() - start;
-                std::fprintf(stderr, "\rrate: %zu of %zu levels, %d shuffles each, %.0f s   ", n,
-                             indexes.size(), options.shuffles, s);
-                std::fflush(stderr);
+            if (!options.progress) {
+                continue;
+            }
+            const double now = mf::clock::monotonic();
+            const std::unique_lock<std::mutex> lock(printing, std::try_to_lock);
+            if (lock.owns_lock() && now - lastPrint >= 1) {
+                lastPrint = now;
+                printProgress(n, total, now - start);
             }
         }
     };
     unsigned threads = options.threads > 0 ? unsigned(options.threads)
                                            : std::max(1u, std::thread::hardware_concurrency());
-    threads = std::min<unsigned>(threads, unsigned(std::max<size_t>(indexes.size(), 1)));
+    threads = std::min<unsigned>(threads, unsigned(std::max<size_t>(total, 1)));
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back(work);
@@ -100,7 +158,22 @@ std::vector<LevelRating> rateLevels(const std::vector<int>& indexes,
         t.join();
     }
     if (options.progress) {
+        printProgress(total, total, mf::clock::monotonic() - start);
         std::fprintf(stderr, "\n");
+    }
+    std::vector<LevelRating> out(levelCount);
+    for (size_t i = 0; i < levelCount; ++i) {
+        LevelRating& r = out[i];
+        r.level = indexes[i];
+        if (shuffles > 0) {
+            const solver::Deal first = dealers[i].deal(options.firstClock);
+            r.tableCards = int(first.table.size());
+            r.deckCards = int(first.deck.size());
+            r.obstacles = obstaclesOf(first);
+        }
+        for (size_t k = 0; k < shuffles; ++k) {
+            add(r, outcomes[k * levelCount + i]);
+        }
     }
     return out;
 }
@@ -116,7 +189,7 @@ std::string toCsv(const std::vector<LevelRating>& ratings) {
                       "%d,%d,%d,%s,%d,%d,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%.3f,%.4f,%.3f\n",
                       r.level + 1, r.tableCards, r.deckCards,
                       r.obstacles.empty() ? "none" : r.obstacles.c_str(), r.shuffles, r.unknown,
-                      r.rate(r.cleared), r.rate(r.stars[1]), r.rate(r.stars[2]), r.rate(r.stars[3]),
+                      r.rate(r.cleared), r.starRate(), r.rate(r.stars[2]), r.rate(r.stars[3]),
                       double(r.greedyWins) / std::max(r.shuffles, 1),
                       double(r.greedyClears) / std::max(r.shuffles, 1),
                       r.known() > 0 ? r.leftSum / r.known() : 0.0,
@@ -186,7 +259,7 @@ bool writeChart(const std::vector<LevelRating>& ratings, const std::string& path
         double (*rate)(const LevelRating&);
     } series[] = {
         {"at least one star, perfect play", 0.1, 0.3, 0.8,
-         [](const LevelRating& r) { return r.rate(r.stars[1]); }},
+         [](const LevelRating& r) { return r.starRate(); }},
         {"cleared, perfect play", 0.55, 0.2, 0.7,
          [](const LevelRating& r) { return r.rate(r.cleared); }},
         {"greedy win (at least one star)", 0.9, 0.45, 0.0,

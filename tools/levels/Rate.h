@@ -16,7 +16,11 @@ struct LevelRating {
     int deckCards = 0;
     std::string obstacles;  // the kinds on the level: "ice", "ivy", "rocks", "rice", joined by +
     int shuffles = 0;
-    int unknown = 0;  // shuffles whose search hit the node limit
+    int unknown = 0;  // shuffles whose fewest cards left the search could not settle
+    // Of those, the shuffles that still showed at least one star, and those where even that
+    // stayed unsettled.
+    int starsOfUnknown = 0;
+    int starUnknown = 0;
     int cleared = 0;
     int stars[4] = {0, 0, 0, 0};  // shuffles with at least 1, 2, 3 stars (index 0 unused)
     int greedyWins = 0;           // at least one star
@@ -27,13 +31,23 @@ struct LevelRating {
 
     int known() const { return shuffles - unknown; }
     double rate(int n) const { return known() > 0 ? double(n) / known() : 0.0; }
+    // The rate of at least one star, over the shuffles where that is settled.
+    double starRate() const {
+        const int settled = shuffles - starUnknown;
+        return settled > 0 ? double(stars[1] + starsOfUnknown) / settled : 0.0;
+    }
 };
+
+// The states each search of a deal may expand before it gives up: the most that lets all 900
+// levels be rated over 1,000 shuffles in about ten minutes on two cores. A deal that needs
+// more is counted as unknown.
+constexpr std::uint64_t kRateNodeLimit = 12'000;
 
 struct RateOptions {
     int shuffles = 1000;
     long long firstClock = 1700000000;  // shuffle k of every level deals with this clock + k
     int threads = 0;                    // 0: every core
-    solver::Options solver;
+    solver::Options solver;  // the node limit of each search (the rest is the rating's own)
     bool progress = true;
 };
 

@@ -270,7 +270,7 @@ int runRate(const Args& a) {
     }
     o.solver = solverOptions(a, true);
     if (a.limit <= 0) {
-        o.solver.nodeLimit = 200000;
+        o.solver.nodeLimit = levels::kRateNodeLimit;
     }
     const double t0 = mf::clock::monotonic();
     const auto ratings = levels::rateLevels(indexes, texts, o);
@@ -283,19 +283,20 @@ int runRate(const Args& a) {
         std::fprintf(stderr, "moonfold-levels: cannot write %s\n", a.chart.c_str());
         return 1;
     }
-    long long deals = 0, unknown = 0;
+    long long deals = 0, unknown = 0, starUnknown = 0;
     double cleared = 0, star = 0, greedy = 0;
     for (const auto& r : ratings) {
         deals += r.shuffles;
         unknown += r.unknown;
+        starUnknown += r.starUnknown;
         cleared += r.cleared;
-        star += r.stars[1];
+        star += r.stars[1] + r.starsOfUnknown;
         greedy += r.greedyWins;
     }
     std::printf(
-        "%zu levels, %lld deals in %.1f s; unknown %lld; cleared %.1f%%, at least one "
-        "star %.1f%%, greedy wins %.1f%%\nwrote %s and %s\n",
-        ratings.size(), deals, seconds, unknown, 100 * cleared / double(deals),
+        "%zu levels, %lld deals in %.1f s; unknown %lld (a star unsettled in %lld); cleared "
+        "%.1f%%, at least one star %.1f%%, greedy wins %.1f%%\nwrote %s and %s\n",
+        ratings.size(), deals, seconds, unknown, starUnknown, 100 * cleared / double(deals),
         100 * star / double(deals), 100 * greedy / double(deals), a.csv.c_str(), a.chart.c_str());
     return 0;
 }

@@ -1,6 +1,8 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <cstring>
+
 #include "engine/backend/sdl/SdlPng.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
@@ -23,6 +25,36 @@ bool savePng(const std::string& path, const std::vector<uint8_t>& rgba, int widt
     }
     SDL_FreeSurface(surface);
     return ok;
+}
+
+bool decodePng(const std::vector<uint8_t>& encoded, int& width, int& height,
+               std::vector<uint8_t>& rgba) {
+    if (encoded.empty()) {
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), int(encoded.size()));
+    SDL_Surface* loaded = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
+    if (loaded == nullptr) {
+        return false;
+    }
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (surface == nullptr) {
+        return false;
+    }
+    width = surface->w;
+    height = surface->h;
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    SDL_LockSurface(surface);
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(
+            rgba.data() + size_t(y) * size_t(width) * 4,
+            static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+            size_t(width) * 4);
+    }
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+    return true;
 }
 
 }  // namespace mf

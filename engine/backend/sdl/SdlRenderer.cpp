@@ -1,4 +1,5 @@
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/backend/sdl/SdlPng.h"
 
 #include <SDL2/SDL_image.h>
 
@@ -266,7 +267,9 @@ RefPtr<Texture> SdlRenderer::createTexture(int width, int height, const uint8_t*
     if (width <= 0 || height <= 0 || rgba == nullptr) {
         return {};
     }
-    // In software, the window's pixel layout (see the other createTexture).
+    // In software, the window's pixel layout (see the other createTexture), converted straight
+    // into the texture's own pixels: through a copy of its own first, a picture of the window's
+    // size costs a whole frame's budget.
     const Uint32 format = _software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32;
     SDL_Texture* t = SDL_CreateTexture(
         _renderer, format, _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
@@ -276,8 +279,14 @@ RefPtr<Texture> SdlRenderer::createTexture(int width, int height, const uint8_t*
             SDL_GetError());
         return {};
     }
+    void* pixels = nullptr;
+    int pitch = 0;
     if (format == SDL_PIXELFORMAT_RGBA32) {
         SDL_UpdateTexture(t, nullptr, rgba, width * 4);
+    } else if (SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+        SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format, pixels,
+                          pitch);
+        SDL_UnlockTexture(t);
     } else {
         std::vector<uint8_t> converted(size_t(width) * size_t(height) * 4);
         SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format,
@@ -295,32 +304,7 @@ RefPtr<Texture> SdlRenderer::createTexture(int width, int height, const uint8_t*
 
 bool SdlRenderer::decode(const std::vector<uint8_t>& encoded, int& width, int& height,
                          std::vector<uint8_t>& rgba) const {
-    if (encoded.empty()) {
-        return false;
-    }
-    SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), int(encoded.size()));
-    SDL_Surface* loaded = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
-    if (loaded == nullptr) {
-        return false;
-    }
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (surface == nullptr) {
-        return false;
-    }
-    width = surface->w;
-    height = surface->h;
-    rgba.resize(size_t(width) * size_t(height) * 4);
-    SDL_LockSurface(surface);
-    for (int y = 0; y < height; ++y) {
-        std::memcpy(
-            rgba.data() + size_t(y) * size_t(width) * 4,
-            static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
-            size_t(width) * 4);
-    }
-    SDL_UnlockSurface(surface);
-    SDL_FreeSurface(surface);
-    return true;
+    return decodePng(encoded, width, height, rgba);
 }
 
 void SdlRenderer::beginFrame(const Color4B& clear) {

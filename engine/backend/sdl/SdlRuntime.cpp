@@ -666,6 +666,13 @@ void browserFrame(void* arg) {
 
 int runDesktop(Application& app, const RuntimeOptions& o) {
     const double startTime = clock::monotonic();
+    // The first screen's pictures are decoded while SDL starts and the window opens. SDL_image
+    // starts here, before any thread of ours decodes with it.
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0) {
+        TextureCache* cache = Director::getInstance()->getTextureCache();
+        cache->setDecoder(decodePng);
+        cache->prefetch(app.firstPictures());
+    }
     std::unique_ptr<ScriptPlayer> script;
     if (!runtime::loadScript(o, script)) {
         return 2;

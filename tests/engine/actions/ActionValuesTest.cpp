@@ -105,6 +105,12 @@ TEST_F(ActionValuesTest, EveryEasingAtKnownFractions) {
         {"ease-in-out 2",
          [](ActionInterval* a) { return EaseInOut::create(a, 2.0f); },
          {{0.2f, 0.08f}, {0.5f, 0.5f}, {0.8f, 0.92f}}},
+        {"steps 4",
+         [](ActionInterval* a) { return EaseSteps::create(a, 4); },
+         {{0.1f, 0.0f}, {0.25f, 0.25f}, {0.6f, 0.5f}, {0.99f, 0.75f}}},
+        {"steps 2.6 (taken as 3)",
+         [](ActionInterval* a) { return EaseSteps::create(a, 2.6f); },
+         {{0.3f, 0.0f}, {0.5f, 1.0f / 3}, {0.7f, 2.0f / 3}}},
     };
     for (const auto& c : cases) {
         auto values = c.values;

@@ -567,5 +567,37 @@ TEST_F(SdlRenderTest, PrefetchedPicturesBecomeTexturesAndDroppedOnesAreFreed) {
     std::filesystem::remove_all(dir);
 }
 
+// The first screen's pictures are decoded before there is a renderer. Asked for before the pump
+// made their textures, they are waited for and made from the worker's pixels, not read again.
+TEST_F(SdlRenderTest, APictureDecodedBeforeTheRendererIsWaitedForWhenAskedFor) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("mf-early-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 0, 255, 255};
+    ASSERT_TRUE(savePng((dir / "first.png").string(), rgba, 2, 1));
+    const std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+    FileUtils::getInstance()->addSearchPath(dir.string(), true);
+    TextureCache cache;
+    cache.setDecoder(decodePng);
+    cache.prefetch({"first.png", "none.png"});
+    std::filesystem::remove(dir / "first.png");  // read already
+    cache.setRenderer(_r);
+    const size_t live = SdlTexture::liveCount();
+    Texture* t = cache.addImage("first.png");
+    EXPECT_FALSE(t->isPlaceholder());
+    EXPECT_EQ(t->getContentSize(), Size(2, 1));
+    EXPECT_TRUE(cache.addImage("none.png")->isPlaceholder());
+    for (int i = 0; i < 10000 && cache.prefetching(); ++i) {
+        cache.pump();
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(cache.prefetching());
+    EXPECT_EQ(cache.getTextureForKey("first.png"), t);
+    EXPECT_EQ(SdlTexture::liveCount(), live + 2);  // the picture and the placeholder, once
+    cache.removeAllTextures();
+    FileUtils::getInstance()->setSearchPaths(paths);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace mf

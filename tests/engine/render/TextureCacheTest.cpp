@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "engine/director/Director.h"
 #include "engine/render/Sprite.h"
@@ -52,6 +53,55 @@ TEST_F(TextureCacheTest, APictureThatCannotBeHadIsLoggedOnceAndShowsThePlacehold
     EXPECT_EQ(good->getContentSize(), Size(40, 20));
     EXPECT_TRUE(cache()->hasPicture("good.png"));
     EXPECT_EQ(logsMentioning("good.png"), 0);
+}
+
+// Once a screen is left, the pictures only it showed go at the end of the frame; those the next
+// screen shows, those kept for dialogs and the placeholders of missing ones stay.
+TEST_F(TextureCacheTest, PicturesNoScreenHoldsGoWhenAScreenIsLeft) {
+    for (const char* name : {"left.png", "next.png", "dialog.png", "warm.png"}) {
+        picture(name, 8, 8);
+    }
+    cache()->setKeepingLoads(true);
+    cache()->addImage("dialog.png");
+    cache()->setKeepingLoads(false);
+    EXPECT_TRUE(cache()->isKept("dialog.png"));
+    Scene* left = Scene::create();
+    left->setName("left");
+    left->addChild(Sprite::create("left.png"));
+    Director::getInstance()->replaceScene(left);
+    cache()->addImage("missing.png");
+    frames(2);
+    // Only the cache holds it, but no screen was left yet.
+    cache()->addImage("warm.png");
+    frames(1);
+    EXPECT_TRUE(cache()->hasPicture("warm.png"));
+
+    Scene* next = Scene::create();
+    next->addChild(Sprite::create("next.png"));
+    Director::getInstance()->replaceScene(next);
+    frames(1);
+    for (const auto& [name, stays] : {std::pair{"left.png", false},
+                                      {"warm.png", false},
+                                      {"next.png", true},
+                                      {"dialog.png", true}}) {
+        EXPECT_EQ(cache()->getTextureForKey(name) != nullptr, stays) << name;
+    }
+    EXPECT_TRUE(cache()->getTextureForKey("missing.png")->isPlaceholder());
+    cache()->addImage("missing.png");
+    EXPECT_EQ(logsMentioning("missing.png"), 1);
+    // Ahead of a return to the screen left, what it freed is decoded again; nothing for a
+    // screen never left.
+    cache()->prefetchScreen("never shown");
+    EXPECT_FALSE(cache()->prefetching());
+    cache()->prefetchScreen("left");
+    cache()->prefetchScreen("left");  // once is enough
+    for (int i = 0; i < 100000 && cache()->prefetching(); ++i) {
+        cache()->pump(10);
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(cache()->hasPicture("left.png"));
+    EXPECT_TRUE(cache()->hasPicture("warm.png"));
+    EXPECT_EQ(cache()->size(), 5u);
 }
 
 TEST_F(TextureCacheTest, AMissingSheetOrFrameIsLoggedOnceAndShowsThePlaceholder) {

@@ -43,6 +43,14 @@ void forEach(int count, const std::function<void(int)>& task) {
     }
 }
 
+// The search for level `number` built of sub-shape `shape`, which meets the aims only when
+// it holds on fresh deals too.
+levels::TunedLevel tuneAndCheck(int number, int shape) {
+    levels::TunedLevel t = levels::tuneLevel(number, shape);
+    t.met = t.met && levels::holdsOnFreshDeals(number, t.level);
+    return t;
+}
+
 }  // namespace
 
 bool generateLevels(const std::filesystem::path& out) {
@@ -79,8 +87,8 @@ bool tuneLevels(const std::filesystem::path& file) {
         shapes.push_back(t.tuning.shape);
     }
     // Every level is checked on fresh deals; one that fails there, or whose sub-shape could
-    // not meet the aims, tries others that may stand there, in order from its own on, all at
-    // once; the first that meets them on both wins, else the best.
+    // not meet the aims, tries every other that may stand there, all at once; the first (the
+    // least used first) that meets them on both wins, else the best.
     std::vector<char> holds(static_cast<size_t>(count));
     forEach(count, [&](int number) {
         const levels::TunedLevel& t = tuned[static_cast<size_t>(number - 1)];
@@ -88,8 +96,18 @@ bool tuneLevels(const std::filesystem::path& file) {
             t.met && levels::holdsOnFreshDeals(number, t.level);
     });
     const int kinds = static_cast<int>(levels::layoutNames().size());
-    constexpr int kTries = 8;
     int unmet = 0;
+    const int unheld = static_cast<int>(std::count(holds.begin(), holds.end(), 0));
+    std::vector<int> uses(static_cast<size_t>(kinds));
+    // How many levels use each sub-shape, kept up to date as levels change theirs.
+    auto use = [&](int shape, int by) {
+        if (shape >= 0 && shape < kinds) {
+            uses[static_cast<size_t>(shape)] += by;
+        }
+    };
+    for (const int shape : shapes) {
+        use(shape, 1);
+    }
     for (int number = 1; number <= count; ++number) {
         levels::TunedLevel& best = tuned[static_cast<size_t>(number - 1)];
         if (holds[static_cast<size_t>(number - 1)]) {
@@ -99,18 +117,25 @@ bool tuneLevels(const std::filesystem::path& file) {
             best.met = false;  // it met them on its trial deals only
             best.losses = 0;
         }
-        std::vector<int> others;
-        for (int k = 1; k < kinds && static_cast<int>(others.size()) < kTries; ++k) {
-            const int shape = (shapes[static_cast<size_t>(number - 1)] + k * 7) % kinds;
+        // The sub-shapes that may stand there, the least used first (so that every one finds
+        // levels of its own), else in a spread order from the level's own.
+        const int own = shapes[static_cast<size_t>(number - 1)];
+        std::vector<std::pair<int, int>> order;  // (uses, k)
+        for (int k = 1; k < kinds; ++k) {
+            const int shape = (own + k * 7) % kinds;
             if (levels::shapeFits(shapes, number, shape)) {
-                others.push_back(shape);
+                order.emplace_back(uses[static_cast<size_t>(shape)], k);
             }
+        }
+        std::sort(order.begin(), order.end());
+        std::vector<int> others;
+        for (const auto& [u, k] : order) {
+            others.push_back((own + k * 7) % kinds);
         }
         std::vector<levels::TunedLevel> tries(others.size());
         forEach(static_cast<int>(others.size()), [&](int k) {
-            levels::TunedLevel t = levels::tuneLevel(number, others[static_cast<size_t>(k - 1)]);
-            t.met = t.met && levels::holdsOnFreshDeals(number, t.level);
-            tries[static_cast<size_t>(k - 1)] = t;
+            tries[static_cast<size_t>(k - 1)] =
+                tuneAndCheck(number, others[static_cast<size_t>(k - 1)]);
         });
         for (const levels::TunedLevel& t : tries) {
             if (t.level.cards.empty()) {
@@ -126,11 +151,54 @@ bool tuneLevels(const std::filesystem::path& file) {
                 break;
             }
         }
+        use(own, -1);
         shapes[static_cast<size_t>(number - 1)] = best.tuning.shape;
+        use(best.tuning.shape, 1);
         unmet += best.met ? 0 : 1;
     }
-    std::fprintf(stderr, "assetgen: %d of %d levels miss an aim on their trial deals\n", unmet,
-                 count);
+    // A sub-shape on no level yet takes the first level, in a spread order, where it meets the
+    // aims, in place of the one there.
+    constexpr int kPlaceTries = 48;
+    for (int shape = 0; shape < kinds; ++shape) {
+        if (uses[static_cast<size_t>(shape)] > 0) {
+            continue;
+        }
+        std::vector<int> at;
+        for (int i = 0; i < count && static_cast<int>(at.size()) < kPlaceTries; ++i) {
+            const int number = 1 + (i * 389 + shape * 61) % count;
+            if (levels::shapeFits(shapes, number, shape)) {
+                at.push_back(number);
+            }
+        }
+        std::vector<levels::TunedLevel> tries(at.size());
+        forEach(static_cast<int>(at.size()), [&](int k) {
+            tries[static_cast<size_t>(k - 1)] = tuneAndCheck(at[static_cast<size_t>(k - 1)], shape);
+        });
+        for (size_t k = 0; k < at.size(); ++k) {
+            if (!tries[k].met) {
+                continue;
+            }
+            levels::TunedLevel& there = tuned[static_cast<size_t>(at[k] - 1)];
+            unmet -= there.met ? 0 : 1;
+            use(there.tuning.shape, -1);
+            there = tries[k];
+            shapes[static_cast<size_t>(at[k] - 1)] = shape;
+            use(shape, 1);
+            break;
+        }
+        if (uses[static_cast<size_t>(shape)] == 0) {
+            std::fprintf(stderr, "assetgen: sub-shape %s meets the aims on none of %zu levels\n",
+                         levels::layoutNames()[static_cast<size_t>(shape)].c_str(), at.size());
+        }
+    }
+    for (int number = 1; number <= count; ++number) {
+        if (!tuned[static_cast<size_t>(number - 1)].met) {
+            std::fprintf(stderr, "assetgen: level %d misses an aim\n", number);
+        }
+    }
+    std::fprintf(stderr,
+                 "assetgen: %d of %d levels missed an aim on fresh deals; %d still miss one\n",
+                 unheld, count, unmet);
     std::vector<levels::LevelTuning> tunings;
     for (const levels::TunedLevel& t : tuned) {
         tunings.push_back(t.tuning);

@@ -212,16 +212,16 @@ Shape peaks(Rng& rng, int lo, int hi, int variant) {
     return s;
 }
 
-// A pyramid of rows 1 to n, or two smaller ones tilted apart, or an inverted one whose widest
-// row lies on top.
+// A pyramid of rows, or two smaller ones of rows 1 to n tilted apart, or an inverted one whose
+// widest row lies on top.
 Shape pyramid(Rng& rng, int lo, int hi, int variant) {
-    auto rows = [&](int n, double dx, double dy, bool inverted) {
+    // Rows of `first` + 1 to n cards, the narrowest first: on top, or inverted at the bottom,
+    // so that the widest row lies open over the others.
+    auto rows = [&](int n, double dx, double dy, bool inverted, int first) {
         Shape s;
-        for (int i = 0; i < n; ++i) {
-            const int r =
-                inverted ? n - 1 - i : i;  // inverted: the single card first, at the bottom
+        for (int r = first; r < n; ++r) {
             const int cards = r + 1;
-            const double y = inverted ? (n - 1 - r) * dy : r * dy;
+            const double y = (inverted ? n - 1 - r : r - first) * dy;
             for (int j = 0; j < cards; ++j) {
                 s.push_back({(j - r / 2.0) * dx, y, 0});
             }
@@ -241,7 +241,7 @@ Shape pyramid(Rng& rng, int lo, int hi, int variant) {
         n = rng.irange(std::max(3, n - 1), n);
         const double dx = rng.range(kRowStep, 84);
         const double dy = rng.range(34, std::min(56.0, 262.0 / (n - 1)));
-        Shape left = rows(n, dx, dy, false);
+        Shape left = rows(n, dx, dy, false, 0);
         const double tilt = rng.range(0, 10);
         rotate(left, -tilt, 0, (n - 1) * dy);
         const double gap = (n - 1) * dx / 2 + rng.range(60, 110);
@@ -252,17 +252,24 @@ Shape pyramid(Rng& rng, int lo, int hi, int variant) {
         append(s, right);
         return s;
     }
-    int n = 4;
-    while ((n + 1) * (n + 2) / 2 <= hi && n < 9) {
+    // Cut flat at the top, its first row of two or three cards: under a point every card
+    // would lie beneath a chain of all the rows.
+    const int top = rng.irange(1, 2);
+    auto cardsOf = [top](int n) { return n * (n + 1) / 2 - top * (top + 1) / 2; };
+    int n = top + 3;
+    while (cardsOf(n + 1) <= hi && n < 10) {
         ++n;
     }
-    if (n * (n + 1) / 2 < lo * 0.7) {
+    if (cardsOf(n) < lo * 0.6) {
         return {};
     }
-    n = rng.irange(std::max(4, n - 1), n);
+    n = rng.irange(std::max(top + 3, n - 1), n);
     const double dx = rng.range(kRowStep, std::min(88.0, 860.0 / (n - 1)));
-    const double dy = rng.range(34, std::min(58.0, 262.0 / (n - 1)));
-    return rows(n, dx, dy, variant == 1);
+    // Rows far enough apart that a card lies on the row next to it and hardly on the one
+    // beyond, where the height allows.
+    const double most = std::min(58.0, 262.0 / (n - top - 1));
+    const double dy = rng.range(std::min(50.0, most), most);
+    return rows(n, dx, dy, variant == 1, top);
 }
 
 // A wall of rows, plain or as bricks, with an optional second layer over the joints.
@@ -354,9 +361,12 @@ Shape arcs(Rng& rng, int /*lo*/, int hi, int variant) {
     }
     const bool up = variant < 3;
     const int count = variant % 3 + 2;
-    const double ring = rng.range(72, 96);
-    const double outer = rng.range(std::max(280.0, 160 + (count - 1) * ring), 460);
-    const double span = rng.range(40, 68);
+    // Four arcs fit the height of the play area only close together and short: each ring
+    // adds its gap, and the inner arc's ends sag below the outer one's top.
+    const bool four = count == 4;
+    const double ring = rng.range(four ? 66 : 72, four ? 76 : 96);
+    const double outer = rng.range(std::max(280.0, 160 + (count - 1) * ring), four ? 420.0 : 460.0);
+    const double span = rng.range(four ? 28 : 40, four ? 40 : 68);
     Shape s;
     for (int i = 0; i < count; ++i) {
         const double radius = outer - i * ring;
@@ -478,18 +488,19 @@ Shape columns(Rng& rng, int /*lo*/, int hi, int variant) {
 // A diamond of rows 1, 2, ... n, ... 2, 1, or an oval ring around a small pyramid.
 Shape diamond(Rng& rng, int /*lo*/, int hi, int variant) {
     if (variant == 0) {
+        // Columns of 1, 2, ... n, ... 2, 1 cascading cards, each centred on one line, so that
+        // their ends draw a diamond: no chain is longer than the middle column.
         int n = 3;
-        // Each row lies on the one above: four rows down to the middle keep the chain short.
-        while ((n + 1) * (n + 1) <= hi && n < 4) {
+        while ((n + 1) * (n + 1) <= hi && n < 5) {
             ++n;
         }
-        const double dx = rng.range(kRowStep, 86);
-        const double dy = rng.range(24, std::min(44.0, 262.0 / (2 * n - 2)));
+        const double dx = rng.range(kRowStep, std::min(86.0, 780.0 / (2 * n - 2)));
+        const double dy = rng.range(34, std::min(50.0, 262.0 / (n - 1)));
         Shape s;
-        for (int r = 0; r < 2 * n - 1; ++r) {
-            const int cards = r < n ? r + 1 : 2 * n - 1 - r;
+        for (int c = 0; c < 2 * n - 1; ++c) {
+            const int cards = c < n ? c + 1 : 2 * n - 1 - c;
             for (int j = 0; j < cards; ++j) {
-                s.push_back({(j - (cards - 1) / 2.0) * dx, r * dy, 0});
+                s.push_back({(c - (n - 1)) * dx, (j - (cards - 1) / 2.0) * dy, 0});
             }
         }
         return s;
