@@ -19,15 +19,13 @@ namespace mf::json {
 
 namespace {
 
-// Why the parsed tree is refused (code none when it is not); walked without recursion.
+// Why the parsed tree is refused for its depth (code none when it is not); walked without
+// recursion. Numbers out of range were refused while reading.
 ParseResult treeError(const rapidjson::Value& root, size_t maxDepth) {
     std::vector<std::pair<const rapidjson::Value*, size_t>> open{{&root, 1}};
     while (!open.empty()) {
         const auto [v, depth] = open.back();
         open.pop_back();
-        if (v->IsDouble() && !std::isfinite(v->GetDouble())) {
-            return {rapidjson::kParseErrorNumberTooBig, "a number out of range"};
-        }
         if (!v->IsArray() && !v->IsObject()) {
             continue;
         }
