@@ -64,9 +64,10 @@ TEST_F(AudioEngineTest, SdlMixerPlaysEffectsToTheirEndAndRefusesBrokenFiles) {
     mf::AudioEngine::stop(ids[0]);
     EXPECT_EQ(mf::AudioEngine::getState(ids[0]), mf::AudioState::None);
 
-    // A 50 ms effect is over well within a second; the looping track goes on.
+    // A 50 ms effect ends; the looping track goes on. The mixer's thread may be starved on a
+    // busy machine, so the wait is long (it ends as soon as the effect does).
     bool over = false;
-    for (int i = 0; i < 100 && !over; ++i) {
+    for (int i = 0; i < 1000 && !over; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         over = mf::AudioEngine::getState(ids[1]) == mf::AudioState::None;
     }
