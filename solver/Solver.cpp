@@ -56,6 +56,22 @@ struct Bits {
         }
         return n;
     }
+    Bits operator&(const Bits& o) const {
+        Bits b;
+        for (int k = 0; k < W; ++k) {
+            b.w[size_t(k)] = w[size_t(k)] & o.w[size_t(k)];
+        }
+        return b;
+    }
+    // Calls f(i) for every member, ascending.
+    template <class F>
+    void forEach(F&& f) const {
+        for (int k = 0; k < W; ++k) {
+            for (std::uint64_t x = w[size_t(k)]; x != 0; x &= x - 1) {
+                f(k * 64 + std::countr_zero(x));
+            }
+        }
+    }
     bool operator==(const Bits&) const = default;
 };
 
@@ -105,6 +121,10 @@ public:
         Bits<W> coverers;        // the cards lying on this one
         std::vector<int> lying;  // the cards this one lies on, ascending
         int depth = 0;           // the cards under this one, directly or not
+        Bits<W> under;           // those cards
+        // The cards whose number is a neighbour of this one's and that do not lie under it:
+        // those whose play this one may follow in the same run.
+        Bits<W> before;
     };
 
     explicit Board(const Deal& deal) {
@@ -162,6 +182,18 @@ public:
                 }
             }
             cards_[size_t(i)].depth = under.count();
+            cards_[size_t(i)].under = under;
+            if (cards_[size_t(i)].kind == Plain) {
+                plain_.set(i);
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                if (j != i && !cards_[size_t(i)].under.test(j) &&
+                    rules::matches(cards_[size_t(i)].number, cards_[size_t(j)].number)) {
+                    cards_[size_t(i)].before.set(j);
+                }
+            }
         }
         for (const CardInfo& c : deal.deck) {
             deck_.push_back(std::uint8_t(c.number));
@@ -191,6 +223,7 @@ public:
     const std::array<int, 14>& deckCounts(int position) const {
         return deckCounts_[size_t(position)];
     }
+    const Bits<W>& plain() const { return plain_; }
 
     rules::Releases releases(const State<W>& s) const {
         rules::Releases r;
@@ -278,7 +311,7 @@ private:
     std::vector<Card> cards_;
     std::vector<std::uint8_t> deck_;
     std::vector<std::array<int, 14>> deckCounts_;
-    Bits<W> ice_, rice_, hammers_;
+    Bits<W> ice_, rice_, hammers_, plain_;
     bool hasIce_ = false, hasRice_ = false;
     int ivyCount_ = 0;
     State<W> start_;
@@ -385,7 +418,9 @@ public:
                 result.bestFound = fewestLine;
                 return result;
             }
-            value = visit(s, (f.cardsLeft + 1) * kScoreRange);
+            // The fewest line is a line to beat: only lines that score as much or more are
+            // looked for.
+            value = visit(s, f.cardsLeft * kScoreRange + (kScoreRange - 1 - fewestLine.score) + 1);
         } else {
             value = deepen(s);
         }
@@ -600,22 +635,141 @@ private:
             left = supply[size_t(after)] - fromRight;
         }
         plays += std::min(demand[1], supply[13]);
-        const int leftOnTable = std::max(0, plain - plays);
         if (!options_.bestScore) {
-            return leftOnTable;
+            return std::max(0, plain - plays);
         }
-        // The most points still to win: every play the matching allows (and every hammer or
-        // sword card played) in one unbroken combo from the current one, and the deck's bonus
-        // only when the table can still be cleared.
+        plays = std::min(plays, matchedPlays(s, true));
+        const int leftOnTable = std::max(0, plain - plays);
+        // The most points still to win. A run of plays ends at a draw, and the plays that
+        // follow table cards are at most a matching without the other tops, so with Q plays
+        // at least Q - that matching - 1 new runs start after draws. Each new run starts its
+        // combo afresh; the most its plays can score is one play each and the rest in one
+        // unbroken combo from the current one. That rises with Q, so Q is taken at its most:
+        // every play the matching allows and every hammer or sword card played. The deck's
+        // bonus counts only when the table can still be cleared, less a card for every draw
+        // the runs of all the plays still to come need.
         const int scoring = std::min(playsLeft, plays + others);
-        int most = rules::scoreForCombo(kComboCap + 1) * scoring;
-        for (int j = 1; j <= scoring && s.combo + j <= kComboCap; ++j) {
+        const int fromTable = matchedPlays(s, false);
+        const int newRuns = std::max(0, scoring - others - fromTable - 1);
+        const int combo = scoring - newRuns;
+        int most = rules::scoreForCombo(kComboCap + 1) * combo + rules::scoreForCombo(1) * newRuns;
+        for (int j = 1; j <= combo && s.combo + j <= kComboCap; ++j) {
             most -= rules::scoreForCombo(kComboCap + 1) - rules::scoreForCombo(s.combo + j);
         }
         if (leftOnTable == 0) {
-            most += rules::kDeckBonus * (board_.deckSize() - int(s.deckPos));
+            const int draws = std::max(0, playsLeft - others - fromTable - 1);
+            most += rules::kDeckBonus * std::max(0, board_.deckSize() - int(s.deckPos) - draws);
         }
         return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);
+    }
+
+    // The most table plays still to come when each play must follow a top it can follow in
+    // the same run: the current top only for a card that lies free now, a deck card still to
+    // come, or a table card of a neighbouring number that neither lies under it nor lies over
+    // another card still covering it (that card's play would have to come in between). Each
+    // top is followed by one play at most (an ivy card, played twice, is two tops and two
+    // plays), so the plays are at most a matching of plays to tops, found by augmenting paths.
+    // Locks are left out: they only make it harder.
+    // Without `tops`, only table cards are tops: what is left unmatched then starts runs of
+    // its own.
+    int matchedPlays(const State<W>& s, bool tops) const {
+        const int n = board_.cardCount();
+        const int deckGroup = n, topGroup = n + 14;
+        Scratch& m = scratch_;
+        m.cap.assign(size_t(n + 15), 0);
+        m.fill.assign(size_t(n + 15), 0);
+        m.optStart.clear();
+        m.optEnd.clear();
+        m.opts.clear();
+        const auto& deck = board_.deckCounts(s.deckPos);
+        s.table.forEach([&](int i) {
+            const auto& k = board_.card(i);
+            const int times = k.ivyBit >= 0 && ((s.ivy >> k.ivyBit) & 1u) == 0 ? 2 : 1;
+            m.cap[size_t(i)] = times;
+            if (k.kind != Plain) {
+                return;
+            }
+            const size_t from = m.opts.size();
+            const Bits<W> covering = k.coverers & s.table;
+            const Bits<W> coveringPlain = covering & board_.plain();
+            (k.before & s.table).forEach([&](int z) {
+                if (!(coveringPlain & board_.card(z).under).any()) {
+                    m.opts.push_back(z);
+                }
+            });
+            if (tops && s.top != 0 && !covering.any() && rules::matches(k.number, s.top)) {
+                m.opts.push_back(topGroup);
+            }
+            const int down = k.number == 1 ? 13 : k.number - 1;
+            const int up = k.number == 13 ? 1 : k.number + 1;
+            for (const int v : {down, up}) {
+                if (tops && deck[size_t(v)] > 0) {
+                    m.opts.push_back(deckGroup + v);
+                }
+            }
+            for (int t = 0; t < times; ++t) {
+                m.optStart.push_back(int(from));
+                m.optEnd.push_back(int(m.opts.size()));
+            }
+        });
+        for (int v = 1; v <= 13; ++v) {
+            m.cap[size_t(deckGroup + v)] = deck[size_t(v)];
+        }
+        m.cap[size_t(topGroup)] = s.top != 0 ? 1 : 0;
+        // Each group's owners sit in one stretch of `owner`.
+        m.ownerStart.assign(size_t(n + 16), 0);
+        for (int g = 0; g < n + 15; ++g) {
+            m.ownerStart[size_t(g + 1)] = m.ownerStart[size_t(g)] + m.cap[size_t(g)];
+        }
+        m.owner.assign(size_t(m.ownerStart[size_t(n + 15)]), -1);
+        int matched = 0;
+        const int demands = int(m.optStart.size());
+        // First every play takes a free top where it finds one, then the rest look for paths.
+        std::vector<int>& unmatched = m.unmatched;
+        unmatched.clear();
+        for (int d = 0; d < demands; ++d) {
+            bool done = false;
+            for (int o = m.optStart[size_t(d)]; o < m.optEnd[size_t(d)] && !done; ++o) {
+                const int g = m.opts[size_t(o)];
+                if (m.fill[size_t(g)] < m.cap[size_t(g)]) {
+                    m.owner[size_t(m.ownerStart[size_t(g)] + m.fill[size_t(g)]++)] = d;
+                    done = true;
+                }
+            }
+            if (done) {
+                ++matched;
+            } else {
+                unmatched.push_back(d);
+            }
+        }
+        for (const int d : unmatched) {
+            m.seen.assign(size_t(n + 15), 0);
+            matched += augment(d) ? 1 : 0;
+        }
+        return matched;
+    }
+
+    bool augment(int d) const {
+        Scratch& m = scratch_;
+        for (int o = m.optStart[size_t(d)]; o < m.optEnd[size_t(d)]; ++o) {
+            const int g = m.opts[size_t(o)];
+            if (m.seen[size_t(g)] != 0) {
+                continue;
+            }
+            m.seen[size_t(g)] = 1;
+            if (m.fill[size_t(g)] < m.cap[size_t(g)]) {
+                m.owner[size_t(m.ownerStart[size_t(g)] + m.fill[size_t(g)]++)] = d;
+                return true;
+            }
+            for (int k = m.ownerStart[size_t(g)]; k < m.ownerStart[size_t(g)] + m.fill[size_t(g)];
+                 ++k) {
+                if (augment(m.owner[size_t(k)])) {
+                    m.owner[size_t(k)] = d;
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // Plays `moves` (card indices, -1 a draw) from `s`, adding up the score as the game does.
@@ -661,8 +815,15 @@ private:
         return line;
     }
 
+    // The matching's working space, kept between states.
+    struct Scratch {
+        std::vector<int> cap, fill, ownerStart, owner, opts, optStart, optEnd, unmatched;
+        std::vector<std::uint8_t> seen;
+    };
+
     const Board<W>& board_;
     const Options& options_;
+    mutable Scratch scratch_;
     Table<W> table_;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
