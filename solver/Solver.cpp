@@ -140,6 +140,8 @@ public:
             k.prop = c.prop;
             if (c.prop == PropIvy && ivyCount_ < 64) {
                 k.ivyBit = ivyCount_++;
+                ivyCards_.set(i);
+                ivyCardOf_.push_back(i);
             }
             if (c.prop == PropIce) {
                 ice_.set(i);
@@ -186,6 +188,14 @@ public:
             if (cards_[size_t(i)].kind == Plain) {
                 plain_.set(i);
             }
+            if (size_t(cards_[size_t(i)].number) < withNumber_.size()) {
+                withNumber_[size_t(cards_[size_t(i)].number)].set(i);
+            }
+            for (int top = 1; top < int(matching_.size()); ++top) {
+                if (rules::matches(cards_[size_t(i)].number, top)) {
+                    matching_[size_t(top)].set(i);
+                }
+            }
         }
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < n; ++j) {
@@ -224,6 +234,17 @@ public:
         return deckCounts_[size_t(position)];
     }
     const Bits<W>& plain() const { return plain_; }
+    // The cards of a number, and those that may follow a top of a number.
+    const Bits<W>& withNumber(int number) const { return withNumber_[size_t(number)]; }
+    const Bits<W>& matching(int top) const { return matching_[size_t(top)]; }
+    // The ivy cards that have not sent their copy yet (each is played twice more).
+    Bits<W> uncopied(const State<W>& s) const {
+        Bits<W> b = ivyCards_;
+        for (std::uint64_t x = s.ivy; x != 0; x &= x - 1) {
+            b.reset(ivyCardOf_[size_t(std::countr_zero(x))]);
+        }
+        return b;
+    }
 
     rules::Releases releases(const State<W>& s) const {
         rules::Releases r;
@@ -311,7 +332,9 @@ private:
     std::vector<Card> cards_;
     std::vector<std::uint8_t> deck_;
     std::vector<std::array<int, 14>> deckCounts_;
-    Bits<W> ice_, rice_, hammers_, plain_;
+    Bits<W> ice_, rice_, hammers_, plain_, ivyCards_;
+    std::vector<int> ivyCardOf_;  // by ivy bit
+    std::array<Bits<W>, 14> withNumber_{}, matching_{};
     bool hasIce_ = false, hasRice_ = false;
     int ivyCount_ = 0;
     State<W> start_;
@@ -524,12 +547,12 @@ private:
         // Plays first: those that uncover most, then those over the most cards.
         std::array<std::pair<std::int16_t, std::int16_t>, kMaxTableCards> plays;
         int count = 0;
-        if (s.table.any()) {
-            for (int i = 0; i < board_.cardCount(); ++i) {
-                if (board_.playable(s, i, r)) {
+        if (s.top != 0) {
+            (s.table & board_.matching(s.top)).forEach([&](int i) {
+                if (board_.isFree(s, i, r)) {
                     plays[size_t(count++)] = {std::int16_t(playOrder(s, i)), std::int16_t(i)};
                 }
-            }
+            });
         }
         std::sort(plays.begin(), plays.begin() + count);
         int best = std::numeric_limits<int>::max();
@@ -604,20 +627,19 @@ private:
         // A hammer or sword card may leave with no play at all: it is no demand, only a top.
         std::array<int, 14> demand{}, supply{};
         int plain = 0, playsLeft = 0, others = 0;
-        for (int i = 0; i < board_.cardCount(); ++i) {
-            if (s.table.test(i)) {
-                const auto& k = board_.card(i);
-                const int times = k.ivyBit >= 0 && ((s.ivy >> k.ivyBit) & 1u) == 0 ? 2 : 1;
-                supply[size_t(k.number)] += times;
-                playsLeft += times;
-                if (k.kind == Plain) {
-                    demand[size_t(k.number)] += times;
-                    plain += 1;
-                } else {
-                    others += times;
-                }
+        const Bits<W> twice = board_.uncopied(s);
+        s.table.forEach([&](int i) {
+            const auto& k = board_.card(i);
+            const int times = twice.test(i) ? 2 : 1;
+            supply[size_t(k.number)] += times;
+            playsLeft += times;
+            if (k.kind == Plain) {
+                demand[size_t(k.number)] += times;
+                plain += 1;
+            } else {
+                others += times;
             }
-        }
+        });
         const auto& deck = board_.deckCounts(s.deckPos);
         for (int v = 1; v <= 13; ++v) {
             supply[size_t(v)] += deck[size_t(v)];
