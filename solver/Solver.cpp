@@ -660,7 +660,8 @@ private:
         if (!options_.bestScore) {
             return std::max(0, plain - plays);
         }
-        plays = std::min(plays, matchedPlays(s, true));
+        const Matched matched = matchedPlays(s);
+        plays = std::min(plays, matched.all);
         const int leftOnTable = std::max(0, plain - plays);
         // The most points still to win. A run of plays ends at a draw, and the plays that
         // follow table cards are at most a matching without the other tops, so with Q plays
@@ -671,7 +672,7 @@ private:
         // bonus counts only when the table can still be cleared, less a card for every draw
         // the runs of all the plays still to come need.
         const int scoring = std::min(playsLeft, plays + others);
-        const int fromTable = matchedPlays(s, false);
+        const int fromTable = matched.fromTable;
         const int newRuns = std::max(0, scoring - others - fromTable - 1);
         const int combo = scoring - newRuns;
         int most = rules::scoreForCombo(kComboCap + 1) * combo + rules::scoreForCombo(1) * newRuns;
@@ -691,27 +692,32 @@ private:
     // another card still covering it (that card's play would have to come in between). Each
     // top is followed by one play at most (an ivy card, played twice, is two tops and two
     // plays), so the plays are at most a matching of plays to tops, found by augmenting paths.
-    // Locks are left out: they only make it harder.
-    // Without `tops`, only table cards are tops: what is left unmatched then starts runs of
-    // its own.
-    int matchedPlays(const State<W>& s, bool tops) const {
+    // Locks are left out: they only make it harder. `fromTable` is the same with table cards
+    // as the only tops: every play left out of it starts a run of its own.
+    struct Matched {
+        int fromTable = 0;
+        int all = 0;
+    };
+    Matched matchedPlays(const State<W>& s) const {
         const int n = board_.cardCount();
-        const int deckGroup = n, topGroup = n + 14;
+        const int deckGroup = n, topGroup = n + 14, groups = n + 15;
         Scratch& m = scratch_;
-        m.cap.assign(size_t(n + 15), 0);
-        m.fill.assign(size_t(n + 15), 0);
+        m.cap.assign(size_t(groups), 0);
+        m.fill.assign(size_t(groups), 0);
         m.optStart.clear();
+        m.optMid.clear();
         m.optEnd.clear();
         m.opts.clear();
         const auto& deck = board_.deckCounts(s.deckPos);
+        const Bits<W> twice = board_.uncopied(s);
         s.table.forEach([&](int i) {
             const auto& k = board_.card(i);
-            const int times = k.ivyBit >= 0 && ((s.ivy >> k.ivyBit) & 1u) == 0 ? 2 : 1;
+            const int times = twice.test(i) ? 2 : 1;
             m.cap[size_t(i)] = times;
             if (k.kind != Plain) {
                 return;
             }
-            const size_t from = m.opts.size();
+            const int from = int(m.opts.size());
             const Bits<W> covering = k.coverers & s.table;
             const Bits<W> coveringPlain = covering & board_.plain();
             (k.before & s.table).forEach([&](int z) {
@@ -719,18 +725,20 @@ private:
                     m.opts.push_back(z);
                 }
             });
-            if (tops && s.top != 0 && !covering.any() && rules::matches(k.number, s.top)) {
+            const int mid = int(m.opts.size());
+            if (s.top != 0 && !covering.any() && rules::matches(k.number, s.top)) {
                 m.opts.push_back(topGroup);
             }
             const int down = k.number == 1 ? 13 : k.number - 1;
             const int up = k.number == 13 ? 1 : k.number + 1;
             for (const int v : {down, up}) {
-                if (tops && deck[size_t(v)] > 0) {
+                if (deck[size_t(v)] > 0) {
                     m.opts.push_back(deckGroup + v);
                 }
             }
             for (int t = 0; t < times; ++t) {
-                m.optStart.push_back(int(from));
+                m.optStart.push_back(from);
+                m.optMid.push_back(mid);
                 m.optEnd.push_back(int(m.opts.size()));
             }
         });
@@ -739,41 +747,60 @@ private:
         }
         m.cap[size_t(topGroup)] = s.top != 0 ? 1 : 0;
         // Each group's owners sit in one stretch of `owner`.
-        m.ownerStart.assign(size_t(n + 16), 0);
-        for (int g = 0; g < n + 15; ++g) {
+        m.ownerStart.assign(size_t(groups + 1), 0);
+        for (int g = 0; g < groups; ++g) {
             m.ownerStart[size_t(g + 1)] = m.ownerStart[size_t(g)] + m.cap[size_t(g)];
         }
-        m.owner.assign(size_t(m.ownerStart[size_t(n + 15)]), -1);
+        m.owner.assign(size_t(m.ownerStart[size_t(groups)]), -1);
+        // The table's tops first, then the others added: a maximum matching grows into the
+        // larger one by paths from the plays it left out, each tried once. In each stage every
+        // play first takes a free top where it finds one, then the rest look for paths.
+        Matched out;
+        std::vector<int>& open = m.unmatched;
+        open.clear();
+        for (int d = 0; d < int(m.optStart.size()); ++d) {
+            open.push_back(d);
+        }
         int matched = 0;
-        const int demands = int(m.optStart.size());
-        // First every play takes a free top where it finds one, then the rest look for paths.
-        std::vector<int>& unmatched = m.unmatched;
-        unmatched.clear();
-        for (int d = 0; d < demands; ++d) {
-            bool done = false;
-            for (int o = m.optStart[size_t(d)]; o < m.optEnd[size_t(d)] && !done; ++o) {
-                const int g = m.opts[size_t(o)];
-                if (m.fill[size_t(g)] < m.cap[size_t(g)]) {
-                    m.owner[size_t(m.ownerStart[size_t(g)] + m.fill[size_t(g)]++)] = d;
-                    done = true;
+        for (const bool tops : {false, true}) {
+            const std::vector<int>& ends = tops ? m.optEnd : m.optMid;
+            size_t kept = 0;
+            for (const int d : open) {
+                bool done = false;
+                for (int o = tops ? m.optMid[size_t(d)] : m.optStart[size_t(d)];
+                     o < ends[size_t(d)] && !done; ++o) {
+                    const int g = m.opts[size_t(o)];
+                    if (m.fill[size_t(g)] < m.cap[size_t(g)]) {
+                        m.owner[size_t(m.ownerStart[size_t(g)] + m.fill[size_t(g)]++)] = d;
+                        done = true;
+                    }
+                }
+                if (done) {
+                    ++matched;
+                } else {
+                    open[kept++] = d;
                 }
             }
-            if (done) {
-                ++matched;
-            } else {
-                unmatched.push_back(d);
+            open.resize(kept);
+            kept = 0;
+            for (const int d : open) {
+                m.seen.assign(size_t(groups), 0);
+                if (augment(d, ends)) {
+                    ++matched;
+                } else {
+                    open[kept++] = d;
+                }
             }
+            open.resize(kept);
+            (tops ? out.all : out.fromTable) = matched;
         }
-        for (const int d : unmatched) {
-            m.seen.assign(size_t(n + 15), 0);
-            matched += augment(d) ? 1 : 0;
-        }
-        return matched;
+        return out;
     }
 
-    bool augment(int d) const {
+    // Whether play d finds a top along a path that moves other plays to tops of theirs.
+    bool augment(int d, const std::vector<int>& ends) const {
         Scratch& m = scratch_;
-        for (int o = m.optStart[size_t(d)]; o < m.optEnd[size_t(d)]; ++o) {
+        for (int o = m.optStart[size_t(d)]; o < ends[size_t(d)]; ++o) {
             const int g = m.opts[size_t(o)];
             if (m.seen[size_t(g)] != 0) {
                 continue;
@@ -785,7 +812,7 @@ private:
             }
             for (int k = m.ownerStart[size_t(g)]; k < m.ownerStart[size_t(g)] + m.fill[size_t(g)];
                  ++k) {
-                if (augment(m.owner[size_t(k)])) {
+                if (augment(m.owner[size_t(k)], ends)) {
                     m.owner[size_t(k)] = d;
                     return true;
                 }
@@ -839,7 +866,7 @@ private:
 
     // The matching's working space, kept between states.
     struct Scratch {
-        std::vector<int> cap, fill, ownerStart, owner, opts, optStart, optEnd, unmatched;
+        std::vector<int> cap, fill, ownerStart, owner, opts, optStart, optMid, optEnd, unmatched;
         std::vector<std::uint8_t> seen;
     };
 
