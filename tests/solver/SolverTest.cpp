@@ -35,6 +35,7 @@ public:
             p.top = deal_.deck[0].number;
             p.deckPos = 1;
         }
+        p.combo = deal_.combo;
         return search(p);
     }
 
@@ -246,6 +247,24 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnSmallBoards) {
     EXPECT_GT(cleared, 300);
     EXPECT_LT(cleared, 2800);
     EXPECT_GT(withObstacle, 1000);
+}
+
+// A position taken from a game under way carries its combo: the best score counts it on, up
+// to the top rate and past it, and a draw still ends it.
+TEST(Solver, CountsOnTheComboOfAGameUnderWay) {
+    std::mt19937 rng(77);
+    for (const int combo : {1, 3, 5, 6, 9}) {
+        for (int k = 0; k < 300; ++k) {
+            solver::Deal deal = randomDeal(rng);
+            deal.combo = combo;
+            const auto [left, score] = BruteForce(deal).best();
+            const solver::Result best = solver::solve(deal);
+            const std::string at = "combo " + std::to_string(combo) + ": " + solver::toJson(deal);
+            ASSERT_TRUE(best.known) << at;
+            ASSERT_EQ(best.cardsLeft, left) << at;
+            ASSERT_EQ(best.score, score) << at;
+        }
+    }
 }
 
 TEST(Solver, ANodeLimitAnswersUnknown) {
