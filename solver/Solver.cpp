@@ -443,7 +443,9 @@ public:
             }
             // The fewest line is a line to beat: only lines that score as much or more are
             // looked for.
-            value = visit(s, f.cardsLeft * kScoreRange + (kScoreRange - 1 - fewestLine.score) + 1);
+            value = visit(s, options_.coveringBound ? f.cardsLeft * kScoreRange +
+                                                          (kScoreRange - 1 - fewestLine.score) + 1
+                                                    : (f.cardsLeft + 1) * kScoreRange);
         } else {
             value = deepen(s);
         }
@@ -660,8 +662,12 @@ private:
         if (!options_.bestScore) {
             return std::max(0, plain - plays);
         }
-        const Matched matched = matchedPlays(s);
-        plays = std::min(plays, matched.all);
+        int fromTable = -1;  // none: the bound reads the numbers alone
+        if (options_.coveringBound) {
+            const Matched matched = matchedPlays(s);
+            plays = std::min(plays, matched.all);
+            fromTable = matched.fromTable;
+        }
         const int leftOnTable = std::max(0, plain - plays);
         // The most points still to win. A run of plays ends at a draw, and the plays that
         // follow table cards are at most a matching without the other tops, so with Q plays
@@ -672,15 +678,14 @@ private:
         // bonus counts only when the table can still be cleared, less a card for every draw
         // the runs of all the plays still to come need.
         const int scoring = std::min(playsLeft, plays + others);
-        const int fromTable = matched.fromTable;
-        const int newRuns = std::max(0, scoring - others - fromTable - 1);
+        const int newRuns = fromTable < 0 ? 0 : std::max(0, scoring - others - fromTable - 1);
         const int combo = scoring - newRuns;
         int most = rules::scoreForCombo(kComboCap + 1) * combo + rules::scoreForCombo(1) * newRuns;
         for (int j = 1; j <= combo && s.combo + j <= kComboCap; ++j) {
             most -= rules::scoreForCombo(kComboCap + 1) - rules::scoreForCombo(s.combo + j);
         }
         if (leftOnTable == 0) {
-            const int draws = std::max(0, playsLeft - others - fromTable - 1);
+            const int draws = fromTable < 0 ? 0 : std::max(0, playsLeft - others - fromTable - 1);
             most += rules::kDeckBonus * std::max(0, board_.deckSize() - int(s.deckPos) - draws);
         }
         return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);

@@ -204,6 +204,11 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnSmallBoards) {
         EXPECT_TRUE(line.ended);
         EXPECT_EQ(line.play.cardsLeft, left);
         EXPECT_EQ(line.play.score, score);
+        solver::Options byNumbers;
+        byNumbers.coveringBound = false;
+        const solver::Result plainBound = solver::solve(deal, byNumbers);
+        ASSERT_EQ(plainBound.cardsLeft, left) << "deal " << k << ": " << solver::toJson(deal);
+        ASSERT_EQ(plainBound.score, score) << "deal " << k << ": " << solver::toJson(deal);
 
         solver::Options fast;
         fast.bestScore = false;
