@@ -188,20 +188,25 @@ public:
             if (cards_[size_t(i)].kind == Plain) {
                 plain_.set(i);
             }
-            if (size_t(cards_[size_t(i)].number) < withNumber_.size()) {
-                withNumber_[size_t(cards_[size_t(i)].number)].set(i);
-            }
-            for (int top = 1; top < int(matching_.size()); ++top) {
+            for (int top = 0; top < int(matching_.size()); ++top) {
                 if (rules::matches(cards_[size_t(i)].number, top)) {
                     matching_[size_t(top)].set(i);
                 }
             }
         }
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j) {
-                if (j != i && !cards_[size_t(i)].under.test(j) &&
-                    rules::matches(cards_[size_t(i)].number, cards_[size_t(j)].number)) {
-                    cards_[size_t(i)].before.set(j);
+        for (int number = 0; number < int(neighbours_.size()); ++number) {
+            int found = 0;
+            for (int v = 1; v <= 13 && found < 2; ++v) {
+                if (rules::matches(number, v)) {
+                    neighbours_[size_t(number)][size_t(found++)] = v;
+                }
+            }
+        }
+        for (Card& k : cards_) {
+            if (size_t(k.number) < matching_.size()) {
+                k.before = matching_[size_t(k.number)];
+                for (int w = 0; w < W; ++w) {
+                    k.before.w[size_t(w)] &= ~k.under.w[size_t(w)];
                 }
             }
         }
@@ -234,9 +239,9 @@ public:
         return deckCounts_[size_t(position)];
     }
     const Bits<W>& plain() const { return plain_; }
-    // The cards of a number, and those that may follow a top of a number.
-    const Bits<W>& withNumber(int number) const { return withNumber_[size_t(number)]; }
+    // The cards that may follow a top of a number, and the two numbers a card's may follow.
     const Bits<W>& matching(int top) const { return matching_[size_t(top)]; }
+    const std::array<int, 2>& neighbours(int number) const { return neighbours_[size_t(number)]; }
     // The ivy cards that have not sent their copy yet (each is played twice more).
     Bits<W> uncopied(const State<W>& s) const {
         Bits<W> b = ivyCards_;
@@ -334,7 +339,8 @@ private:
     std::vector<std::array<int, 14>> deckCounts_;
     Bits<W> ice_, rice_, hammers_, plain_, ivyCards_;
     std::vector<int> ivyCardOf_;  // by ivy bit
-    std::array<Bits<W>, 14> withNumber_{}, matching_{};
+    std::array<Bits<W>, 14> matching_{};
+    std::array<std::array<int, 2>, 14> neighbours_{};
     bool hasIce_ = false, hasRice_ = false;
     int ivyCount_ = 0;
     State<W> start_;
@@ -734,9 +740,7 @@ private:
             if (s.top != 0 && !covering.any() && rules::matches(k.number, s.top)) {
                 m.opts.push_back(topGroup);
             }
-            const int down = k.number == 1 ? 13 : k.number - 1;
-            const int up = k.number == 13 ? 1 : k.number + 1;
-            for (const int v : {down, up}) {
+            for (const int v : board_.neighbours(k.number)) {
                 if (deck[size_t(v)] > 0) {
                     m.opts.push_back(deckGroup + v);
                 }
