@@ -347,16 +347,59 @@ private:
 };
 
 // The transposition table: exact values of fully searched states, with the move that gives it
-// (-1 a draw, -2 none: the state ends the level).
+// (-1 a draw, -2 none: the state ends the level). The state is kept field by field beside the
+// value, with the combo, the flags and the kind of move in one byte, so that a slot of a deal
+// in one word of cards takes 24 bytes and more of the table stays in cache.
 template <int W>
 class Table {
 public:
-    struct Entry {
-        State<W> key;
-        int value = 0;
-        std::int16_t move = -2;
-        bool exact = false;  // false: the value is a lower bound (the search was cut off)
-        bool used = false;
+    class Entry {
+    public:
+        int value() const { return value_; }
+        bool exact() const { return (packed_ & kExact) != 0; }
+        int move() const {
+            const int kind = packed_ >> kKindShift;
+            return kind == kCard ? int(card_) : kind == kDraw ? -1 : -2;
+        }
+
+    private:
+        friend class Table;
+        static constexpr std::uint8_t kComboMask = 7, kExact = 8, kUsed = 16;
+        static constexpr int kKindShift = 5;
+        static constexpr int kCard = 0, kDraw = 1, kNone = 2;
+        static_assert(kComboCap <= kComboMask);
+        static_assert(kMaxTableCards <= 256);
+
+        bool used() const { return (packed_ & kUsed) != 0; }
+        bool holds(const State<W>& s) const {
+            return table_ == s.table && ivy_ == s.ivy && deckPos_ == s.deckPos && top_ == s.top &&
+                   (packed_ & kComboMask) == s.combo;
+        }
+        State<W> key() const {
+            State<W> s;
+            s.table = table_;
+            s.ivy = ivy_;
+            s.deckPos = deckPos_;
+            s.top = top_;
+            s.combo = std::uint8_t(packed_ & kComboMask);
+            return s;
+        }
+        void set(const State<W>& s, int v, int move, bool exact) {
+            table_ = s.table;
+            ivy_ = s.ivy;
+            value_ = v;
+            deckPos_ = s.deckPos;
+            top_ = s.top;
+            card_ = std::uint8_t(move < 0 ? 0 : move);
+            const int kind = move >= 0 ? kCard : move == -1 ? kDraw : kNone;
+            packed_ = std::uint8_t((s.combo & kComboMask) | (exact ? kExact : 0) | kUsed |
+                                   (kind << kKindShift));
+        }
+
+        Bits<W> table_;
+        std::uint64_t ivy_ = 0;
+        int value_ = 0;
+        std::uint8_t deckPos_ = 0, top_ = 0, card_ = 0, packed_ = 0;
     };
 
     explicit Table(size_t capacity) : slots_(capacity) {}
@@ -364,10 +407,10 @@ public:
     const Entry* find(const State<W>& s) const {
         for (size_t i = s.hash() & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
             const Entry& e = slots_[i];
-            if (!e.used) {
+            if (!e.used()) {
                 return nullptr;
             }
-            if (e.key == s) {
+            if (e.holds(s)) {
                 return &e;
             }
         }
@@ -379,9 +422,9 @@ public:
         }
         for (size_t i = s.hash() & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
             Entry& e = slots_[i];
-            if (!e.used || e.key == s) {
-                count_ += e.used ? 0 : 1;
-                e = Entry{s, value, std::int16_t(move), exact, true};
+            if (!e.used() || e.holds(s)) {
+                count_ += e.used() ? 0 : 1;
+                e.set(s, value, move, exact);
                 return;
             }
         }
@@ -393,11 +436,13 @@ private:
         old.swap(slots_);
         count_ = 0;
         for (const Entry& e : old) {
-            if (e.used) {
-                put(e.key, e.value, e.move, e.exact);
+            if (e.used()) {
+                put(e.key(), e.value(), e.move(), e.exact());
             }
         }
     }
+
+    static_assert(W > 1 || sizeof(Entry) == 24);
 
     std::vector<Entry> slots_;
     size_t count_ = 0;
@@ -534,8 +579,8 @@ private:
     // the true value is not below (the search is cut off where it cannot get under `beta`).
     int visit(const State<W>& s, int beta) {
         if (const auto* e = table_.find(s)) {
-            if (e->exact || e->value >= beta) {
-                return e->value;
+            if (e->exact() || e->value() >= beta) {
+                return e->value();
             }
         }
         const int bound = lowerBound(s);
@@ -852,17 +897,18 @@ private:
         State<W> scored = s;  // the same moves, with the combo kept for the score
         for (;;) {
             const auto* e = table_.find(s);
-            if (e == nullptr || e->move == -2) {
+            const int move = e == nullptr ? -2 : e->move();
+            if (move == -2) {
                 break;
             }
-            if (e->move == -1) {
+            if (move == -1) {
                 board_.draw(s);
                 board_.draw(scored);
                 line.moves.push_back(kDraw);
             } else {
-                board_.play(s, e->move);
-                line.score += board_.play(scored, e->move);
-                line.moves.push_back(board_.card(e->move).id);
+                board_.play(s, move);
+                line.score += board_.play(scored, move);
+                line.moves.push_back(board_.card(move).id);
             }
             if (!options_.bestScore) {
                 s.combo = 0;
