@@ -132,6 +132,15 @@ int SdlTexture::opaqueInset(const SDL_Rect& part) {
     return inset;
 }
 
+void SdlTexture::filledIn(bool opaqueRows, bool last) {
+    _filledOpaque = _filledOpaque && opaqueRows;
+    if (last) {
+        _opaque = _filledOpaque;
+        _insets.clear();
+        _serial = g_nextTextureSerial++;
+    }
+}
+
 SdlTexture::~SdlTexture() {
     --g_liveTextures;
     g_liveTextureBytes -= size_t(getPixelsWide()) * size_t(getPixelsHigh()) * 4;
@@ -305,6 +314,47 @@ RefPtr<Texture> SdlRenderer::createTexture(int width, int height, const uint8_t*
 bool SdlRenderer::decode(const std::vector<uint8_t>& encoded, int& width, int& height,
                          std::vector<uint8_t>& rgba) const {
     return decodePng(encoded, width, height, rgba);
+}
+
+RefPtr<Texture> SdlRenderer::createEmptyTexture(int width, int height, const std::string& name) {
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    // The layout and access of the textures made from pixels (see createTexture).
+    SDL_Texture* t = SDL_CreateTexture(
+        _renderer, _software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+        _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
+    if (t == nullptr) {
+        log("SdlRenderer: cannot make the texture %s (%dx%d): %s", name.c_str(), width, height,
+            SDL_GetError());
+        return {};
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    RefPtr<Texture> texture = adoptRef<Texture>(new SdlTexture(t, width, height, _alive));
+    texture->setPath(name);
+    return texture;
+}
+
+void SdlRenderer::updateTexture(Texture* texture, int top, int rows, const uint8_t* rgba,
+                                bool last) {
+    auto* t = dynamic_cast<SdlTexture*>(texture);
+    if (t == nullptr || t->handle() == nullptr || rgba == nullptr || top < 0 || rows <= 0 ||
+        top + rows > t->getPixelsHigh()) {
+        return;
+    }
+    const int width = t->getPixelsWide();
+    const SDL_Rect band{0, top, width, rows};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!_software) {
+        SDL_UpdateTexture(t->handle(), &band, rgba, width * 4);
+    } else if (SDL_LockTexture(t->handle(), &band, &pixels, &pitch) == 0) {
+        SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_RGBA32, rgba, width * 4,
+                          SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+        SDL_UnlockTexture(t->handle());
+    }
+    t->filledIn(_software && allOpaque(rgba, width, rows, width * 4), last);
 }
 
 void SdlRenderer::beginFrame(const Color4B& clear) {

@@ -27,6 +27,10 @@ public:
     // fully opaque (0 for an opaque part), or -1 when the corners would take much of it or the
     // pixels cannot be read (only the software renderer's textures can). Kept per part.
     int opaqueInset(const SDL_Rect& part);
+    // Rows of an empty texture were filled in, all fully opaque or not. Once the `last` ones
+    // are in it is known whether the whole picture is opaque, and it counts as a new texture
+    // (a frame drawn with it before is not the same frame).
+    void filledIn(bool opaqueRows, bool last);
     // The textures alive now and their pixel bytes (4 a pixel), for memory reports.
     static size_t liveCount();
     static size_t liveBytes();
@@ -35,6 +39,7 @@ private:
     SDL_Texture* _texture;
     uint64_t _serial;
     bool _opaque = false;
+    bool _filledOpaque = true;  // every band filled in so far was fully opaque
     std::unordered_map<uint64_t, int> _insets;
     std::shared_ptr<bool> _alive;
 };
@@ -60,6 +65,10 @@ public:
                                   const std::string& name) override;
     bool decode(const std::vector<uint8_t>& encoded, int& width, int& height,
                 std::vector<uint8_t>& rgba) const override;
+    bool fillsTexturesLater() const override { return true; }
+    RefPtr<Texture> createEmptyTexture(int width, int height, const std::string& name) override;
+    void updateTexture(Texture* texture, int top, int rows, const uint8_t* rgba,
+                       bool last) override;
     void beginFrame(const Color4B& clear) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount, BlendMode blend) override;
