@@ -161,18 +161,20 @@ void BM_ScreenChange(benchmark::State& state) {
             }
         }
     }
-    double coldMax = 0, warmMax = 0;
+    double coldMax = 0, warmMax = 0, decodesAll = 0;
     for (size_t c = 0; c < std::size(kChanges); ++c) {
         const std::string name = kChanges[c].name;
         state.counters[name + "_cold_cpu_max_ms"] = cold[c];
         state.counters[name + "_cpu_max_ms"] = warm[c];
         state.counters[name + "_held_frames"] = double(held[c]);
         state.counters[name + "_main_decodes"] = double(decodes[c]);
+        decodesAll += double(decodes[c]);
         coldMax = std::max(coldMax, cold[c]);
         warmMax = std::max(warmMax, warm[c]);
     }
     state.counters["cold_cpu_max_ms"] = coldMax;
     state.counters["cpu_max_ms"] = warmMax;
+    state.counters["main_decodes_all"] = decodesAll;
 }
 BENCHMARK(BM_ScreenChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -160,7 +160,7 @@ void Director::mainLoop(float dt) {
     getTextureCache()->pump();
     drawScene();
     // From the first frame on, the pictures a screen asks for are decoded in the background.
-    getTextureCache()->setDeferring(getRenderer() != nullptr &&
+    getTextureCache()->setDeferring(_decodingAhead && getRenderer() != nullptr &&
                                     getRenderer()->fillsTexturesLater());
     ++_totalFrames;
     if (_afterDraw) {

@@ -51,6 +51,9 @@ public:
     bool hasNextScene() const { return _nextScene != nullptr; }
     static constexpr unsigned kMaxHeldFrames = 30;
     static constexpr double kMaxHoldSeconds = 0.5;
+    // Off: every picture is decoded when it is asked for and a scene change takes the very
+    // next frame, so that a scripted run's steps land on the frames they were written for.
+    void setDecodingAhead(bool on) { _decodingAhead = on; }
     // The frames the screen on show was kept for the next one's pictures, in all.
     unsigned getHeldFrames() const { return _heldFramesTotal; }
     // Asks the runtime to stop after this frame.
@@ -131,6 +134,7 @@ private:
     bool _screenLeft = false;
     // The next scene waits for its pictures (see hasNextScene).
     bool _holding = false;
+    bool _decodingAhead = true;
     unsigned _heldFrames = 0;  // of this change
     double _holdStart = 0;     // when it began, on the monotonic clock
     unsigned _heldFramesTotal = 0;
