@@ -4,8 +4,10 @@
 // from the frame that asks for it (the new screen is built there) to ten frames after the new
 // screen shows, paced at 60 frames a second as a window's are, for three rounds; the first
 // round finds nothing decoded. Reported per change: the worst frame's main-thread CPU on the
-// first round (cold_cpu_max_ms) and on the others (cpu_max_ms), the frames the old screen was
-// kept for the new one's pictures, and the pictures decoded on the main thread. The /here
+// first round (cold_cpu_max_ms) and on the others (cpu_max_ms), the worst of the frame that
+// builds the new screen (ask), of the frames the old one is kept (holding) and of the new one's
+// first frames (shown), the frames the old screen was kept for the new one's pictures, and the
+// pictures decoded on the main thread. The /here
 // case decodes every picture on the main thread when it is asked for, for comparison.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -138,6 +140,10 @@ void BM_ScreenChange(benchmark::State& state) {
         frame(decodeHere);
     }
     std::vector<double> cold(std::size(kChanges)), warm(std::size(kChanges));
+    // The worst of each part of a change over every round: the frame that builds the new
+    // screen, the frames the old one is kept, and the new one's first frames.
+    std::vector<double> ask(std::size(kChanges)), holding(std::size(kChanges)),
+        shown(std::size(kChanges));
     std::vector<unsigned> held(std::size(kChanges));
     std::vector<size_t> decodes(std::size(kChanges));
     for (auto _ : state) {
@@ -146,13 +152,23 @@ void BM_ScreenChange(benchmark::State& state) {
                 const unsigned heldBefore = d->getHeldFrames();
                 const size_t decodesBefore = cache->mainThreadDecodes();
                 Scene* before = d->getRunningScene();
-                double worst = frame(decodeHere, [&] { d->replaceScene(kChanges[c].make()); });
-                for (int n = 0; n < int(Director::kMaxHeldFrames) && d->getRunningScene() == before;
-                     ++n) {
-                    worst = std::max(worst, frame(decodeHere));
+                const double asked =
+                    frame(decodeHere, [&] { d->replaceScene(kChanges[c].make()); });
+                double worst = asked;
+                ask[c] = std::max(ask[c], asked);
+                for (int n = 0; n < 1000 && d->getRunningScene() == before; ++n) {
+                    const double f = frame(decodeHere);
+                    if (d->getRunningScene() == before) {
+                        holding[c] = std::max(holding[c], f);
+                    } else {
+                        shown[c] = std::max(shown[c], f);
+                    }
+                    worst = std::max(worst, f);
                 }
                 for (int n = 0; n < 10; ++n) {
-                    worst = std::max(worst, frame(decodeHere));
+                    const double f = frame(decodeHere);
+                    shown[c] = std::max(shown[c], f);
+                    worst = std::max(worst, f);
                 }
                 double& slot = round == 0 ? cold[c] : warm[c];
                 slot = std::max(slot, worst);
@@ -167,6 +183,9 @@ void BM_ScreenChange(benchmark::State& state) {
         state.counters[name + "_cold_cpu_max_ms"] = cold[c];
         state.counters[name + "_cpu_max_ms"] = warm[c];
         state.counters[name + "_held_frames"] = double(held[c]);
+        state.counters[name + "_ask_cpu_max_ms"] = ask[c];
+        state.counters[name + "_holding_cpu_max_ms"] = holding[c];
+        state.counters[name + "_shown_cpu_max_ms"] = shown[c];
         state.counters[name + "_main_decodes"] = double(decodes[c]);
         decodesAll += double(decodes[c]);
         coldMax = std::max(coldMax, cold[c]);

@@ -226,7 +226,7 @@ bool TextureCache::upload(Picture& p, size_t& budget, bool whole) {
         }
     }
     const int left = p.height - p.rowsDone;
-    const int rows = whole ? left : std::clamp(int(budget / rowBytes), 1, left);
+    const int rows = whole ? left : int(std::clamp<size_t>(budget / rowBytes, 1, size_t(left)));
     _renderer->updateTexture(p.target.get(), p.rowsDone, rows,
                              p.rgba.data() + size_t(p.rowsDone) * rowBytes, rows == left);
     p.rowsDone += rows;
