@@ -208,6 +208,7 @@ SdlRenderer::~SdlRenderer() {
     if (_gl && _gl->fence != nullptr) {
         _gl->deleteSync(_gl->fence);
     }
+    dropDimmedLayer();
     *_alive = false;
 }
 
@@ -321,6 +322,7 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     _clearSubmitted = false;
     _submittedBatches = 0;
     _dirty.clear();
+    _layerBatches = 0;
     _presentPending = false;
     SDL_GetRendererOutputSize(_renderer, &_frameW, &_frameH);
     _frame.width = _frameW;
@@ -904,11 +906,17 @@ void SdlRenderer::submit() {
         return;  // no frame, or it was shown already
     }
     if (!_clearSubmitted) {
-        SDL_RenderSetClipRect(_renderer, nullptr);
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        const Color4B& c = _frame.clear;
-        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-        SDL_RenderClear(_renderer);
+        if (_layerBatches > 0) {
+            copyDimmedLayer(nullptr);
+            _submittedBatches = _layerBatches;
+            ++_layeredFrames;
+        } else {
+            SDL_RenderSetClipRect(_renderer, nullptr);
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+            const Color4B& c = _frame.clear;
+            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderClear(_renderer);
+        }
         _clearSubmitted = true;
         ++_submittedFrames;
     }
@@ -1017,6 +1025,10 @@ void SdlRenderer::endFrame() {
         ++_skippedFrames;  // the window shows this frame already
         return;
     }
+    _layerBatches = 0;
+    if (_software && !_clearSubmitted) {
+        prepareDimmedLayer(!forced);
+    }
     if (!forced && !_clearSubmitted && _software && findDirty()) {
         submitDirty();
         return;
@@ -1091,23 +1103,26 @@ void mergeCheapestPair(std::vector<SDL_Rect>& rects) {
 }  // namespace
 
 bool SdlRenderer::findDirty() {
-    _dirty.clear();
-    const FrameRecord& a = _shown;
-    const FrameRecord& b = _frame;
+    return dirtyBetween(_shown, _shown.batches.size(), _frame, _frame.batches.size(), _dirty);
+}
+
+bool SdlRenderer::dirtyBetween(const FrameRecord& a, size_t na, const FrameRecord& b, size_t nb,
+                               std::vector<SDL_Rect>& out) const {
+    out.clear();
     if (!(a.clear == b.clear) || a.width != b.width || a.height != b.height) {
         return false;
     }
     constexpr size_t kMostRects = 8;
-    auto mark = [this](SDL_Rect r, const Batch& batch) {
+    auto mark = [&out](SDL_Rect r, const Batch& batch) {
         if (batch.clipped) {
             // Nothing outside the batch's clip was drawn, nor will be.
             SDL_IntersectRect(&r, &batch.clip, &r);
         }
         if (r.w > 0 && r.h > 0) {
-            addDirty(_dirty, r);
+            addDirty(out, r);
         }
-        if (_dirty.size() > kMostRects) {
-            mergeCheapestPair(_dirty);
+        if (out.size() > kMostRects) {
+            mergeCheapestPair(out);
         }
         return true;
     };
@@ -1160,7 +1175,6 @@ bool SdlRenderer::findDirty() {
     // between (a batch that came or went, particles that were born or died) differ wherever
     // they drew. Any pixel outside the marked regions is drawn by the same triangles in the
     // same order in both frames.
-    const size_t na = a.batches.size(), nb = b.batches.size();
     size_t front = 0;
     while (front < na && front < nb && sameKind(a.batches[front], b.batches[front])) {
         ++front;
@@ -1192,58 +1206,236 @@ bool SdlRenderer::findDirty() {
     }
     const SDL_Rect frame{0, 0, b.width, b.height};
     long area = 0;
-    for (SDL_Rect& r : _dirty) {
+    for (SDL_Rect& r : out) {
         SDL_IntersectRect(&r, &frame, &r);
         area += areaOf(r);
     }
     // Redrawing most of the frame in parts costs more than drawing it whole.
-    return !_dirty.empty() && area * 10 < long(b.width) * long(b.height) * 7;
+    return !out.empty() && area * 10 < long(b.width) * long(b.height) * 7;
+}
+
+void SdlRenderer::drawInRegion(const SDL_Rect& region, size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) {
+        const Batch& b = _frame.batches[i];
+        SDL_Rect clip = region;
+        if (b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) {
+            continue;
+        }
+        // Only the triangles that reach the region: SDL would clip every other one away, at
+        // a cost for each. Quads stay whole, as SDL copies them as rectangles.
+        const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
+        const int* idx = _frame.indices.data() + b.firstIndex;
+        const size_t group = b.indexCount % 6 == 0 ? 6 : 3;
+        _regionIndices.clear();
+        for (size_t t = 0; t + group <= b.indexCount; t += group) {
+            SDL_Rect reach = triangleBounds(v, idx + t);
+            if (group == 6) {
+                const SDL_Rect other = triangleBounds(v, idx + t + 3);
+                SDL_UnionRect(&reach, &other, &reach);
+            }
+            if (SDL_HasIntersection(&reach, &clip) == SDL_TRUE) {
+                _regionIndices.insert(_regionIndices.end(), idx + t, idx + t + group);
+            }
+        }
+        if (_regionIndices.empty()) {
+            continue;
+        }
+        SDL_RenderSetClipRect(_renderer, &clip);
+        drawBatch(b, _regionIndices.data(), _regionIndices.size());
+    }
+}
+
+void SdlRenderer::fillClear(const SDL_Rect& region) {
+    const Color4B& c = _frame.clear;
+    SDL_RenderSetClipRect(_renderer, &region);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(_renderer, &region);
 }
 
 void SdlRenderer::submitDirty() {
-    const Color4B& c = _frame.clear;
     for (const SDL_Rect& region : _dirty) {
         if (region.w <= 0 || region.h <= 0) {
             continue;
         }
-        SDL_RenderSetClipRect(_renderer, &region);
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRect(_renderer, &region);
-        for (const Batch& b : _frame.batches) {
-            SDL_Rect clip = region;
-            if (b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) {
-                continue;
-            }
-            // Only the triangles that reach the region: SDL would clip every other one away, at
-            // a cost for each. Quads stay whole, as SDL copies them as rectangles.
-            const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
-            const int* idx = _frame.indices.data() + b.firstIndex;
-            const size_t group = b.indexCount % 6 == 0 ? 6 : 3;
-            _regionIndices.clear();
-            for (size_t t = 0; t + group <= b.indexCount; t += group) {
-                SDL_Rect reach = triangleBounds(v, idx + t);
-                if (group == 6) {
-                    const SDL_Rect other = triangleBounds(v, idx + t + 3);
-                    SDL_UnionRect(&reach, &other, &reach);
-                }
-                if (SDL_HasIntersection(&reach, &clip) == SDL_TRUE) {
-                    _regionIndices.insert(_regionIndices.end(), idx + t, idx + t + group);
-                }
-            }
-            if (_regionIndices.empty()) {
-                continue;
-            }
-            SDL_RenderSetClipRect(_renderer, &clip);
-            drawBatch(b, _regionIndices.data(), _regionIndices.size());
+        if (_layerBatches > 0) {
+            copyDimmedLayer(&region);
+        } else {
+            fillClear(region);
         }
+        drawInRegion(region, _layerBatches, _frame.batches.size());
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
     _clearSubmitted = true;
     _submittedBatches = _frame.batches.size();
     ++_submittedFrames;
     ++_partialFrames;
+    if (_layerBatches > 0) {
+        ++_layeredFrames;
+    }
     _presentPending = true;
+}
+
+size_t SdlRenderer::dimmedPrefix(const FrameRecord& f) {
+    const auto w = float(f.width), h = float(f.height);
+    for (size_t i = f.batches.size(); i-- > 0;) {
+        const Batch& b = f.batches[i];
+        if (b.texture != nullptr || b.blend != BlendMode::Alpha || b.clipped ||
+            b.vertexCount != 4 || b.indexCount != 6) {
+            continue;
+        }
+        const SDL_Vertex* v = f.vertices.data() + b.firstVertex;
+        const SDL_Color c = v[0].color;
+        bool plain = c.a > 0 && c.a < 255;
+        for (int k = 1; k < 4 && plain; ++k) {
+            plain = std::memcmp(&v[k].color, &c, sizeof c) == 0;
+        }
+        float box[4];
+        extent(v, f.indices.data() + b.firstIndex, 6, box);
+        if (plain && box[0] <= 0 && box[1] <= 0 && box[2] >= w && box[3] >= h) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// True when the first `n` batches of `a` and of `b` draw the same, on frames of one size and
+// clear colour.
+template <class Record>
+bool samePrefix(const Record& a, const Record& b, size_t n) {
+    if (n == 0 || a.batches.size() < n || b.batches.size() < n || !(a.clear == b.clear) ||
+        a.width != b.width || a.height != b.height) {
+        return false;
+    }
+    const auto& last = b.batches[n - 1];
+    const size_t vertices = last.firstVertex + last.vertexCount;
+    const size_t indices = last.firstIndex + last.indexCount;
+    return std::equal(a.batches.begin(), a.batches.begin() + long(n), b.batches.begin()) &&
+           a.vertices.size() >= vertices && a.indices.size() >= indices &&
+           std::memcmp(a.vertices.data(), b.vertices.data(), vertices * sizeof(SDL_Vertex)) == 0 &&
+           std::memcmp(a.indices.data(), b.indices.data(), indices * sizeof(int)) == 0;
+}
+
+}  // namespace
+
+void SdlRenderer::setKeepDimmedLayer(bool on) {
+    _keepLayer = on;
+    if (!on) {
+        dropDimmedLayer();
+    }
+}
+
+void SdlRenderer::dropDimmedLayer() {
+    if (_layer.texture != nullptr) {
+        SDL_DestroyTexture(_layer.texture);
+        _layer.texture = nullptr;
+    }
+    _layer.key = FrameRecord{};
+}
+
+void SdlRenderer::copyDimmedLayer(const SDL_Rect* region) {
+    SDL_RenderSetClipRect(_renderer, region);
+    SDL_SetTextureBlendMode(_layer.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_renderer, _layer.texture, region, region);
+}
+
+void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
+    const size_t n = _keepLayer ? dimmedPrefix(_frame) : 0;
+    if (n < 2) {
+        dropDimmedLayer();
+        return;
+    }
+    FrameRecord& key = _layer.key;
+    const bool sameSize =
+        _layer.texture != nullptr && key.width == _frame.width && key.height == _frame.height;
+    if (sameSize && key.batches.size() == n && samePrefix(key, _frame, n)) {
+        _layerBatches = n;
+        return;
+    }
+    auto keep = [&] {
+        const Batch& last = _frame.batches[n - 1];
+        key.clear = _frame.clear;
+        key.width = _frame.width;
+        key.height = _frame.height;
+        key.batches.assign(_frame.batches.begin(), _frame.batches.begin() + long(n));
+        key.vertices.assign(_frame.vertices.begin(),
+                            _frame.vertices.begin() + long(last.firstVertex + last.vertexCount));
+        key.indices.assign(_frame.indices.begin(),
+                           _frame.indices.begin() + long(last.firstIndex + last.indexCount));
+        _layerBatches = n;
+    };
+    std::vector<SDL_Rect> regions;
+    SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+    // The screen below changed in a few places: those are drawn again into the layer.
+    if (sameSize && dirtyBetween(key, key.batches.size(), _frame, n, regions)) {
+        if (SDL_SetRenderTarget(_renderer, _layer.texture) != 0) {
+            dropDimmedLayer();
+            return;
+        }
+        for (const SDL_Rect& r : regions) {
+            fillClear(r);
+            drawInRegion(r, 0, n);
+        }
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetRenderTarget(_renderer, before);
+        keep();
+        return;
+    }
+    // Made anew, on the window: the frame up to its dim is drawn there (where it differs
+    // from the frame on show, when the window holds that one; everywhere otherwise) and read
+    // back as the layer, and the rest of the frame follows. Not for a screen below that
+    // changes all over frame after frame: only for one that stood still since the frame
+    // before, or that a dim just came over, and not two frames running.
+    const bool dimCame = dimmedPrefix(_shown) == 0;
+    if (_layerMadeFrame + 1 == _frameNumber || !_shownValid ||
+        (!dimCame && !samePrefix(_shown, _frame, n))) {
+        dropDimmedLayer();
+        return;
+    }
+    const SDL_Rect all{0, 0, _frame.width, _frame.height};
+    if (!windowShowsShown ||
+        !((_shown.batches.size() == n - 1 && samePrefix(_shown, _frame, n - 1)) ||
+          dirtyBetween(_shown, _shown.batches.size(), _frame, n - 1, regions))) {
+        regions.assign(1, all);
+    }
+    if (!sameSize) {
+        dropDimmedLayer();
+        SDL_Window* window = SDL_RenderGetWindow(_renderer);
+        Uint32 format = window != nullptr ? SDL_GetWindowPixelFormat(window) : 0;
+        if (format == SDL_PIXELFORMAT_UNKNOWN) {
+            format = SDL_PIXELFORMAT_ARGB8888;
+        }
+        _layer.texture = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET,
+                                           _frame.width, _frame.height);
+        if (_layer.texture == nullptr) {
+            return;
+        }
+    }
+    for (const SDL_Rect& r : regions) {
+        fillClear(r);
+        drawInRegion(r, 0, n - 1);
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    drawBatch(_frame.batches[n - 1]);
+    Uint32 format = 0;
+    SDL_QueryTexture(_layer.texture, &format, nullptr, nullptr, nullptr);
+    const int pitch = _frame.width * SDL_BYTESPERPIXEL(format);
+    // Kept from one layer to the next: fresh pages would cost more than the copy.
+    _layerPixels.resize(size_t(pitch) * size_t(_frame.height));
+    if (SDL_RenderReadPixels(_renderer, nullptr, format, _layerPixels.data(), pitch) != 0 ||
+        SDL_UpdateTexture(_layer.texture, nullptr, _layerPixels.data(), pitch) != 0) {
+        dropDimmedLayer();
+    } else {
+        keep();
+        _layerMadeFrame = _frameNumber;
+    }
+    // The window holds the frame up to the dim: the rest is drawn over it.
+    _layerBatches = 0;
+    _clearSubmitted = true;
+    _submittedBatches = n;
+    ++_submittedFrames;
 }
 
 void SdlRenderer::present() {

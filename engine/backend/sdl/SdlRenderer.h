@@ -82,6 +82,14 @@ public:
     uint64_t skippedFrames() const { return _skippedFrames; }
     // Of the submitted frames, those drawn again only where they changed.
     uint64_t partialFrames() const { return _partialFrames; }
+    // In software, the picture under a dialog's full-frame dim (the screen below and the dim
+    // over it) is kept in a texture while it stays the same, and frames copy it in place of
+    // drawing it again: a dim's blend over the whole frame costs as much as the screen below.
+    // It is drawn again where the screen below changes. On by default; off draws every frame
+    // from its triangles alone.
+    void setKeepDimmedLayer(bool on);
+    // Frames that copied the kept dimmed layer, for tests and benchmarks.
+    uint64_t layeredFrames() const { return _layeredFrames; }
     // The SDL render driver in use ("opengl", "software", ...).
     std::string driverName() const;
     SDL_Renderer* sdlRenderer() const { return _renderer; }
@@ -170,6 +178,24 @@ private:
     bool findDirty();
     // Draws the frame again inside the dirty regions only.
     void submitDirty();
+    // The regions where the first `na` batches of `a` and the first `nb` of `b` draw apart, in
+    // `out`; false when they are not a few small ones (then all of it is to be drawn).
+    bool dirtyBetween(const FrameRecord& a, size_t na, const FrameRecord& b, size_t nb,
+                      std::vector<SDL_Rect>& out) const;
+    // Draws the batches [first, last) of the frame inside `region`, each within its own clip.
+    void drawInRegion(const SDL_Rect& region, size_t first, size_t last);
+    // Fills `region` with the frame's clear colour and leaves the clip on it.
+    void fillClear(const SDL_Rect& region);
+    // One past the last batch of `f` that is a plain translucent fill of the whole frame (a
+    // dialog's dim), or 0 when there is none.
+    static size_t dimmedPrefix(const FrameRecord& f);
+    // Makes the kept dimmed layer hold the frame's batches up to its dim and sets
+    // _layerBatches, or leaves it 0 when the layer is not worth keeping this frame.
+    // `windowShowsShown`: the window holds what _shown draws.
+    void prepareDimmedLayer(bool windowShowsShown);
+    void dropDimmedLayer();
+    // Copies the kept layer into `region` of the target (nullptr: all of it).
+    void copyDimmedLayer(const SDL_Rect* region);
 
     SDL_Renderer* _renderer;
     bool _software = false;  // SDL's software renderer
@@ -186,6 +212,18 @@ private:
     uint64_t _skippedFrames = 0;
     uint64_t _partialFrames = 0;
     std::vector<SDL_Rect> _dirty;
+    // The kept dimmed layer: its texture, of the window's pixel layout, holds what the
+    // batches of `key` (with its clear colour and frame size) draw.
+    struct DimmedLayer {
+        SDL_Texture* texture = nullptr;
+        FrameRecord key;
+    };
+    DimmedLayer _layer;
+    bool _keepLayer = true;
+    size_t _layerBatches = 0;  // the frame's leading batches the layer stands for, or 0
+    uint64_t _layeredFrames = 0;
+    uint64_t _layerMadeFrame = 0;       // the frame that last made the layer anew
+    std::vector<uint8_t> _layerPixels;  // the window read back, when a layer is made
     struct TurnedPicture {
         RefPtr<Texture> texture;  // null until the picture was seen twice
         uint64_t lastFrame = 0;

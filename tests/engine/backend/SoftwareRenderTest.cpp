@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/backend/sdl/SdlRenderView.h"
@@ -125,6 +127,36 @@ protected:
         const std::vector<uint8_t> sprite = pattern(16, 16, 90);
         return {r->createTexture(kW, kH, bg.data(), "bg"),
                 r->createTexture(16, 16, sprite.data(), "sprite")};
+    }
+
+    // What lies below and the dialog in one frame.
+    struct Scene {
+        float underX = 4;                  // a half-transparent sprite under the dim
+        Color4B tint{255, 255, 255, 255};  // the background's tint: all of the screen below
+        uint8_t dim = 0;                   // the dim's opacity, 0 for none
+        float dialogY = 20;                // the dialog over the dim
+        bool clipped = false;              // a clipped sprite under the dim
+    };
+    static void drawDimmed(SdlRenderer* r, const std::vector<RefPtr<Texture>>& tex,
+                           const Scene& s) {
+        r->beginFrame(Color4B{10, 20, 30, 255});
+        const Mat4 id = Mat4::identity();
+        r->drawTexturedRect(id, tex[0].get(), Rect(0, 0, kW, kH), Rect(0, 0, kW, kH), s.tint);
+        r->drawTexturedRect(id, tex[1].get(), Rect(s.underX, 30, 16, 16), Rect(0, 0, 16, 16),
+                            Color4B{255, 255, 255, 255});
+        if (s.clipped) {
+            const Rect clip(50, 10, 20, 20);
+            ScopedClip scoped(r, clip);
+            r->drawTexturedRect(id, tex[1].get(), Rect(45, 5, 16, 16), Rect(0, 0, 16, 16),
+                                Color4B{255, 200, 200, 255});
+        }
+        if (s.dim > 0) {
+            r->drawRect(id, Rect(0, 0, kW, kH), Color4B{0, 0, 0, s.dim});
+            r->drawTexturedRect(id, tex[1].get(), Rect(40, s.dialogY, 16, 16), Rect(0, 0, 16, 16),
+                                Color4B{255, 255, 255, 255});
+            r->drawRect(id, Rect(30, s.dialogY - 6, 30, 4), Color4B{0, 200, 0, 200});
+        }
+        r->endFrame();
     }
 
     std::unique_ptr<SdlRenderView> _a, _b;
@@ -390,6 +422,59 @@ TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
     EXPECT_LE(mostApart(read(a), read(b)), 6);
     a->present();
     b->present();
+}
+
+// In software, the screen under a dialog's full-frame dim is kept in a texture and copied; the
+// frames must be the very pixels that drawing every triangle gives, whatever changes below.
+TEST_F(SoftwareRenderTest, FramesOverAKeptDimmedLayerEqualFullRedraws) {
+    SdlRenderer* a = _a->sdlRenderer();
+    SdlRenderer* b = _b->sdlRenderer();
+    b->setKeepDimmedLayer(false);
+    const std::vector<RefPtr<Texture>> ta = makeTextures(a), tb = makeTextures(b);
+    // A dialog opens over a still screen and drops in; the screen below then changes in a
+    // small place, all over, in a clipped place, stands still while the dim fades out, the
+    // dialog closes, and a dialog opens again while the screen below moves.
+    std::vector<std::pair<std::string, Scene>> frames;
+    Scene s;
+    frames.push_back({"still", s});
+    frames.push_back({"still again", s});
+    s.dim = 150;
+    for (int i = 0; i < 4; ++i) {
+        s.dialogY = 40.0f - 6.0f * float(i);
+        frames.push_back({"dropping in " + std::to_string(i), s});
+    }
+    for (int i = 0; i < 3; ++i) {
+        s.underX = 6.0f + 2.0f * float(i);
+        frames.push_back({"moving below " + std::to_string(i), s});
+    }
+    s.tint = Color4B{200, 180, 255, 255};
+    frames.push_back({"tinted below", s});
+    frames.push_back({"tinted, still", s});
+    frames.push_back({"tinted, still again", s});
+    s.clipped = true;
+    frames.push_back({"clipped below", s});
+    for (uint8_t dim : {120, 90, 60}) {
+        s.dim = dim;
+        frames.push_back({"fading " + std::to_string(dim), s});
+    }
+    s.dim = 0;
+    frames.push_back({"closed", s});
+    s.dim = 150;
+    for (int i = 0; i < 4; ++i) {
+        s.underX = 20.0f + 3.0f * float(i);
+        frames.push_back({"opened over a moving screen " + std::to_string(i), s});
+    }
+    for (const auto& [name, scene] : frames) {
+        SCOPED_TRACE(name);
+        drawDimmed(a, ta, scene);
+        b->forceRedraw();
+        drawDimmed(b, tb, scene);
+        ASSERT_EQ(read(a), read(b));
+        a->present();
+        b->present();
+    }
+    EXPECT_GT(a->layeredFrames(), 5u) << "the kept layer was never copied";
+    EXPECT_EQ(b->layeredFrames(), 0u);
 }
 
 }  // namespace
