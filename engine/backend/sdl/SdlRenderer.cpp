@@ -1023,6 +1023,11 @@ void SdlRenderer::endFrame() {
     }
     if (!forced && !_clearSubmitted && _frame == _shown) {
         ++_skippedFrames;  // the window shows this frame already
+        if (_software && _keepLayer) {
+            // A frame that costs nothing takes the page faults of the buffer a dimmed layer
+            // is read into, which would cost a dialog's first opening frame a few ms.
+            _layerPixels.resize(size_t(_frame.width) * size_t(_frame.height) * 4);
+        }
         return;
     }
     _layerBatches = 0;
@@ -1341,6 +1346,92 @@ void SdlRenderer::copyDimmedLayer(const SDL_Rect* region) {
     SDL_RenderCopy(_renderer, _layer.texture, region, region);
 }
 
+bool SdlRenderer::learnDim(const Batch& dim, Uint32 format) {
+    const SDL_Color colour = _frame.vertices[dim.firstVertex].color;
+    if (_dimKnown && _dimFormat == format &&
+        std::memcmp(&_dimColour, &colour, sizeof colour) == 0) {
+        return _dimExact;
+    }
+    _dimKnown = true;
+    _dimFormat = format;
+    _dimColour = colour;
+    _dimExact = false;
+    // Two rows of every byte value, the second with the bytes of a pixel far apart (each
+    // byte must come out of its own alone), drawn over by the dim's own triangles.
+    constexpr int kW = 256, kH = 2;
+    std::vector<uint8_t> in(size_t(kW) * kH * 4), out(in.size());
+    for (int i = 0; i < kW; ++i) {
+        const uint8_t second[4] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), uint8_t(i * 13)};
+        for (int k = 0; k < 4; ++k) {
+            in[size_t(i) * 4 + size_t(k)] = uint8_t(i);
+            in[size_t(kW + i) * 4 + size_t(k)] = second[k];
+        }
+    }
+    SDL_Texture* probe = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, kW, kH);
+    if (probe == nullptr) {
+        return false;
+    }
+    SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+    const float sx = float(kW) / float(std::max(1, _frame.width));
+    const float sy = float(kH) / float(std::max(1, _frame.height));
+    std::vector<SDL_Vertex> v(_frame.vertices.begin() + long(dim.firstVertex),
+                              _frame.vertices.begin() + long(dim.firstVertex + dim.vertexCount));
+    for (SDL_Vertex& corner : v) {
+        corner.position.x *= sx;
+        corner.position.y *= sy;
+    }
+    bool drawn = SDL_UpdateTexture(probe, nullptr, in.data(), kW * 4) == 0 &&
+                 SDL_SetRenderTarget(_renderer, probe) == 0;
+    if (drawn) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(_renderer, toSdl(dim.blend));
+        drawn =
+            SDL_RenderGeometry(_renderer, nullptr, v.data(), int(v.size()),
+                               _frame.indices.data() + dim.firstIndex, int(dim.indexCount)) == 0 &&
+            SDL_RenderReadPixels(_renderer, nullptr, format, out.data(), kW * 4) == 0;
+    }
+    SDL_SetRenderTarget(_renderer, before);
+    SDL_DestroyTexture(probe);
+    if (!drawn) {
+        return false;
+    }
+    // Each byte must come out as (byte * mul) / 255 + add, the form blendDim computes.
+    for (int k = 0; k < 4; ++k) {
+        const int add = out[size_t(k)];
+        const int mul = int(out[size_t(255) * 4 + size_t(k)]) - add;
+        if (mul < 0) {
+            return false;
+        }
+        _dimMul[k] = uint16_t(mul);
+        _dimAdd[k] = uint16_t(add);
+    }
+    for (size_t b = 0; b < in.size(); ++b) {
+        if (out[b] != (in[b] * _dimMul[b % 4]) / 255 + _dimAdd[b % 4]) {
+            return false;
+        }
+    }
+    _dimExact = true;
+    return true;
+}
+
+void SdlRenderer::blendDim(uint8_t* bytes, size_t count) const {
+    uint16_t mul[16], add[16];
+    for (int t = 0; t < 16; ++t) {
+        mul[t] = _dimMul[t % 4];
+        add[t] = _dimAdd[t % 4];
+    }
+    size_t j = 0;
+    for (; j + 16 <= count; j += 16) {
+        uint8_t* p = bytes + j;
+        for (int t = 0; t < 16; ++t) {
+            p[t] = uint8_t(uint16_t(p[t] * mul[t]) / 255 + add[t]);
+        }
+    }
+    for (; j < count; ++j) {
+        bytes[j] = uint8_t(uint16_t(bytes[j] * _dimMul[j % 4]) / 255 + _dimAdd[j % 4]);
+    }
+}
+
 void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
     const size_t n = _keepLayer ? dimmedPrefix(_frame) : 0;
     if (n < 2) {
@@ -1394,11 +1485,17 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
         dropDimmedLayer();
         return;
     }
-    const SDL_Rect all{0, 0, _frame.width, _frame.height};
-    if (!windowShowsShown ||
-        !((_shown.batches.size() == n - 1 && samePrefix(_shown, _frame, n - 1)) ||
-          dirtyBetween(_shown, _shown.batches.size(), _frame, n - 1, regions))) {
-        regions.assign(1, all);
+    // The batches drawn again in the regions: all up to the dim where the window differs
+    // from it in a few places (a dialog over it), else those under the dim, which is then
+    // blended over all of the window.
+    size_t drawn = n;
+    if (!windowShowsShown || !dirtyBetween(_shown, _shown.batches.size(), _frame, n, regions)) {
+        drawn = n - 1;
+        if (!windowShowsShown ||
+            !((_shown.batches.size() == n - 1 && samePrefix(_shown, _frame, n - 1)) ||
+              dirtyBetween(_shown, _shown.batches.size(), _frame, n - 1, regions))) {
+            regions.assign(1, SDL_Rect{0, 0, _frame.width, _frame.height});
+        }
     }
     if (!sameSize) {
         dropDimmedLayer();
@@ -1415,21 +1512,40 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
     }
     for (const SDL_Rect& r : regions) {
         fillClear(r);
-        drawInRegion(r, 0, n - 1);
+        drawInRegion(r, 0, drawn);
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
-    drawBatch(_frame.batches[n - 1]);
     Uint32 format = 0;
     SDL_QueryTexture(_layer.texture, &format, nullptr, nullptr, nullptr);
+    // The dim over all of the frame is blended here, on the pixels read back, where SDL's
+    // blend is known to give the same bytes: several times cheaper than SDL's own loop.
+    const Batch& dim = _frame.batches[n - 1];
+    const bool dimHere = drawn < n && SDL_BYTESPERPIXEL(format) == 4 && learnDim(dim, format);
+    if (drawn < n && !dimHere) {
+        drawBatch(dim);
+    }
     const int pitch = _frame.width * SDL_BYTESPERPIXEL(format);
     // Kept from one layer to the next: fresh pages would cost more than the copy.
     _layerPixels.resize(size_t(pitch) * size_t(_frame.height));
-    if (SDL_RenderReadPixels(_renderer, nullptr, format, _layerPixels.data(), pitch) != 0 ||
-        SDL_UpdateTexture(_layer.texture, nullptr, _layerPixels.data(), pitch) != 0) {
+    if (SDL_RenderReadPixels(_renderer, nullptr, format, _layerPixels.data(), pitch) != 0) {
         dropDimmedLayer();
     } else {
-        keep();
-        _layerMadeFrame = _frameNumber;
+        if (dimHere) {
+            blendDim(_layerPixels.data(), _layerPixels.size());
+        }
+        if (SDL_UpdateTexture(_layer.texture, nullptr, _layerPixels.data(), pitch) != 0) {
+            dropDimmedLayer();
+        } else {
+            keep();
+            _layerMadeFrame = _frameNumber;
+        }
+    }
+    if (dimHere) {
+        if (_layer.texture == nullptr) {
+            drawBatch(dim);  // as a last resort, SDL's own blend on the window
+        } else {
+            copyDimmedLayer(nullptr);
+        }
     }
     // The window holds the frame up to the dim: the rest is drawn over it.
     _layerBatches = 0;

@@ -194,6 +194,12 @@ private:
     // `windowShowsShown`: the window holds what _shown draws.
     void prepareDimmedLayer(bool windowShowsShown);
     void dropDimmedLayer();
+    // Learns, once for each dim colour and pixel layout, whether SDL blends the dim of `dim`
+    // over a pixel's bytes as (byte * mul) / 255 + add for each byte alone, by having it draw
+    // over every byte value; true when it does, with _dimMul and _dimAdd set.
+    bool learnDim(const Batch& dim, Uint32 format);
+    // Blends the learnt dim over pixels of 4 bytes, as SDL would.
+    void blendDim(uint8_t* bytes, size_t count) const;
     // Copies the kept layer into `region` of the target (nullptr: all of it).
     void copyDimmedLayer(const SDL_Rect* region);
 
@@ -222,7 +228,13 @@ private:
     bool _keepLayer = true;
     size_t _layerBatches = 0;  // the frame's leading batches the layer stands for, or 0
     uint64_t _layeredFrames = 0;
-    uint64_t _layerMadeFrame = 0;       // the frame that last made the layer anew
+    uint64_t _layerMadeFrame = 0;
+    bool _dimKnown = false;
+    bool _dimExact = false;
+    Uint32 _dimFormat = 0;
+    SDL_Color _dimColour{};
+    uint16_t _dimMul[4] = {};
+    uint16_t _dimAdd[4] = {};           // the frame that last made the layer anew
     std::vector<uint8_t> _layerPixels;  // the window read back, when a layer is made
     struct TurnedPicture {
         RefPtr<Texture> texture;  // null until the picture was seen twice
