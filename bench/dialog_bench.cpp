@@ -13,7 +13,6 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
-#include <cstdio>
 
 #include <algorithm>
 #include <string>
@@ -95,7 +94,6 @@ struct Stage {
     SettingBtn* button = nullptr;
     SdlRenderView* sdlView = nullptr;
     bool sdl = false;
-    double lastLoop = 0, lastPresent = 0;
 
     static Stage& get() {
         static Stage s;
@@ -143,13 +141,10 @@ struct Stage {
         const double t0 = nowMs();
         const double c0 = cpuMs();
         input();
-        const double c1 = cpuMs();
         Director::getInstance()->mainLoop(kFrame);
-        const double c2 = cpuMs();
         if (sdlView != nullptr) {
             sdlView->present();
         }
-        lastLoop = c2 - c1; lastPresent = cpuMs() - c2;
         return {nowMs() - t0, cpuMs() - c0};
     }
     std::pair<double, double> frame() {
@@ -275,10 +270,7 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
         const bool first = cold.ms.empty();
         Samples& frames = first ? cold : warm;
         idle.add(s.frame());
-        double tA = 0, tB = 0;
-        const auto opened = s.frame([&] { double c0 = cpuMs(); game->openMoreCard(); tA = cpuMs() - c0; });
-        (void)tB;
-        if (getenv("MF_DBG")) fprintf(stderr, "DBG open build %.3f loop %.3f present %.3f total %.3f\n", tA, s.lastLoop, s.lastPresent, opened.second);
+        const auto opened = s.frame([&] { game->openMoreCard(); });
         frames.add(opened);
         if (!first) {
             open.add(opened);
