@@ -228,13 +228,14 @@ private:
     bool _keepLayer = true;
     size_t _layerBatches = 0;  // the frame's leading batches the layer stands for, or 0
     uint64_t _layeredFrames = 0;
-    uint64_t _layerMadeFrame = 0;
+    uint64_t _layerMadeFrame = 0;  // the frame that last made the layer anew
+    // What learnDim found for the last dim colour and pixel layout it was asked about.
     bool _dimKnown = false;
     bool _dimExact = false;
     Uint32 _dimFormat = 0;
     SDL_Color _dimColour{};
     uint16_t _dimMul[4] = {};
-    uint16_t _dimAdd[4] = {};           // the frame that last made the layer anew
+    uint16_t _dimAdd[4] = {};
     std::vector<uint8_t> _layerPixels;  // the window read back, when a layer is made
     struct TurnedPicture {
         RefPtr<Texture> texture;  // null until the picture was seen twice
