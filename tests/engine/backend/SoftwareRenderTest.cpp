@@ -134,8 +134,9 @@ protected:
         float underX = 4;                  // a half-transparent sprite under the dim
         Color4B tint{255, 255, 255, 255};  // the background's tint: all of the screen below
         uint8_t dim = 0;                   // the dim's opacity, 0 for none
-        float dialogY = 20;                // the dialog over the dim
-        bool clipped = false;              // a clipped sprite under the dim
+        Color3B dimColour{0, 0, 0};
+        float dialogY = 20;    // the dialog over the dim
+        bool clipped = false;  // a clipped sprite under the dim
     };
     static void drawDimmed(SdlRenderer* r, const std::vector<RefPtr<Texture>>& tex,
                            const Scene& s) {
@@ -151,7 +152,8 @@ protected:
                                 Color4B{255, 200, 200, 255});
         }
         if (s.dim > 0) {
-            r->drawRect(id, Rect(0, 0, kW, kH), Color4B{0, 0, 0, s.dim});
+            const Color3B& c = s.dimColour;
+            r->drawRect(id, Rect(0, 0, kW, kH), Color4B{c.r, c.g, c.b, s.dim});
             r->drawTexturedRect(id, tex[1].get(), Rect(40, s.dialogY, 16, 16), Rect(0, 0, 16, 16),
                                 Color4B{255, 255, 255, 255});
             r->drawRect(id, Rect(30, s.dialogY - 6, 30, 4), Color4B{0, 200, 0, 200});
@@ -459,7 +461,14 @@ TEST_F(SoftwareRenderTest, FramesOverAKeptDimmedLayerEqualFullRedraws) {
     }
     s.dim = 0;
     frames.push_back({"closed", s});
+    s.dim = 200;
+    s.dimColour = Color3B{90, 30, 160};
+    frames.push_back({"a coloured dim", s});
+    frames.push_back({"a coloured dim, still", s});
+    s.dim = 0;
+    frames.push_back({"closed again", s});
     s.dim = 150;
+    s.dimColour = Color3B{0, 0, 0};
     for (int i = 0; i < 4; ++i) {
         s.underX = 20.0f + 3.0f * float(i);
         frames.push_back({"opened over a moving screen " + std::to_string(i), s});
