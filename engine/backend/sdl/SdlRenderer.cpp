@@ -1027,6 +1027,7 @@ void SdlRenderer::endFrame() {
             // A frame that costs nothing takes the page faults of the buffer a dimmed layer
             // is read into, which would cost a dialog's first opening frame a few ms.
             _layerPixels.resize(size_t(_frame.width) * size_t(_frame.height) * 4);
+            _dimmedPixels.resize(_layerPixels.size());
         }
         return;
     }
@@ -1414,7 +1415,7 @@ bool SdlRenderer::learnDim(const Batch& dim, Uint32 format) {
     return true;
 }
 
-void SdlRenderer::blendDim(uint8_t* bytes, size_t count) const {
+void SdlRenderer::blendDim(const uint8_t* in, uint8_t* out, size_t count) const {
     uint16_t mul[16], add[16];
     for (int t = 0; t < 16; ++t) {
         mul[t] = _dimMul[t % 4];
@@ -1422,13 +1423,14 @@ void SdlRenderer::blendDim(uint8_t* bytes, size_t count) const {
     }
     size_t j = 0;
     for (; j + 16 <= count; j += 16) {
-        uint8_t* p = bytes + j;
+        const uint8_t* p = in + j;
+        uint8_t* q = out + j;
         for (int t = 0; t < 16; ++t) {
-            p[t] = uint8_t(uint16_t(p[t] * mul[t]) / 255 + add[t]);
+            q[t] = uint8_t(uint16_t(p[t] * mul[t]) / 255 + add[t]);
         }
     }
     for (; j < count; ++j) {
-        bytes[j] = uint8_t(uint16_t(bytes[j] * _dimMul[j % 4]) / 255 + _dimAdd[j % 4]);
+        out[j] = uint8_t(uint16_t(in[j] * _dimMul[j % 4]) / 255 + _dimAdd[j % 4]);
     }
 }
 
@@ -1472,6 +1474,28 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
         SDL_RenderSetClipRect(_renderer, nullptr);
         SDL_SetRenderTarget(_renderer, before);
         keep();
+        _plainValid = false;
+        return;
+    }
+    // Only the dim changed (another dialog's took its place) over the screen below read back
+    // before: the layer is that screen with the new dim blended over it.
+    const Batch& dim = _frame.batches[n - 1];
+    Uint32 format = 0;
+    if (_layer.texture != nullptr) {
+        SDL_QueryTexture(_layer.texture, &format, nullptr, nullptr, nullptr);
+    }
+    if (sameSize && _plainValid && _plainKey.batches.size() == n - 1 &&
+        samePrefix(_plainKey, _frame, n - 1) && SDL_BYTESPERPIXEL(format) == 4 &&
+        _layerPixels.size() == size_t(_frame.width) * size_t(_frame.height) * 4 &&
+        learnDim(dim, format)) {
+        _dimmedPixels.resize(_layerPixels.size());
+        blendDim(_layerPixels.data(), _dimmedPixels.data(), _layerPixels.size());
+        if (SDL_UpdateTexture(_layer.texture, nullptr, _dimmedPixels.data(), _frame.width * 4) !=
+            0) {
+            dropDimmedLayer();
+            return;
+        }
+        keep();
         return;
     }
     // Made anew, on the window: the frame up to its dim is drawn there (where it differs
@@ -1500,11 +1524,11 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
     if (!sameSize) {
         dropDimmedLayer();
         SDL_Window* window = SDL_RenderGetWindow(_renderer);
-        Uint32 format = window != nullptr ? SDL_GetWindowPixelFormat(window) : 0;
-        if (format == SDL_PIXELFORMAT_UNKNOWN) {
-            format = SDL_PIXELFORMAT_ARGB8888;
+        Uint32 layout = window != nullptr ? SDL_GetWindowPixelFormat(window) : 0;
+        if (layout == SDL_PIXELFORMAT_UNKNOWN) {
+            layout = SDL_PIXELFORMAT_ARGB8888;
         }
-        _layer.texture = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET,
+        _layer.texture = SDL_CreateTexture(_renderer, layout, SDL_TEXTUREACCESS_TARGET,
                                            _frame.width, _frame.height);
         if (_layer.texture == nullptr) {
             return;
@@ -1515,11 +1539,9 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
         drawInRegion(r, 0, drawn);
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
-    Uint32 format = 0;
     SDL_QueryTexture(_layer.texture, &format, nullptr, nullptr, nullptr);
     // The dim over all of the frame is blended here, on the pixels read back, where SDL's
     // blend is known to give the same bytes: several times cheaper than SDL's own loop.
-    const Batch& dim = _frame.batches[n - 1];
     const bool dimHere = drawn < n && SDL_BYTESPERPIXEL(format) == 4 && learnDim(dim, format);
     if (drawn < n && !dimHere) {
         drawBatch(dim);
@@ -1530,10 +1552,25 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
     if (SDL_RenderReadPixels(_renderer, nullptr, format, _layerPixels.data(), pitch) != 0) {
         dropDimmedLayer();
     } else {
+        // The screen below without the dim is kept too, for a dim that takes this one's place.
+        _plainValid = dimHere;
         if (dimHere) {
-            blendDim(_layerPixels.data(), _layerPixels.size());
+            _dimmedPixels.resize(_layerPixels.size());
+            blendDim(_layerPixels.data(), _dimmedPixels.data(), _layerPixels.size());
+            const Batch& last = _frame.batches[n - 2];
+            _plainKey.clear = _frame.clear;
+            _plainKey.width = _frame.width;
+            _plainKey.height = _frame.height;
+            _plainKey.batches.assign(_frame.batches.begin(), _frame.batches.begin() + long(n - 1));
+            _plainKey.vertices.assign(
+                _frame.vertices.begin(),
+                _frame.vertices.begin() + long(last.firstVertex + last.vertexCount));
+            _plainKey.indices.assign(
+                _frame.indices.begin(),
+                _frame.indices.begin() + long(last.firstIndex + last.indexCount));
         }
-        if (SDL_UpdateTexture(_layer.texture, nullptr, _layerPixels.data(), pitch) != 0) {
+        const uint8_t* upload = dimHere ? _dimmedPixels.data() : _layerPixels.data();
+        if (SDL_UpdateTexture(_layer.texture, nullptr, upload, pitch) != 0) {
             dropDimmedLayer();
         } else {
             keep();

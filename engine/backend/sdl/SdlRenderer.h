@@ -198,8 +198,8 @@ private:
     // over a pixel's bytes as (byte * mul) / 255 + add for each byte alone, by having it draw
     // over every byte value; true when it does, with _dimMul and _dimAdd set.
     bool learnDim(const Batch& dim, Uint32 format);
-    // Blends the learnt dim over pixels of 4 bytes, as SDL would.
-    void blendDim(uint8_t* bytes, size_t count) const;
+    // Blends the learnt dim over pixels of 4 bytes, as SDL would, from `in` into `out`.
+    void blendDim(const uint8_t* in, uint8_t* out, size_t count) const;
     // Copies the kept layer into `region` of the target (nullptr: all of it).
     void copyDimmedLayer(const SDL_Rect* region);
 
@@ -236,7 +236,12 @@ private:
     SDL_Color _dimColour{};
     uint16_t _dimMul[4] = {};
     uint16_t _dimAdd[4] = {};
-    std::vector<uint8_t> _layerPixels;  // the window read back, when a layer is made
+    std::vector<uint8_t> _layerPixels;   // the window read back, when a layer is made
+    std::vector<uint8_t> _dimmedPixels;  // the same with the dim blended over them
+    // While _plainValid, _layerPixels hold what the batches of _plainKey draw: the screen
+    // under the layer's dim, without it.
+    FrameRecord _plainKey;
+    bool _plainValid = false;
     struct TurnedPicture {
         RefPtr<Texture> texture;  // null until the picture was seen twice
         uint64_t lastFrame = 0;
