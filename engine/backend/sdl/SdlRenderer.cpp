@@ -208,7 +208,7 @@ SdlRenderer::~SdlRenderer() {
     if (_gl && _gl->fence != nullptr) {
         _gl->deleteSync(_gl->fence);
     }
-    dropDimmedLayer();
+    releaseDimmedLayer();
     *_alive = false;
 }
 
@@ -323,6 +323,9 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     _submittedBatches = 0;
     _dirty.clear();
     _layerBatches = 0;
+    if (_layer.texture != nullptr && _frameNumber > _lastDimFrame + kLayerFramesKept) {
+        releaseDimmedLayer();  // no dialog for a while
+    }
     _presentPending = false;
     SDL_GetRendererOutputSize(_renderer, &_frameW, &_frameH);
     _frame.width = _frameW;
@@ -1024,10 +1027,17 @@ void SdlRenderer::endFrame() {
     if (!forced && !_clearSubmitted && _frame == _shown) {
         ++_skippedFrames;  // the window shows this frame already
         if (_software && _keepLayer) {
-            // A frame that costs nothing takes the page faults of the buffer a dimmed layer
-            // is read into, which would cost a dialog's first opening frame a few ms.
-            _layerPixels.resize(size_t(_frame.width) * size_t(_frame.height) * 4);
-            _dimmedPixels.resize(_layerPixels.size());
+            // Frames that cost nothing take the page faults of the buffers a dimmed layer is
+            // read into, a part at a time, which would cost a dialog's first opening frame a
+            // few ms.
+            const size_t want = size_t(_frame.width) * size_t(_frame.height) * 4;
+            for (std::vector<uint8_t>* buffer : {&_layerPixels, &_dimmedPixels}) {
+                if (buffer->size() < want) {
+                    buffer->reserve(want);
+                    buffer->resize(std::min(want, buffer->size() + kTouchedAtOnce));
+                    break;
+                }
+            }
         }
         return;
     }
@@ -1329,16 +1339,22 @@ bool samePrefix(const Record& a, const Record& b, size_t n) {
 void SdlRenderer::setKeepDimmedLayer(bool on) {
     _keepLayer = on;
     if (!on) {
-        dropDimmedLayer();
+        releaseDimmedLayer();
     }
 }
 
 void SdlRenderer::dropDimmedLayer() {
+    _layer.key.batches.clear();
+    _layer.key.vertices.clear();
+    _layer.key.indices.clear();
+}
+
+void SdlRenderer::releaseDimmedLayer() {
+    dropDimmedLayer();
     if (_layer.texture != nullptr) {
         SDL_DestroyTexture(_layer.texture);
         _layer.texture = nullptr;
     }
-    _layer.key = FrameRecord{};
 }
 
 void SdlRenderer::copyDimmedLayer(const SDL_Rect* region) {
@@ -1440,9 +1456,10 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
         dropDimmedLayer();
         return;
     }
+    _lastDimFrame = _frameNumber;
     FrameRecord& key = _layer.key;
-    const bool sameSize =
-        _layer.texture != nullptr && key.width == _frame.width && key.height == _frame.height;
+    const bool sameSize = _layer.texture != nullptr && !key.batches.empty() &&
+                          key.width == _frame.width && key.height == _frame.height;
     if (sameSize && key.batches.size() == n && samePrefix(key, _frame, n)) {
         _layerBatches = n;
         return;
@@ -1521,8 +1538,12 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
             regions.assign(1, SDL_Rect{0, 0, _frame.width, _frame.height});
         }
     }
-    if (!sameSize) {
-        dropDimmedLayer();
+    int textureW = 0, textureH = 0;
+    if (_layer.texture != nullptr) {
+        SDL_QueryTexture(_layer.texture, nullptr, nullptr, &textureW, &textureH);
+    }
+    if (textureW != _frame.width || textureH != _frame.height) {
+        releaseDimmedLayer();
         SDL_Window* window = SDL_RenderGetWindow(_renderer);
         Uint32 layout = window != nullptr ? SDL_GetWindowPixelFormat(window) : 0;
         if (layout == SDL_PIXELFORMAT_UNKNOWN) {

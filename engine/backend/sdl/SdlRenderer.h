@@ -193,7 +193,10 @@ private:
     // _layerBatches, or leaves it 0 when the layer is not worth keeping this frame.
     // `windowShowsShown`: the window holds what _shown draws.
     void prepareDimmedLayer(bool windowShowsShown);
+    // Forgets what the layer holds; its texture stays for the next dialog.
     void dropDimmedLayer();
+    // Frees the layer's texture too.
+    void releaseDimmedLayer();
     // Learns, once for each dim colour and pixel layout, whether SDL blends the dim of `dim`
     // over a pixel's bytes as (byte * mul) / 255 + add for each byte alone, by having it draw
     // over every byte value; true when it does, with _dimMul and _dimAdd set.
@@ -229,6 +232,10 @@ private:
     size_t _layerBatches = 0;  // the frame's leading batches the layer stands for, or 0
     uint64_t _layeredFrames = 0;
     uint64_t _layerMadeFrame = 0;  // the frame that last made the layer anew
+    uint64_t _lastDimFrame = 0;    // the last frame drawn with a dim
+    // The layer's texture is freed after this many frames without a dim (10 s at 60 a second).
+    static constexpr uint64_t kLayerFramesKept = 600;
+    static constexpr size_t kTouchedAtOnce = size_t(1) << 20;
     // What learnDim found for the last dim colour and pixel layout it was asked about.
     bool _dimKnown = false;
     bool _dimExact = false;
