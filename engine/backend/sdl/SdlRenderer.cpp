@@ -1027,16 +1027,13 @@ void SdlRenderer::endFrame() {
     if (!forced && !_clearSubmitted && _frame == _shown) {
         ++_skippedFrames;  // the window shows this frame already
         if (_software && _keepLayer) {
-            // Frames that cost nothing take the page faults of the buffers a dimmed layer is
+            // Frames that cost nothing take the page faults of the buffer a dimmed layer is
             // read into, a part at a time, which would cost a dialog's first opening frame a
             // few ms.
             const size_t want = size_t(_frame.width) * size_t(_frame.height) * 4;
-            for (std::vector<uint8_t>* buffer : {&_layerPixels, &_dimmedPixels}) {
-                if (buffer->size() < want) {
-                    buffer->reserve(want);
-                    buffer->resize(std::min(want, buffer->size() + kTouchedAtOnce));
-                    break;
-                }
+            if (_layerPixels.size() < want) {
+                _layerPixels.reserve(want);
+                _layerPixels.resize(std::min(want, _layerPixels.size() + kTouchedAtOnce));
             }
         }
         return;
@@ -1450,6 +1447,23 @@ void SdlRenderer::blendDim(const uint8_t* in, uint8_t* out, size_t count) const 
     }
 }
 
+bool SdlRenderer::uploadDimmed() {
+    // A few rows at a time, through a small buffer, rather than a second copy of the frame.
+    constexpr int kRows = 32;
+    const size_t rowBytes = size_t(_frame.width) * 4;
+    _dimmedRows.resize(rowBytes * kRows);
+    for (int y = 0; y < _frame.height; y += kRows) {
+        const int rows = std::min(kRows, _frame.height - y);
+        blendDim(_layerPixels.data() + size_t(y) * rowBytes, _dimmedRows.data(),
+                 size_t(rows) * rowBytes);
+        const SDL_Rect part{0, y, _frame.width, rows};
+        if (SDL_UpdateTexture(_layer.texture, &part, _dimmedRows.data(), int(rowBytes)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
     const size_t n = _keepLayer ? dimmedPrefix(_frame) : 0;
     if (n < 2) {
@@ -1505,10 +1519,7 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
         samePrefix(_plainKey, _frame, n - 1) && SDL_BYTESPERPIXEL(format) == 4 &&
         _layerPixels.size() == size_t(_frame.width) * size_t(_frame.height) * 4 &&
         learnDim(dim, format)) {
-        _dimmedPixels.resize(_layerPixels.size());
-        blendDim(_layerPixels.data(), _dimmedPixels.data(), _layerPixels.size());
-        if (SDL_UpdateTexture(_layer.texture, nullptr, _dimmedPixels.data(), _frame.width * 4) !=
-            0) {
+        if (!uploadDimmed()) {
             dropDimmedLayer();
             return;
         }
@@ -1570,14 +1581,13 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
     const int pitch = _frame.width * SDL_BYTESPERPIXEL(format);
     // Kept from one layer to the next: fresh pages would cost more than the copy.
     _layerPixels.resize(size_t(pitch) * size_t(_frame.height));
+    bool made = false;
     if (SDL_RenderReadPixels(_renderer, nullptr, format, _layerPixels.data(), pitch) != 0) {
         dropDimmedLayer();
     } else {
         // The screen below without the dim is kept too, for a dim that takes this one's place.
         _plainValid = dimHere;
         if (dimHere) {
-            _dimmedPixels.resize(_layerPixels.size());
-            blendDim(_layerPixels.data(), _dimmedPixels.data(), _layerPixels.size());
             const Batch& last = _frame.batches[n - 2];
             _plainKey.clear = _frame.clear;
             _plainKey.width = _frame.width;
@@ -1590,8 +1600,11 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
                 _frame.indices.begin(),
                 _frame.indices.begin() + long(last.firstIndex + last.indexCount));
         }
-        const uint8_t* upload = dimHere ? _dimmedPixels.data() : _layerPixels.data();
-        if (SDL_UpdateTexture(_layer.texture, nullptr, upload, pitch) != 0) {
+        made = dimHere
+                   ? uploadDimmed()
+                   : SDL_UpdateTexture(_layer.texture, nullptr, _layerPixels.data(), pitch) == 0;
+        if (!made) {
+            _plainValid = false;
             dropDimmedLayer();
         } else {
             keep();
@@ -1599,7 +1612,7 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
         }
     }
     if (dimHere) {
-        if (_layer.texture == nullptr) {
+        if (!made) {
             drawBatch(dim);  // as a last resort, SDL's own blend on the window
         } else {
             copyDimmedLayer(nullptr);

@@ -203,6 +203,8 @@ private:
     bool learnDim(const Batch& dim, Uint32 format);
     // Blends the learnt dim over pixels of 4 bytes, as SDL would, from `in` into `out`.
     void blendDim(const uint8_t* in, uint8_t* out, size_t count) const;
+    // Puts _layerPixels with the learnt dim over them into the layer's texture.
+    bool uploadDimmed();
     // Copies the kept layer into `region` of the target (nullptr: all of it).
     void copyDimmedLayer(const SDL_Rect* region);
 
@@ -243,8 +245,8 @@ private:
     SDL_Color _dimColour{};
     uint16_t _dimMul[4] = {};
     uint16_t _dimAdd[4] = {};
-    std::vector<uint8_t> _layerPixels;   // the window read back, when a layer is made
-    std::vector<uint8_t> _dimmedPixels;  // the same with the dim blended over them
+    std::vector<uint8_t> _layerPixels;  // the window read back, when a layer is made
+    std::vector<uint8_t> _dimmedRows;   // a few rows of them with the dim blended over them
     // While _plainValid, _layerPixels hold what the batches of _plainKey draw: the screen
     // under the layer's dim, without it.
     FrameRecord _plainKey;
