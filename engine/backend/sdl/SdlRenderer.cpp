@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlPng.h"
+#include "engine/backend/sdl/SoftBlit.h"
 
 #include <SDL2/SDL_image.h>
 
@@ -655,6 +656,26 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
     return true;
 }
 
+namespace {
+
+// A streaming copy of the render target's pixels, or null when SDL cannot make one.
+SDL_Texture* readableCopy(SDL_Renderer* renderer, int width, int height) {
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                             width * 4) != 0) {
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (t != nullptr && SDL_UpdateTexture(t, nullptr, pixels.data(), width * 4) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+}  // namespace
+
 SDL_Texture* SdlRenderer::drawnTexture(int width, int height, SDL_Texture*& before) {
     SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_TARGET, width, height);
@@ -855,7 +876,14 @@ SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, siz
                                         {SDL_FPoint{x0, y1}, white, SDL_FPoint{uv0.x, uv1.y}}};
             SDL_RenderGeometry(_renderer, source.handle(), quad, 4, six, 6);
         }
+        // Moved into a streaming texture, whose pixels addParticles can read in place.
+        SDL_Texture* readable = readableCopy(_renderer, kStripWidth, kStripLargest);
         SDL_SetRenderTarget(_renderer, before);
+        if (readable != nullptr) {
+            SDL_DestroyTexture(t);
+            t = readable;
+            entry.readable = true;
+        }
         entry.texture = adoptRef<Texture>(new SdlTexture(t, kStripWidth, kStripLargest, _alive));
         entry.texture->setPath(source.getPath() + " (sizes)");
     }
@@ -931,7 +959,107 @@ void SdlRenderer::submit() {
     _presentPending = true;
 }
 
+bool SdlRenderer::addParticles(const Batch& b, const int* indices, size_t indexCount) {
+    const Strip* strip = nullptr;
+    for (const auto& [key, entry] : _strips) {
+        const auto* t = static_cast<const SdlTexture*>(entry.texture.get());
+        if (entry.readable && t != nullptr && t->serial() == b.textureSerial &&
+            t->handle() == b.texture) {
+            strip = &entry;
+            break;
+        }
+    }
+    if (strip == nullptr || indexCount % 6 != 0) {
+        return false;
+    }
+    const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
+    // Each quad as sizeStrip wrote it: corners top left, top right, bottom right, then top left,
+    // bottom right, bottom left again, at whole pixels.
+    for (size_t q = 0; q < indexCount; q += 6) {
+        const int* six = indices + q;
+        for (size_t k = 0; k < 6; ++k) {
+            if (six[k] < 0 || size_t(six[k]) >= b.vertexCount) {
+                return false;
+            }
+        }
+        if (six[3] != six[0] || six[4] != six[2]) {
+            return false;
+        }
+    }
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(_renderer, &viewport);
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    if (window == nullptr || SDL_GetRenderTarget(_renderer) != nullptr || scaleX != 1 ||
+        scaleY != 1 || viewport.x != 0 || viewport.y != 0 || SDL_RenderFlush(_renderer) != 0) {
+        return false;
+    }
+    // SDL draws into the window's surface; what it was sent before is drawn by now.
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4 ||
+        surface->format->Rmask != 0x00ff0000u || surface->format->Gmask != 0x0000ff00u ||
+        surface->format->Bmask != 0x000000ffu) {
+        return false;
+    }
+    SDL_Rect area{0, 0, std::min(surface->w, viewport.w), std::min(surface->h, viewport.h)};
+    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(_renderer, &clip);
+        if (SDL_IntersectRect(&area, &clip, &area) != SDL_TRUE) {
+            return true;  // nothing of it can show
+        }
+    }
+    void* stripPixels = nullptr;
+    int stripPitch = 0;
+    if (SDL_LockTexture(b.texture, nullptr, &stripPixels, &stripPitch) != 0) {
+        return false;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        SDL_UnlockTexture(b.texture);
+        return false;
+    }
+    auto* dst = static_cast<uint32_t*>(surface->pixels);
+    const size_t dstPitch = size_t(surface->pitch) / 4;
+    const auto* src = static_cast<const uint32_t*>(stripPixels);
+    const size_t srcPitch = size_t(stripPitch) / 4;
+    for (size_t q = 0; q < indexCount; q += 6) {
+        const SDL_Vertex& tl = v[indices[q]];
+        const SDL_Vertex& br = v[indices[q + 2]];
+        SDL_Rect to{int(std::lround(tl.position.x)), int(std::lround(tl.position.y)),
+                    int(std::lround(br.position.x - tl.position.x)),
+                    int(std::lround(br.position.y - tl.position.y))};
+        const int fromX = int(std::lround(tl.tex_coord.x * float(kStripWidth)));
+        const int fromY = int(std::lround(tl.tex_coord.y * float(kStripLargest)));
+        const SDL_Rect whole = to;
+        if (SDL_IntersectRect(&whole, &area, &to) != SDL_TRUE) {
+            continue;
+        }
+        const int x = fromX + (to.x - whole.x), y = fromY + (to.y - whole.y);
+        if (x < 0 || y < 0 || x + to.w > kStripWidth || y + to.h > kStripLargest) {
+            continue;  // not a part of the strip: sizeStrip never writes such a quad
+        }
+        const SDL_Color& c = tl.color;
+        softblit::addTinted(dst + size_t(to.y) * dstPitch + size_t(to.x), dstPitch,
+                            src + size_t(y) * srcPitch + size_t(x), srcPitch, to.w, to.h,
+                            softblit::Tint{{c.b, c.g, c.r, c.a}});
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    SDL_UnlockTexture(b.texture);
+    return true;
+}
+
 void SdlRenderer::drawBatch(const Batch& b, const int* indices, size_t indexCount) {
+    if (indices == nullptr) {
+        indices = _frame.indices.data() + b.firstIndex;
+        indexCount = b.indexCount;
+    }
+    if (_software && b.blend == BlendMode::Additive && b.texture != nullptr &&
+        addParticles(b, indices, indexCount)) {
+        return;
+    }
     SDL_BlendMode mode = toSdl(b.blend);
     if (b.opaque && b.blend == BlendMode::Alpha) {
         // An opaque picture drawn fully opaque is copied, not blended: in software that is
@@ -949,10 +1077,6 @@ void SdlRenderer::drawBatch(const Batch& b, const int* indices, size_t indexCoun
         SDL_SetTextureBlendMode(b.texture, mode);
     } else {
         SDL_SetRenderDrawBlendMode(_renderer, mode);
-    }
-    if (indices == nullptr) {
-        indices = _frame.indices.data() + b.firstIndex;
-        indexCount = b.indexCount;
     }
     SDL_RenderGeometry(_renderer, b.texture, _frame.vertices.data() + b.firstVertex,
                        int(b.vertexCount), indices, int(indexCount));
@@ -1115,6 +1239,17 @@ bool SdlRenderer::findDirty() {
     auto markAll = [&mark](const FrameRecord& f, const Batch& batch) {
         const SDL_Vertex* v = f.vertices.data() + batch.firstVertex;
         const int* idx = f.indices.data() + batch.firstIndex;
+        if (batch.blend == BlendMode::Additive && batch.indexCount % 6 == 0) {
+            // Particles, quad by quad: a trail of smoke across the table marks the few regions
+            // along its path, not the rectangle that holds all of it.
+            for (size_t q = 0; q < batch.indexCount; q += 6) {
+                SDL_Rect r = triangleBounds(v, idx + q);
+                const SDL_Rect other = triangleBounds(v, idx + q + 3);
+                SDL_UnionRect(&r, &other, &r);
+                mark(r, batch);
+            }
+            return true;
+        }
         SDL_Rect bounds{0, 0, 0, 0};
         for (size_t t = 0; t + 2 < batch.indexCount; t += 3) {
             const SDL_Rect r = triangleBounds(v, idx + t);

@@ -156,6 +156,11 @@ private:
     // card's rounded ones) is drawn in parts: the opaque cross copied, several times cheaper
     // than blending, and the corners blended. False, with nothing drawn, for any other quad.
     bool drawInParts(SdlTexture& source, const uint16_t* six, const SDL_Vertex px[4]);
+    // In software, a batch of particles drawn from a strip of sizes is added onto the window's
+    // pixels by softblit::addTinted, several times faster than SDL's blitter, to within a level.
+    // False, with nothing drawn, where that cannot be done (no strip, another pixel layout, a
+    // target other than the window); SDL draws the batch then.
+    bool addParticles(const Batch& b, const int* indices, size_t indexCount);
     // Sets the batch's blend mode and sends SDL its triangles, or those of `indices` (which
     // count from the batch's first vertex, as its own do).
     void drawBatch(const Batch& b, const int* indices = nullptr, size_t indexCount = 0);
@@ -196,6 +201,7 @@ private:
     struct Strip {
         RefPtr<Texture> texture;
         uint64_t lastFrame = 0;
+        bool readable = false;  // a streaming texture whose pixels addParticles reads
     };
     static constexpr int kStripLargest = 64;
     static constexpr int kStripWidth = kStripLargest * (kStripLargest + 1) / 2;

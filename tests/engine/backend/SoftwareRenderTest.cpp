@@ -117,7 +117,31 @@ protected:
             const float x = float((k * 37 + n * (k + 1)) % 90), y = float((k * 23) % 60);
             r->drawRect(id, Rect(x, y, 2, 2), Color4B{255, 255, 0, 255});
         }
+        // A trail of smoke puffs moving down the left side, one more each frame for a while,
+        // over the frame's top edge at first: drawn additively from the strip of sizes.
+        std::vector<Vertex> puffs;
+        std::vector<uint16_t> puffIndices;
+        for (int k = 0; k < 2 + n % 4; ++k) {
+            addSquare(puffs, puffIndices, float(2 + 3 * k), float(-4 + 2 * n + 5 * k), float(5 + k),
+                      Color4B{255, uint8_t(180 + 20 * k), 120, uint8_t(200 - 30 * k)});
+        }
+        r->drawTriangles(tex[1].get(), puffs.data(), puffs.size(), puffIndices.data(),
+                         puffIndices.size(), BlendMode::Additive);
         r->endFrame();
+    }
+
+    // A square of particle at (x, y) from the top left, `size` pixels wide, as two triangles.
+    static void addSquare(std::vector<Vertex>& v, std::vector<uint16_t>& idx, float x, float y,
+                          float size, Color4B c) {
+        const uint16_t base = uint16_t(v.size());
+        // Design y runs upward: corners top left, top right, bottom left, bottom right.
+        v.push_back(Vertex{x, kH - y, c, 0, 0});
+        v.push_back(Vertex{x + size, kH - y, c, 1, 0});
+        v.push_back(Vertex{x, kH - y - size, c, 0, 1});
+        v.push_back(Vertex{x + size, kH - y - size, c, 1, 1});
+        for (int k : {0, 1, 2, 2, 1, 3}) {
+            idx.push_back(uint16_t(base + k));
+        }
     }
 
     std::vector<RefPtr<Texture>> makeTextures(SdlRenderer* r) {
@@ -360,22 +384,11 @@ TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
     auto draw = [&](SdlRenderer* r, Texture* t, bool withEmpty) {
         std::vector<Vertex> v;
         std::vector<uint16_t> idx;
-        auto add = [&](float x, float y, float size, Color4B c) {
-            const uint16_t base = uint16_t(v.size());
-            // Design y runs upward: corners top left, top right, bottom left, bottom right.
-            v.push_back(Vertex{x, kH - y, c, 0, 0});
-            v.push_back(Vertex{x + size, kH - y, c, 1, 0});
-            v.push_back(Vertex{x, kH - y - size, c, 0, 1});
-            v.push_back(Vertex{x + size, kH - y - size, c, 1, 1});
-            for (int k : {0, 1, 2, 2, 1, 3}) {
-                idx.push_back(uint16_t(base + k));
-            }
-        };
         for (const Square& s : squares) {
-            add(s.x, s.y, s.size, s.color);
+            addSquare(v, idx, s.x, s.y, s.size, s.color);
         }
         if (withEmpty) {
-            add(5, 5, 0, Color4B{255, 255, 255, 255});
+            addSquare(v, idx, 5, 5, 0, Color4B{255, 255, 255, 255});
         }
         r->beginFrame(Color4B{10, 20, 30, 255});
         r->drawTriangles(t, v.data(), v.size(), idx.data(), idx.size(), BlendMode::Additive);
