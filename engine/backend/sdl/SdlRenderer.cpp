@@ -658,9 +658,11 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
 
 namespace {
 
-// A streaming copy of the render target's pixels, or null when SDL cannot make one.
-SDL_Texture* readableCopy(SDL_Renderer* renderer, int width, int height) {
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+// A streaming copy of the render target's pixels (ARGB8888, also left in `pixels`), or null
+// when SDL cannot make one.
+SDL_Texture* readableCopy(SDL_Renderer* renderer, int width, int height,
+                          std::vector<uint32_t>& pixels) {
+    pixels.assign(size_t(width) * size_t(height), 0);
     if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                              width * 4) != 0) {
         return nullptr;
@@ -877,12 +879,28 @@ SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, siz
             SDL_RenderGeometry(_renderer, source.handle(), quad, 4, six, 6);
         }
         // Moved into a streaming texture, whose pixels addParticles can read in place.
-        SDL_Texture* readable = readableCopy(_renderer, kStripWidth, kStripLargest);
+        std::vector<uint32_t> pixels;
+        SDL_Texture* readable = readableCopy(_renderer, kStripWidth, kStripLargest, pixels);
         SDL_SetRenderTarget(_renderer, before);
         if (readable != nullptr) {
             SDL_DestroyTexture(t);
             t = readable;
             entry.readable = true;
+            entry.spans.assign(size_t(kStripWidth), {0, 0});
+            for (int size = 1; size <= kStripLargest; ++size) {
+                const int first = size * (size - 1) / 2;
+                for (int row = 0; row < size; ++row) {
+                    const uint32_t* p = pixels.data() + size_t(row) * kStripWidth + first;
+                    int begin = 0, end = size;
+                    while (begin < end && (p[begin] >> 24) == 0) {
+                        ++begin;
+                    }
+                    while (end > begin && (p[end - 1] >> 24) == 0) {
+                        --end;
+                    }
+                    entry.spans[size_t(first + row)] = {uint8_t(begin), uint8_t(end)};
+                }
+            }
         }
         entry.texture = adoptRef<Texture>(new SdlTexture(t, kStripWidth, kStripLargest, _alive));
         entry.texture->setPath(source.getPath() + " (sizes)");
@@ -1036,13 +1054,26 @@ bool SdlRenderer::addParticles(const Batch& b, const int* indices, size_t indexC
             continue;
         }
         const int x = fromX + (to.x - whole.x), y = fromY + (to.y - whole.y);
-        if (x < 0 || y < 0 || x + to.w > kStripWidth || y + to.h > kStripLargest) {
+        // The square's size, from where its part of the strip ends: size * (size + 1) / 2.
+        const int end = int(std::lround(br.tex_coord.x * float(kStripWidth)));
+        const int size = int(std::lround((std::sqrt(8.0 * end + 1) - 1) / 2));
+        const int first = size * (size - 1) / 2;
+        if (size < 1 || size > kStripLargest || size * (size + 1) / 2 != end || x < first ||
+            y < 0 || x + to.w > end || y + to.h > size) {
             continue;  // not a part of the strip: sizeStrip never writes such a quad
         }
         const SDL_Color& c = tl.color;
-        softblit::addTinted(dst + size_t(to.y) * dstPitch + size_t(to.x), dstPitch,
-                            src + size_t(y) * srcPitch + size_t(x), srcPitch, to.w, to.h,
-                            softblit::Tint{{c.b, c.g, c.r, c.a}});
+        const softblit::Tint tint{{c.b, c.g, c.r, c.a}};
+        for (int row = 0; row < to.h; ++row) {
+            const std::pair<uint8_t, uint8_t> span = strip->spans[size_t(first + y + row)];
+            const int from = std::max(x, first + span.first);
+            const int until = std::min(x + to.w, first + span.second);
+            if (from < until) {
+                softblit::addTinted(dst + size_t(to.y + row) * dstPitch + size_t(to.x + from - x),
+                                    dstPitch, src + size_t(y + row) * srcPitch + size_t(from),
+                                    srcPitch, until - from, 1, tint);
+            }
+        }
     }
     if (SDL_MUSTLOCK(surface)) {
         SDL_UnlockSurface(surface);

@@ -202,6 +202,10 @@ private:
         RefPtr<Texture> texture;
         uint64_t lastFrame = 0;
         bool readable = false;  // a streaming texture whose pixels addParticles reads
+        // For each size's each row, in the strip's order of columns, the columns of that size's
+        // square from the first to the last that are not fully see-through (begin, end): a
+        // puff of smoke is mostly nothing, which addParticles skips.
+        std::vector<std::pair<uint8_t, uint8_t>> spans;
     };
     static constexpr int kStripLargest = 64;
     static constexpr int kStripWidth = kStripLargest * (kStripLargest + 1) / 2;

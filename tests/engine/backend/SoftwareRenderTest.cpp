@@ -405,5 +405,51 @@ TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
     b->present();
 }
 
+TEST_F(SoftwareRenderTest, ParticlesMostlySeeThroughKeepTheirOutermostPixels) {
+    SdlRenderer* r = _a->sdlRenderer();
+    // Nothing but a pixel at each end of a row and of a column, and one inside: the see-through
+    // rest of each row is skipped, and must not take any of them with it.
+    constexpr int kSide = 16;
+    const int dots[][2] = {{0, 5}, {15, 7}, {7, 0}, {3, 15}, {8, 8}};
+    std::vector<uint8_t> px(size_t(kSide) * kSide * 4, 0);
+    for (const auto& d : dots) {
+        uint8_t* p = &px[(size_t(d[1]) * kSide + size_t(d[0])) * 4];
+        p[0] = 200;
+        p[1] = 100;
+        p[2] = 50;
+        p[3] = 255;
+    }
+    RefPtr<Texture> t = r->createTexture(kSide, kSide, px.data(), "dots");
+    // At its own size, once whole and once over the frame's top left corner.
+    const int at[][2] = {{40, 20}, {-3, -2}};
+    std::vector<Vertex> v;
+    std::vector<uint16_t> idx;
+    for (const auto& a : at) {
+        addSquare(v, idx, float(a[0]), float(a[1]), kSide, Color4B{255, 255, 255, 255});
+    }
+    r->beginFrame(Color4B{10, 20, 30, 255});
+    r->drawTriangles(t.get(), v.data(), v.size(), idx.data(), idx.size(), BlendMode::Additive);
+    r->endFrame();
+    const std::vector<uint8_t> frame = read(r);
+    ASSERT_EQ(frame.size(), size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            bool dot = false;
+            for (const auto& a : at) {
+                for (const auto& d : dots) {
+                    dot = dot || (x == a[0] + d[0] && y == a[1] + d[1]);
+                }
+            }
+            const uint8_t* p = &frame[(size_t(y) * kW + size_t(x)) * 4];
+            const uint8_t want[3] = {uint8_t(dot ? 210 : 10), uint8_t(dot ? 120 : 20),
+                                     uint8_t(dot ? 80 : 30)};
+            ASSERT_TRUE(p[0] == want[0] && p[1] == want[1] && p[2] == want[2])
+                << "at " << x << "," << y << ": " << int(p[0]) << "," << int(p[1]) << ","
+                << int(p[2]);
+        }
+    }
+    r->present();
+}
+
 }  // namespace
 }  // namespace mf
