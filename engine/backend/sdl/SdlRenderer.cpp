@@ -887,8 +887,10 @@ SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, siz
             t = readable;
             entry.readable = true;
             entry.spans.assign(size_t(kStripWidth), {0, 0});
+            entry.visible.assign(size_t(kStripLargest) + 1, SDL_Rect{0, 0, 0, 0});
             for (int size = 1; size <= kStripLargest; ++size) {
                 const int first = size * (size - 1) / 2;
+                int left = size, right = 0, top = size, bottom = 0;
                 for (int row = 0; row < size; ++row) {
                     const uint32_t* p = pixels.data() + size_t(row) * kStripWidth + first;
                     int begin = 0, end = size;
@@ -899,6 +901,15 @@ SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, siz
                         --end;
                     }
                     entry.spans[size_t(first + row)] = {uint8_t(begin), uint8_t(end)};
+                    if (begin < end) {
+                        left = std::min(left, begin);
+                        right = std::max(right, end);
+                        top = std::min(top, row);
+                        bottom = row + 1;
+                    }
+                }
+                if (left < right) {
+                    entry.visible[size_t(size)] = SDL_Rect{left, top, right - left, bottom - top};
                 }
             }
         }
@@ -977,16 +988,33 @@ void SdlRenderer::submit() {
     _presentPending = true;
 }
 
-bool SdlRenderer::addParticles(const Batch& b, const int* indices, size_t indexCount) {
-    const Strip* strip = nullptr;
+const SdlRenderer::Strip* SdlRenderer::readableStrip(SDL_Texture* texture, uint64_t serial) const {
     for (const auto& [key, entry] : _strips) {
         const auto* t = static_cast<const SdlTexture*>(entry.texture.get());
-        if (entry.readable && t != nullptr && t->serial() == b.textureSerial &&
-            t->handle() == b.texture) {
-            strip = &entry;
-            break;
+        if (entry.readable && t != nullptr && t->serial() == serial && t->handle() == texture) {
+            return &entry;
         }
     }
+    return nullptr;
+}
+
+bool SdlRenderer::stripQuad(const SDL_Vertex& tl, const SDL_Vertex& br, StripQuad& quad) {
+    quad.at = SDL_Rect{int(std::lround(tl.position.x)), int(std::lround(tl.position.y)),
+                       int(std::lround(br.position.x - tl.position.x)),
+                       int(std::lround(br.position.y - tl.position.y))};
+    quad.x = int(std::lround(tl.tex_coord.x * float(kStripWidth)));
+    quad.y = int(std::lround(tl.tex_coord.y * float(kStripLargest)));
+    // The square's size, from where its part of the strip ends: size * (size + 1) / 2.
+    const int end = int(std::lround(br.tex_coord.x * float(kStripWidth)));
+    quad.size = int(std::lround((std::sqrt(8.0 * end + 1) - 1) / 2));
+    const int first = quad.size * (quad.size - 1) / 2;
+    return quad.size >= 1 && quad.size <= kStripLargest && quad.size * (quad.size + 1) / 2 == end &&
+           quad.at.w > 0 && quad.at.h > 0 && quad.x >= first && quad.y >= 0 &&
+           quad.x + quad.at.w <= end && quad.y + quad.at.h <= quad.size;
+}
+
+bool SdlRenderer::addParticles(const Batch& b, const int* indices, size_t indexCount) {
+    const Strip* strip = readableStrip(b.texture, b.textureSerial);
     if (strip == nullptr || indexCount % 6 != 0) {
         return false;
     }
@@ -1043,25 +1071,14 @@ bool SdlRenderer::addParticles(const Batch& b, const int* indices, size_t indexC
     const size_t srcPitch = size_t(stripPitch) / 4;
     for (size_t q = 0; q < indexCount; q += 6) {
         const SDL_Vertex& tl = v[indices[q]];
-        const SDL_Vertex& br = v[indices[q + 2]];
-        SDL_Rect to{int(std::lround(tl.position.x)), int(std::lround(tl.position.y)),
-                    int(std::lround(br.position.x - tl.position.x)),
-                    int(std::lround(br.position.y - tl.position.y))};
-        const int fromX = int(std::lround(tl.tex_coord.x * float(kStripWidth)));
-        const int fromY = int(std::lround(tl.tex_coord.y * float(kStripLargest)));
-        const SDL_Rect whole = to;
-        if (SDL_IntersectRect(&whole, &area, &to) != SDL_TRUE) {
-            continue;
+        StripQuad quad;
+        SDL_Rect to;
+        if (!stripQuad(tl, v[indices[q + 2]], quad) ||
+            SDL_IntersectRect(&quad.at, &area, &to) != SDL_TRUE) {
+            continue;  // nothing of it shows, or it is no part of the strip
         }
-        const int x = fromX + (to.x - whole.x), y = fromY + (to.y - whole.y);
-        // The square's size, from where its part of the strip ends: size * (size + 1) / 2.
-        const int end = int(std::lround(br.tex_coord.x * float(kStripWidth)));
-        const int size = int(std::lround((std::sqrt(8.0 * end + 1) - 1) / 2));
-        const int first = size * (size - 1) / 2;
-        if (size < 1 || size > kStripLargest || size * (size + 1) / 2 != end || x < first ||
-            y < 0 || x + to.w > end || y + to.h > size) {
-            continue;  // not a part of the strip: sizeStrip never writes such a quad
-        }
+        const int x = quad.x + (to.x - quad.at.x), y = quad.y + (to.y - quad.at.y);
+        const int first = quad.size * (quad.size - 1) / 2;
         const SDL_Color& c = tl.color;
         const softblit::Tint tint{{c.b, c.g, c.r, c.a}};
         for (int row = 0; row < to.h; ++row) {
@@ -1267,16 +1284,32 @@ bool SdlRenderer::findDirty() {
         return true;
     };
     // Everything a batch drew, as one rectangle.
-    auto markAll = [&mark](const FrameRecord& f, const Batch& batch) {
+    auto markAll = [this, &mark](const FrameRecord& f, const Batch& batch) {
         const SDL_Vertex* v = f.vertices.data() + batch.firstVertex;
         const int* idx = f.indices.data() + batch.firstIndex;
         if (batch.blend == BlendMode::Additive && batch.indexCount % 6 == 0) {
             // Particles, quad by quad: a trail of smoke across the table marks the few regions
-            // along its path, not the rectangle that holds all of it.
+            // along its path, not the rectangle that holds all of it; and from a strip of
+            // sizes, only the part of each square that is not see-through (with a pixel to
+            // spare), which of a puff of smoke is half of it.
+            const Strip* strip = readableStrip(batch.texture, batch.textureSerial);
             for (size_t q = 0; q < batch.indexCount; q += 6) {
                 SDL_Rect r = triangleBounds(v, idx + q);
                 const SDL_Rect other = triangleBounds(v, idx + q + 3);
                 SDL_UnionRect(&r, &other, &r);
+                StripQuad quad;
+                if (strip != nullptr && idx[q + 3] == idx[q] && idx[q + 4] == idx[q + 2] &&
+                    stripQuad(v[idx[q]], v[idx[q + 2]], quad)) {
+                    const SDL_Rect& seen = strip->visible[size_t(quad.size)];
+                    const int first = quad.size * (quad.size - 1) / 2;
+                    // The square's top left on the frame, before any cut at the frame's edge.
+                    const int left = quad.at.x - (quad.x - first), top = quad.at.y - quad.y;
+                    const SDL_Rect shown{left + seen.x - 1, top + seen.y - 1, seen.w + 2,
+                                         seen.h + 2};
+                    if (seen.w == 0 || SDL_IntersectRect(&r, &shown, &r) != SDL_TRUE) {
+                        continue;  // nothing of it shows
+                    }
+                }
                 mark(r, batch);
             }
             return true;

@@ -84,9 +84,9 @@ protected:
         return rgba;
     }
 
-    // Frame `n` of a small scene: an opaque background, a half-transparent sprite gliding to
-    // the right, a clipped sprite gliding down, a square that comes and goes between them and a
-    // turned sprite, a turned one, a tinted rectangle.
+    // Frame `n` of a small scene (textures: makeTextures' and makePuff's): an opaque background, a
+    // half-transparent sprite gliding to the right, a clipped sprite gliding down, a square that
+    // comes and goes between them and a turned sprite, a turned one, a tinted rectangle.
     void drawScene(SdlRenderer* r, int n, std::vector<RefPtr<Texture>>& tex) {
         r->beginFrame(Color4B{10, 20, 30, 255});
         const Mat4 id = Mat4::identity();
@@ -118,14 +118,16 @@ protected:
             r->drawRect(id, Rect(x, y, 2, 2), Color4B{255, 255, 0, 255});
         }
         // A trail of smoke puffs moving down the left side, one more each frame for a while,
-        // over the frame's top edge at first: drawn additively from the strip of sizes.
+        // over the frame's top edge at first: drawn additively from the strip of sizes, and
+        // drawn again only where their pictures are not see-through.
         std::vector<Vertex> puffs;
         std::vector<uint16_t> puffIndices;
         for (int k = 0; k < 2 + n % 4; ++k) {
-            addSquare(puffs, puffIndices, float(2 + 3 * k), float(-4 + 2 * n + 5 * k), float(5 + k),
+            addSquare(puffs, puffIndices, float(2 + 3 * k), float(-4 + 2 * n + 5 * k),
+                      float(9 + 2 * k),
                       Color4B{255, uint8_t(180 + 20 * k), 120, uint8_t(200 - 30 * k)});
         }
-        r->drawTriangles(tex[1].get(), puffs.data(), puffs.size(), puffIndices.data(),
+        r->drawTriangles(tex[2].get(), puffs.data(), puffs.size(), puffIndices.data(),
                          puffIndices.size(), BlendMode::Additive);
         r->endFrame();
     }
@@ -151,6 +153,19 @@ protected:
                 r->createTexture(16, 16, sprite.data(), "sprite")};
     }
 
+    // A puff: see-through but for a disc off its centre, as a particle's picture is.
+    static RefPtr<Texture> makePuff(SdlRenderer* r) {
+        std::vector<uint8_t> puff = pattern(16, 16, 160);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                if ((x - 9) * (x - 9) + (y - 6) * (y - 6) > 25) {
+                    puff[size_t(y * 16 + x) * 4 + 3] = 0;
+                }
+            }
+        }
+        return r->createTexture(16, 16, puff.data(), "puff");
+    }
+
     std::unique_ptr<SdlRenderView> _a, _b;
     std::vector<RefPtr<Texture>> _textures;
 };
@@ -159,6 +174,8 @@ TEST_F(SoftwareRenderTest, FramesDrawnWhereTheyChangedEqualFullRedraws) {
     SdlRenderer* a = _a->sdlRenderer();
     SdlRenderer* b = _b->sdlRenderer();
     std::vector<RefPtr<Texture>> ta = makeTextures(a), tb = makeTextures(b);
+    ta.push_back(makePuff(a));
+    tb.push_back(makePuff(b));
     for (int n = 0; n < 12; ++n) {
         SCOPED_TRACE("frame " + std::to_string(n));
         drawScene(a, n, ta);
