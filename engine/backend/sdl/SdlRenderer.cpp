@@ -658,18 +658,24 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
 
 namespace {
 
-// A streaming copy of the render target's pixels (ARGB8888, also left in `pixels`), or null
-// when SDL cannot make one.
-SDL_Texture* readableCopy(SDL_Renderer* renderer, int width, int height,
-                          std::vector<uint32_t>& pixels) {
-    pixels.assign(size_t(width) * size_t(height), 0);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
-                             width * 4) != 0) {
-        return nullptr;
-    }
+// A streaming copy of the render target's pixels, read straight into it, or null when SDL
+// cannot make one.
+SDL_Texture* readableCopy(SDL_Renderer* renderer, int width, int height) {
     SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (t != nullptr && SDL_UpdateTexture(t, nullptr, pixels.data(), width * 4) != 0) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t == nullptr) {
+        return nullptr;
+    }
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    const bool read =
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    SDL_UnlockTexture(t);
+    if (!read) {
         SDL_DestroyTexture(t);
         return nullptr;
     }
@@ -879,10 +885,11 @@ SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, siz
             SDL_RenderGeometry(_renderer, source.handle(), quad, 4, six, 6);
         }
         // Moved into a streaming texture, whose pixels addParticles can read in place.
-        std::vector<uint32_t> pixels;
-        SDL_Texture* readable = readableCopy(_renderer, kStripWidth, kStripLargest, pixels);
+        SDL_Texture* readable = readableCopy(_renderer, kStripWidth, kStripLargest);
         SDL_SetRenderTarget(_renderer, before);
-        if (readable != nullptr) {
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (readable != nullptr && SDL_LockTexture(readable, nullptr, &pixels, &pitch) == 0) {
             SDL_DestroyTexture(t);
             t = readable;
             entry.readable = true;
@@ -892,7 +899,8 @@ SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, siz
                 const int first = size * (size - 1) / 2;
                 int left = size, right = 0, top = size, bottom = 0;
                 for (int row = 0; row < size; ++row) {
-                    const uint32_t* p = pixels.data() + size_t(row) * kStripWidth + first;
+                    const uint32_t* p = static_cast<const uint32_t*>(pixels) +
+                                        size_t(row) * size_t(pitch / 4) + size_t(first);
                     int begin = 0, end = size;
                     while (begin < end && (p[begin] >> 24) == 0) {
                         ++begin;
@@ -912,6 +920,9 @@ SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, siz
                     entry.visible[size_t(size)] = SDL_Rect{left, top, right - left, bottom - top};
                 }
             }
+            SDL_UnlockTexture(readable);
+        } else if (readable != nullptr) {
+            SDL_DestroyTexture(readable);
         }
         entry.texture = adoptRef<Texture>(new SdlTexture(t, kStripWidth, kStripLargest, _alive));
         entry.texture->setPath(source.getPath() + " (sizes)");
