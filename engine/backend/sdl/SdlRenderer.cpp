@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlPng.h"
+#include "engine/backend/sdl/SoftBlit.h"
 
 #include <SDL2/SDL_image.h>
 
@@ -660,6 +661,34 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
     return true;
 }
 
+namespace {
+
+// A streaming copy of the render target's pixels, read straight into it, or null when SDL
+// cannot make one.
+SDL_Texture* readableCopy(SDL_Renderer* renderer, int width, int height) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, width, height);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t == nullptr) {
+        return nullptr;
+    }
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    const bool read =
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    SDL_UnlockTexture(t);
+    if (!read) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+}  // namespace
+
 SDL_Texture* SdlRenderer::drawnTexture(int width, int height, SDL_Texture*& before) {
     SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_TARGET, width, height);
@@ -860,7 +889,46 @@ SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, siz
                                         {SDL_FPoint{x0, y1}, white, SDL_FPoint{uv0.x, uv1.y}}};
             SDL_RenderGeometry(_renderer, source.handle(), quad, 4, six, 6);
         }
+        // Moved into a streaming texture, whose pixels addParticles can read in place.
+        SDL_Texture* readable = readableCopy(_renderer, kStripWidth, kStripLargest);
         SDL_SetRenderTarget(_renderer, before);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (readable != nullptr && SDL_LockTexture(readable, nullptr, &pixels, &pitch) == 0) {
+            SDL_DestroyTexture(t);
+            t = readable;
+            entry.readable = true;
+            entry.spans.assign(size_t(kStripWidth), {0, 0});
+            entry.visible.assign(size_t(kStripLargest) + 1, SDL_Rect{0, 0, 0, 0});
+            for (int size = 1; size <= kStripLargest; ++size) {
+                const int first = size * (size - 1) / 2;
+                int left = size, right = 0, top = size, bottom = 0;
+                for (int row = 0; row < size; ++row) {
+                    const uint32_t* p = static_cast<const uint32_t*>(pixels) +
+                                        size_t(row) * size_t(pitch / 4) + size_t(first);
+                    int begin = 0, end = size;
+                    while (begin < end && (p[begin] >> 24) == 0) {
+                        ++begin;
+                    }
+                    while (end > begin && (p[end - 1] >> 24) == 0) {
+                        --end;
+                    }
+                    entry.spans[size_t(first + row)] = {uint8_t(begin), uint8_t(end)};
+                    if (begin < end) {
+                        left = std::min(left, begin);
+                        right = std::max(right, end);
+                        top = std::min(top, row);
+                        bottom = row + 1;
+                    }
+                }
+                if (left < right) {
+                    entry.visible[size_t(size)] = SDL_Rect{left, top, right - left, bottom - top};
+                }
+            }
+            SDL_UnlockTexture(readable);
+        } else if (readable != nullptr) {
+            SDL_DestroyTexture(readable);
+        }
         entry.texture = adoptRef<Texture>(new SdlTexture(t, kStripWidth, kStripLargest, _alive));
         entry.texture->setPath(source.getPath() + " (sizes)");
     }
@@ -942,7 +1010,126 @@ void SdlRenderer::submit() {
     _presentPending = true;
 }
 
+const SdlRenderer::Strip* SdlRenderer::readableStrip(SDL_Texture* texture, uint64_t serial) const {
+    for (const auto& [key, entry] : _strips) {
+        const auto* t = static_cast<const SdlTexture*>(entry.texture.get());
+        if (entry.readable && t != nullptr && t->serial() == serial && t->handle() == texture) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+bool SdlRenderer::stripQuad(const SDL_Vertex& tl, const SDL_Vertex& br, StripQuad& quad) {
+    quad.at = SDL_Rect{int(std::lround(tl.position.x)), int(std::lround(tl.position.y)),
+                       int(std::lround(br.position.x - tl.position.x)),
+                       int(std::lround(br.position.y - tl.position.y))};
+    quad.x = int(std::lround(tl.tex_coord.x * float(kStripWidth)));
+    quad.y = int(std::lround(tl.tex_coord.y * float(kStripLargest)));
+    // The square's size, from where its part of the strip ends: size * (size + 1) / 2.
+    const int end = int(std::lround(br.tex_coord.x * float(kStripWidth)));
+    quad.size = int(std::lround((std::sqrt(8.0 * end + 1) - 1) / 2));
+    const int first = quad.size * (quad.size - 1) / 2;
+    return quad.size >= 1 && quad.size <= kStripLargest && quad.size * (quad.size + 1) / 2 == end &&
+           quad.at.w > 0 && quad.at.h > 0 && quad.x >= first && quad.y >= 0 &&
+           quad.x + quad.at.w <= end && quad.y + quad.at.h <= quad.size;
+}
+
+bool SdlRenderer::addParticles(const Batch& b, const int* indices, size_t indexCount) {
+    const Strip* strip = readableStrip(b.texture, b.textureSerial);
+    if (strip == nullptr || indexCount % 6 != 0) {
+        return false;
+    }
+    const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
+    // Each quad as sizeStrip wrote it: corners top left, top right, bottom right, then top left,
+    // bottom right, bottom left again, at whole pixels.
+    for (size_t q = 0; q < indexCount; q += 6) {
+        const int* six = indices + q;
+        for (size_t k = 0; k < 6; ++k) {
+            if (six[k] < 0 || size_t(six[k]) >= b.vertexCount) {
+                return false;
+            }
+        }
+        if (six[3] != six[0] || six[4] != six[2]) {
+            return false;
+        }
+    }
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(_renderer, &viewport);
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    if (window == nullptr || SDL_GetRenderTarget(_renderer) != nullptr || scaleX != 1 ||
+        scaleY != 1 || viewport.x != 0 || viewport.y != 0 || SDL_RenderFlush(_renderer) != 0) {
+        return false;
+    }
+    // SDL draws into the window's surface; what it was sent before is drawn by now.
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4 ||
+        surface->format->Rmask != 0x00ff0000u || surface->format->Gmask != 0x0000ff00u ||
+        surface->format->Bmask != 0x000000ffu) {
+        return false;
+    }
+    SDL_Rect area{0, 0, std::min(surface->w, viewport.w), std::min(surface->h, viewport.h)};
+    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(_renderer, &clip);
+        if (SDL_IntersectRect(&area, &clip, &area) != SDL_TRUE) {
+            return true;  // nothing of it can show
+        }
+    }
+    void* stripPixels = nullptr;
+    int stripPitch = 0;
+    if (SDL_LockTexture(b.texture, nullptr, &stripPixels, &stripPitch) != 0) {
+        return false;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        SDL_UnlockTexture(b.texture);
+        return false;
+    }
+    auto* dst = static_cast<uint32_t*>(surface->pixels);
+    const size_t dstPitch = size_t(surface->pitch) / 4;
+    const auto* src = static_cast<const uint32_t*>(stripPixels);
+    const size_t srcPitch = size_t(stripPitch) / 4;
+    for (size_t q = 0; q < indexCount; q += 6) {
+        const SDL_Vertex& tl = v[indices[q]];
+        StripQuad quad;
+        SDL_Rect to;
+        if (!stripQuad(tl, v[indices[q + 2]], quad) ||
+            SDL_IntersectRect(&quad.at, &area, &to) != SDL_TRUE) {
+            continue;  // nothing of it shows, or it is no part of the strip
+        }
+        const int x = quad.x + (to.x - quad.at.x), y = quad.y + (to.y - quad.at.y);
+        const int first = quad.size * (quad.size - 1) / 2;
+        const SDL_Color& c = tl.color;
+        const softblit::Tint tint{{c.b, c.g, c.r, c.a}};
+        for (int row = 0; row < to.h; ++row) {
+            const std::pair<uint8_t, uint8_t> span = strip->spans[size_t(first + y + row)];
+            const int from = std::max(x, first + span.first);
+            const int until = std::min(x + to.w, first + span.second);
+            if (from < until) {
+                softblit::addTinted(dst + size_t(to.y + row) * dstPitch + size_t(to.x + from - x),
+                                    dstPitch, src + size_t(y + row) * srcPitch + size_t(from),
+                                    srcPitch, until - from, 1, tint);
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    SDL_UnlockTexture(b.texture);
+    return true;
+}
+
 void SdlRenderer::drawBatch(const Batch& b, const int* indices, size_t indexCount) {
+    if (indices == nullptr) {
+        indices = _frame.indices.data() + b.firstIndex;
+        indexCount = b.indexCount;
+    }
+    if (_software && b.blend == BlendMode::Additive && b.texture != nullptr &&
+        addParticles(b, indices, indexCount)) {
+        return;
+    }
     SDL_BlendMode mode = toSdl(b.blend);
     if (b.opaque && b.blend == BlendMode::Alpha) {
         // An opaque picture drawn fully opaque is copied, not blended: in software that is
@@ -960,10 +1147,6 @@ void SdlRenderer::drawBatch(const Batch& b, const int* indices, size_t indexCoun
         SDL_SetTextureBlendMode(b.texture, mode);
     } else {
         SDL_SetRenderDrawBlendMode(_renderer, mode);
-    }
-    if (indices == nullptr) {
-        indices = _frame.indices.data() + b.firstIndex;
-        indexCount = b.indexCount;
     }
     SDL_RenderGeometry(_renderer, b.texture, _frame.vertices.data() + b.firstVertex,
                        int(b.vertexCount), indices, int(indexCount));
@@ -1140,9 +1323,36 @@ bool SdlRenderer::dirtyBetween(const FrameRecord& a, size_t na, const FrameRecor
         return true;
     };
     // Everything a batch drew, as one rectangle.
-    auto markAll = [&mark](const FrameRecord& f, const Batch& batch) {
+    auto markAll = [this, &mark](const FrameRecord& f, const Batch& batch) {
         const SDL_Vertex* v = f.vertices.data() + batch.firstVertex;
         const int* idx = f.indices.data() + batch.firstIndex;
+        if (batch.blend == BlendMode::Additive && batch.indexCount % 6 == 0) {
+            // Particles, quad by quad: a trail of smoke across the table marks the few regions
+            // along its path, not the rectangle that holds all of it; and from a strip of
+            // sizes, only the part of each square that is not see-through (with a pixel to
+            // spare), which of a puff of smoke is half of it.
+            const Strip* strip = readableStrip(batch.texture, batch.textureSerial);
+            for (size_t q = 0; q < batch.indexCount; q += 6) {
+                SDL_Rect r = triangleBounds(v, idx + q);
+                const SDL_Rect other = triangleBounds(v, idx + q + 3);
+                SDL_UnionRect(&r, &other, &r);
+                StripQuad quad;
+                if (strip != nullptr && idx[q + 3] == idx[q] && idx[q + 4] == idx[q + 2] &&
+                    stripQuad(v[idx[q]], v[idx[q + 2]], quad)) {
+                    const SDL_Rect& seen = strip->visible[size_t(quad.size)];
+                    const int first = quad.size * (quad.size - 1) / 2;
+                    // The square's top left on the frame, before any cut at the frame's edge.
+                    const int left = quad.at.x - (quad.x - first), top = quad.at.y - quad.y;
+                    const SDL_Rect shown{left + seen.x - 1, top + seen.y - 1, seen.w + 2,
+                                         seen.h + 2};
+                    if (seen.w == 0 || SDL_IntersectRect(&r, &shown, &r) != SDL_TRUE) {
+                        continue;  // nothing of it shows
+                    }
+                }
+                mark(r, batch);
+            }
+            return true;
+        }
         SDL_Rect bounds{0, 0, 0, 0};
         for (size_t t = 0; t + 2 < batch.indexCount; t += 3) {
             const SDL_Rect r = triangleBounds(v, idx + t);

@@ -164,6 +164,22 @@ private:
     // card's rounded ones) is drawn in parts: the opaque cross copied, several times cheaper
     // than blending, and the corners blended. False, with nothing drawn, for any other quad.
     bool drawInParts(SdlTexture& source, const uint16_t* six, const SDL_Vertex px[4]);
+    // In software, a batch of particles drawn from a strip of sizes is added onto the window's
+    // pixels by softblit::addTinted, several times faster than SDL's blitter, to within a level.
+    // False, with nothing drawn, where that cannot be done (no strip, another pixel layout, a
+    // target other than the window); SDL draws the batch then.
+    bool addParticles(const Batch& b, const int* indices, size_t indexCount);
+    // The readable strip of sizes that is the texture, or null.
+    struct Strip;
+    const Strip* readableStrip(SDL_Texture* texture, uint64_t serial) const;
+    // One quad that sizeStrip wrote, from its top left and bottom right corners: where it is on
+    // the frame, the size of its square, and the strip's column and row of its top left pixel.
+    // False for a quad that shows no part of one square of the strip.
+    struct StripQuad {
+        SDL_Rect at;
+        int size, x, y;
+    };
+    static bool stripQuad(const SDL_Vertex& tl, const SDL_Vertex& br, StripQuad& quad);
     // Sets the batch's blend mode and sends SDL its triangles, or those of `indices` (which
     // count from the batch's first vertex, as its own do).
     void drawBatch(const Batch& b, const int* indices = nullptr, size_t indexCount = 0);
@@ -261,6 +277,13 @@ private:
     struct Strip {
         RefPtr<Texture> texture;
         uint64_t lastFrame = 0;
+        bool readable = false;  // a streaming texture whose pixels addParticles reads
+        // For each size's each row, in the strip's order of columns, the columns of that size's
+        // square from the first to the last that are not fully see-through (begin, end): a
+        // puff of smoke is mostly nothing, which addParticles skips.
+        std::vector<std::pair<uint8_t, uint8_t>> spans;
+        // By size, the part of the square that is not fully see-through, from its top left.
+        std::vector<SDL_Rect> visible;
     };
     static constexpr int kStripLargest = 64;
     static constexpr int kStripWidth = kStripLargest * (kStripLargest + 1) / 2;

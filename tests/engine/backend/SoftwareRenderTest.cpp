@@ -86,9 +86,9 @@ protected:
         return rgba;
     }
 
-    // Frame `n` of a small scene: an opaque background, a half-transparent sprite gliding to
-    // the right, a clipped sprite gliding down, a square that comes and goes between them and a
-    // turned sprite, a turned one, a tinted rectangle.
+    // Frame `n` of a small scene (textures: makeTextures' and makePuff's): an opaque background, a
+    // half-transparent sprite gliding to the right, a clipped sprite gliding down, a square that
+    // comes and goes between them and a turned sprite, a turned one, a tinted rectangle.
     void drawScene(SdlRenderer* r, int n, std::vector<RefPtr<Texture>>& tex) {
         r->beginFrame(Color4B{10, 20, 30, 255});
         const Mat4 id = Mat4::identity();
@@ -119,7 +119,33 @@ protected:
             const float x = float((k * 37 + n * (k + 1)) % 90), y = float((k * 23) % 60);
             r->drawRect(id, Rect(x, y, 2, 2), Color4B{255, 255, 0, 255});
         }
+        // A trail of smoke puffs moving down the left side, one more each frame for a while,
+        // over the frame's top edge at first: drawn additively from the strip of sizes, and
+        // drawn again only where their pictures are not see-through.
+        std::vector<Vertex> puffs;
+        std::vector<uint16_t> puffIndices;
+        for (int k = 0; k < 2 + n % 4; ++k) {
+            addSquare(puffs, puffIndices, float(2 + 3 * k), float(-4 + 2 * n + 5 * k),
+                      float(9 + 2 * k),
+                      Color4B{255, uint8_t(180 + 20 * k), 120, uint8_t(200 - 30 * k)});
+        }
+        r->drawTriangles(tex[2].get(), puffs.data(), puffs.size(), puffIndices.data(),
+                         puffIndices.size(), BlendMode::Additive);
         r->endFrame();
+    }
+
+    // A square of particle at (x, y) from the top left, `size` pixels wide, as two triangles.
+    static void addSquare(std::vector<Vertex>& v, std::vector<uint16_t>& idx, float x, float y,
+                          float size, Color4B c) {
+        const uint16_t base = uint16_t(v.size());
+        // Design y runs upward: corners top left, top right, bottom left, bottom right.
+        v.push_back(Vertex{x, kH - y, c, 0, 0});
+        v.push_back(Vertex{x + size, kH - y, c, 1, 0});
+        v.push_back(Vertex{x, kH - y - size, c, 0, 1});
+        v.push_back(Vertex{x + size, kH - y - size, c, 1, 1});
+        for (int k : {0, 1, 2, 2, 1, 3}) {
+            idx.push_back(uint16_t(base + k));
+        }
     }
 
     std::vector<RefPtr<Texture>> makeTextures(SdlRenderer* r) {
@@ -161,6 +187,19 @@ protected:
         r->endFrame();
     }
 
+    // A puff: see-through but for a disc off its centre, as a particle's picture is.
+    static RefPtr<Texture> makePuff(SdlRenderer* r) {
+        std::vector<uint8_t> puff = pattern(16, 16, 160);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                if ((x - 9) * (x - 9) + (y - 6) * (y - 6) > 25) {
+                    puff[size_t(y * 16 + x) * 4 + 3] = 0;
+                }
+            }
+        }
+        return r->createTexture(16, 16, puff.data(), "puff");
+    }
+
     std::unique_ptr<SdlRenderView> _a, _b;
     std::vector<RefPtr<Texture>> _textures;
 };
@@ -169,6 +208,8 @@ TEST_F(SoftwareRenderTest, FramesDrawnWhereTheyChangedEqualFullRedraws) {
     SdlRenderer* a = _a->sdlRenderer();
     SdlRenderer* b = _b->sdlRenderer();
     std::vector<RefPtr<Texture>> ta = makeTextures(a), tb = makeTextures(b);
+    ta.push_back(makePuff(a));
+    tb.push_back(makePuff(b));
     for (int n = 0; n < 12; ++n) {
         SCOPED_TRACE("frame " + std::to_string(n));
         drawScene(a, n, ta);
@@ -394,22 +435,11 @@ TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
     auto draw = [&](SdlRenderer* r, Texture* t, bool withEmpty) {
         std::vector<Vertex> v;
         std::vector<uint16_t> idx;
-        auto add = [&](float x, float y, float size, Color4B c) {
-            const uint16_t base = uint16_t(v.size());
-            // Design y runs upward: corners top left, top right, bottom left, bottom right.
-            v.push_back(Vertex{x, kH - y, c, 0, 0});
-            v.push_back(Vertex{x + size, kH - y, c, 1, 0});
-            v.push_back(Vertex{x, kH - y - size, c, 0, 1});
-            v.push_back(Vertex{x + size, kH - y - size, c, 1, 1});
-            for (int k : {0, 1, 2, 2, 1, 3}) {
-                idx.push_back(uint16_t(base + k));
-            }
-        };
         for (const Square& s : squares) {
-            add(s.x, s.y, s.size, s.color);
+            addSquare(v, idx, s.x, s.y, s.size, s.color);
         }
         if (withEmpty) {
-            add(5, 5, 0, Color4B{255, 255, 255, 255});
+            addSquare(v, idx, 5, 5, 0, Color4B{255, 255, 255, 255});
         }
         r->beginFrame(Color4B{10, 20, 30, 255});
         r->drawTriangles(t, v.data(), v.size(), idx.data(), idx.size(), BlendMode::Additive);
@@ -484,6 +514,52 @@ TEST_F(SoftwareRenderTest, FramesOverAKeptDimmedLayerEqualFullRedraws) {
     }
     EXPECT_GT(a->layeredFrames(), 5u) << "the kept layer was never copied";
     EXPECT_EQ(b->layeredFrames(), 0u);
+}
+
+TEST_F(SoftwareRenderTest, ParticlesMostlySeeThroughKeepTheirOutermostPixels) {
+    SdlRenderer* r = _a->sdlRenderer();
+    // Nothing but a pixel at each end of a row and of a column, and one inside: the see-through
+    // rest of each row is skipped, and must not take any of them with it.
+    constexpr int kSide = 16;
+    const int dots[][2] = {{0, 5}, {15, 7}, {7, 0}, {3, 15}, {8, 8}};
+    std::vector<uint8_t> px(size_t(kSide) * kSide * 4, 0);
+    for (const auto& d : dots) {
+        uint8_t* p = &px[(size_t(d[1]) * kSide + size_t(d[0])) * 4];
+        p[0] = 200;
+        p[1] = 100;
+        p[2] = 50;
+        p[3] = 255;
+    }
+    RefPtr<Texture> t = r->createTexture(kSide, kSide, px.data(), "dots");
+    // At its own size, once whole and once over the frame's top left corner.
+    const int at[][2] = {{40, 20}, {-3, -2}};
+    std::vector<Vertex> v;
+    std::vector<uint16_t> idx;
+    for (const auto& a : at) {
+        addSquare(v, idx, float(a[0]), float(a[1]), kSide, Color4B{255, 255, 255, 255});
+    }
+    r->beginFrame(Color4B{10, 20, 30, 255});
+    r->drawTriangles(t.get(), v.data(), v.size(), idx.data(), idx.size(), BlendMode::Additive);
+    r->endFrame();
+    const std::vector<uint8_t> frame = read(r);
+    ASSERT_EQ(frame.size(), size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            bool dot = false;
+            for (const auto& a : at) {
+                for (const auto& d : dots) {
+                    dot = dot || (x == a[0] + d[0] && y == a[1] + d[1]);
+                }
+            }
+            const uint8_t* p = &frame[(size_t(y) * kW + size_t(x)) * 4];
+            const uint8_t want[3] = {uint8_t(dot ? 210 : 10), uint8_t(dot ? 120 : 20),
+                                     uint8_t(dot ? 80 : 30)};
+            ASSERT_TRUE(p[0] == want[0] && p[1] == want[1] && p[2] == want[2])
+                << "at " << x << "," << y << ": " << int(p[0]) << "," << int(p[1]) << ","
+                << int(p[2]);
+        }
+    }
+    r->present();
 }
 
 }  // namespace
