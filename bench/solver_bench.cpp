@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,9 +52,11 @@ void solveShuffles(benchmark::State& state, bool bestScore, int shuffles) {
     solver::Options options;
     options.bestScore = bestScore;
     std::vector<double> ms;
+    std::vector<std::uint64_t> nodes;
     int unknown = 0;
     for (auto _ : state) {
         ms.clear();
+        nodes.clear();
         unknown = 0;
         for (const solver::Deal& d : deals) {
             const auto t0 = std::chrono::steady_clock::now();
@@ -61,16 +64,21 @@ void solveShuffles(benchmark::State& state, bool bestScore, int shuffles) {
             ms.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                     .count());
+            nodes.push_back(r.nodes);
             unknown += r.known ? 0 : 1;
             benchmark::DoNotOptimize(r.cardsLeft);
         }
     }
     std::sort(ms.begin(), ms.end());
+    std::sort(nodes.begin(), nodes.end());
     state.counters["level"] = level;
     state.counters["table"] = double(deals[0].table.size());
     state.counters["deck"] = double(deals[0].deck.size());
     state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
     state.counters["worst_ms"] = ms.back();
+    state.counters["median_states"] = double(nodes[nodes.size() / 2]);
+    state.counters["most_states"] = double(nodes.back());
     state.counters["unknown"] = unknown;
 }
 

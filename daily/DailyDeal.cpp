@@ -63,6 +63,9 @@ DailyDeal makeDailyDeal(const Date& date) {
         candidate.family = family;
         solver::Options options;
         options.nodeLimit = kSolverBudget;
+        // Which attempt is proven within the budget picks the day's deal: the search runs as
+        // it did when the first days were dealt, so that every version deals them alike.
+        options.coveringBound = false;
         const solver::Result solved = solver::solve(solverDeal(candidate), options);
         nodes += solved.nodes;
         deal = std::move(candidate);

@@ -56,6 +56,22 @@ struct Bits {
         }
         return n;
     }
+    Bits operator&(const Bits& o) const {
+        Bits b;
+        for (int k = 0; k < W; ++k) {
+            b.w[size_t(k)] = w[size_t(k)] & o.w[size_t(k)];
+        }
+        return b;
+    }
+    // Calls f(i) for every member, ascending.
+    template <class F>
+    void forEach(F&& f) const {
+        for (int k = 0; k < W; ++k) {
+            for (std::uint64_t x = w[size_t(k)]; x != 0; x &= x - 1) {
+                f(k * 64 + std::countr_zero(x));
+            }
+        }
+    }
     bool operator==(const Bits&) const = default;
 };
 
@@ -105,6 +121,10 @@ public:
         Bits<W> coverers;        // the cards lying on this one
         std::vector<int> lying;  // the cards this one lies on, ascending
         int depth = 0;           // the cards under this one, directly or not
+        Bits<W> under;           // those cards
+        // The cards whose number is a neighbour of this one's and that do not lie under it:
+        // those whose play this one may follow in the same run.
+        Bits<W> before;
     };
 
     explicit Board(const Deal& deal) {
@@ -120,6 +140,8 @@ public:
             k.prop = c.prop;
             if (c.prop == PropIvy && ivyCount_ < 64) {
                 k.ivyBit = ivyCount_++;
+                ivyCards_.set(i);
+                ivyCardOf_.push_back(i);
             }
             if (c.prop == PropIce) {
                 ice_.set(i);
@@ -162,6 +184,31 @@ public:
                 }
             }
             cards_[size_t(i)].depth = under.count();
+            cards_[size_t(i)].under = under;
+            if (cards_[size_t(i)].kind == Plain) {
+                plain_.set(i);
+            }
+            for (int top = 0; top < int(matching_.size()); ++top) {
+                if (rules::matches(cards_[size_t(i)].number, top)) {
+                    matching_[size_t(top)].set(i);
+                }
+            }
+        }
+        for (int number = 0; number < int(neighbours_.size()); ++number) {
+            int found = 0;
+            for (int v = 1; v <= 13 && found < 2; ++v) {
+                if (rules::matches(number, v)) {
+                    neighbours_[size_t(number)][size_t(found++)] = v;
+                }
+            }
+        }
+        for (Card& k : cards_) {
+            if (size_t(k.number) < matching_.size()) {
+                k.before = matching_[size_t(k.number)];
+                for (int w = 0; w < W; ++w) {
+                    k.before.w[size_t(w)] &= ~k.under.w[size_t(w)];
+                }
+            }
         }
         for (const CardInfo& c : deal.deck) {
             deck_.push_back(std::uint8_t(c.number));
@@ -190,6 +237,18 @@ public:
     int deckSize() const { return int(deck_.size()); }
     const std::array<int, 14>& deckCounts(int position) const {
         return deckCounts_[size_t(position)];
+    }
+    const Bits<W>& plain() const { return plain_; }
+    // The cards that may follow a top of a number, and the two numbers a card's may follow.
+    const Bits<W>& matching(int top) const { return matching_[size_t(top)]; }
+    const std::array<int, 2>& neighbours(int number) const { return neighbours_[size_t(number)]; }
+    // The ivy cards that have not sent their copy yet (each is played twice more).
+    Bits<W> uncopied(const State<W>& s) const {
+        Bits<W> b = ivyCards_;
+        for (std::uint64_t x = s.ivy; x != 0; x &= x - 1) {
+            b.reset(ivyCardOf_[size_t(std::countr_zero(x))]);
+        }
+        return b;
     }
 
     rules::Releases releases(const State<W>& s) const {
@@ -278,7 +337,10 @@ private:
     std::vector<Card> cards_;
     std::vector<std::uint8_t> deck_;
     std::vector<std::array<int, 14>> deckCounts_;
-    Bits<W> ice_, rice_, hammers_;
+    Bits<W> ice_, rice_, hammers_, plain_, ivyCards_;
+    std::vector<int> ivyCardOf_;  // by ivy bit
+    std::array<Bits<W>, 14> matching_{};
+    std::array<std::array<int, 2>, 14> neighbours_{};
     bool hasIce_ = false, hasRice_ = false;
     int ivyCount_ = 0;
     State<W> start_;
@@ -385,7 +447,11 @@ public:
                 result.bestFound = fewestLine;
                 return result;
             }
-            value = visit(s, (f.cardsLeft + 1) * kScoreRange);
+            // The fewest line is a line to beat: only lines that score as much or more are
+            // looked for.
+            value = visit(s, options_.coveringBound ? f.cardsLeft * kScoreRange +
+                                                          (kScoreRange - 1 - fewestLine.score) + 1
+                                                    : (f.cardsLeft + 1) * kScoreRange);
         } else {
             value = deepen(s);
         }
@@ -489,12 +555,12 @@ private:
         // Plays first: those that uncover most, then those over the most cards.
         std::array<std::pair<std::int16_t, std::int16_t>, kMaxTableCards> plays;
         int count = 0;
-        if (s.table.any()) {
-            for (int i = 0; i < board_.cardCount(); ++i) {
-                if (board_.playable(s, i, r)) {
+        if (s.top != 0) {
+            (s.table & board_.matching(s.top)).forEach([&](int i) {
+                if (board_.isFree(s, i, r)) {
                     plays[size_t(count++)] = {std::int16_t(playOrder(s, i)), std::int16_t(i)};
                 }
-            }
+            });
         }
         std::sort(plays.begin(), plays.begin() + count);
         int best = std::numeric_limits<int>::max();
@@ -569,20 +635,19 @@ private:
         // A hammer or sword card may leave with no play at all: it is no demand, only a top.
         std::array<int, 14> demand{}, supply{};
         int plain = 0, playsLeft = 0, others = 0;
-        for (int i = 0; i < board_.cardCount(); ++i) {
-            if (s.table.test(i)) {
-                const auto& k = board_.card(i);
-                const int times = k.ivyBit >= 0 && ((s.ivy >> k.ivyBit) & 1u) == 0 ? 2 : 1;
-                supply[size_t(k.number)] += times;
-                playsLeft += times;
-                if (k.kind == Plain) {
-                    demand[size_t(k.number)] += times;
-                    plain += 1;
-                } else {
-                    others += times;
-                }
+        const Bits<W> twice = board_.uncopied(s);
+        s.table.forEach([&](int i) {
+            const auto& k = board_.card(i);
+            const int times = twice.test(i) ? 2 : 1;
+            supply[size_t(k.number)] += times;
+            playsLeft += times;
+            if (k.kind == Plain) {
+                demand[size_t(k.number)] += times;
+                plain += 1;
+            } else {
+                others += times;
             }
-        }
+        });
         const auto& deck = board_.deckCounts(s.deckPos);
         for (int v = 1; v <= 13; ++v) {
             supply[size_t(v)] += deck[size_t(v)];
@@ -600,22 +665,169 @@ private:
             left = supply[size_t(after)] - fromRight;
         }
         plays += std::min(demand[1], supply[13]);
-        const int leftOnTable = std::max(0, plain - plays);
         if (!options_.bestScore) {
-            return leftOnTable;
+            return std::max(0, plain - plays);
         }
-        // The most points still to win: every play the matching allows (and every hammer or
-        // sword card played) in one unbroken combo from the current one, and the deck's bonus
-        // only when the table can still be cleared.
+        int fromTable = -1;  // none: the bound reads the numbers alone
+        if (options_.coveringBound) {
+            const Matched matched = matchedPlays(s);
+            plays = std::min(plays, matched.all);
+            fromTable = matched.fromTable;
+        }
+        const int leftOnTable = std::max(0, plain - plays);
+        // The most points still to win. A run of plays ends at a draw, and the plays that
+        // follow table cards are at most a matching without the other tops, so with Q plays
+        // at least Q - that matching - 1 new runs start after draws. Each new run starts its
+        // combo afresh; the most its plays can score is one play each and the rest in one
+        // unbroken combo from the current one. That rises with Q, so Q is taken at its most:
+        // every play the matching allows and every hammer or sword card played. The deck's
+        // bonus counts only when the table can still be cleared, less a card for every draw
+        // the runs of all the plays still to come need.
         const int scoring = std::min(playsLeft, plays + others);
-        int most = rules::scoreForCombo(kComboCap + 1) * scoring;
-        for (int j = 1; j <= scoring && s.combo + j <= kComboCap; ++j) {
+        const int newRuns = fromTable < 0 ? 0 : std::max(0, scoring - others - fromTable - 1);
+        const int combo = scoring - newRuns;
+        int most = rules::scoreForCombo(kComboCap + 1) * combo + rules::scoreForCombo(1) * newRuns;
+        for (int j = 1; j <= combo && s.combo + j <= kComboCap; ++j) {
             most -= rules::scoreForCombo(kComboCap + 1) - rules::scoreForCombo(s.combo + j);
         }
         if (leftOnTable == 0) {
-            most += rules::kDeckBonus * (board_.deckSize() - int(s.deckPos));
+            const int draws = fromTable < 0 ? 0 : std::max(0, playsLeft - others - fromTable - 1);
+            most += rules::kDeckBonus * std::max(0, board_.deckSize() - int(s.deckPos) - draws);
         }
         return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);
+    }
+
+    // The most table plays still to come when each play must follow a top it can follow in
+    // the same run: the current top only for a card that lies free now, a deck card still to
+    // come, or a table card of a neighbouring number that neither lies under it nor lies over
+    // another card still covering it (that card's play would have to come in between). Each
+    // top is followed by one play at most (an ivy card, played twice, is two tops and two
+    // plays), so the plays are at most a matching of plays to tops, found by augmenting paths.
+    // Locks are left out: they only make it harder. `fromTable` is the same with table cards
+    // as the only tops: every play left out of it starts a run of its own.
+    struct Matched {
+        int fromTable = 0;
+        int all = 0;
+    };
+    Matched matchedPlays(const State<W>& s) const {
+        const int n = board_.cardCount();
+        const int deckGroup = n, topGroup = n + 14, groups = n + 15;
+        Scratch& m = scratch_;
+        m.cap.assign(size_t(groups), 0);
+        m.fill.assign(size_t(groups), 0);
+        m.optStart.clear();
+        m.optMid.clear();
+        m.optEnd.clear();
+        m.opts.clear();
+        const auto& deck = board_.deckCounts(s.deckPos);
+        const Bits<W> twice = board_.uncopied(s);
+        s.table.forEach([&](int i) {
+            const auto& k = board_.card(i);
+            const int times = twice.test(i) ? 2 : 1;
+            m.cap[size_t(i)] = times;
+            if (k.kind != Plain) {
+                return;
+            }
+            const int from = int(m.opts.size());
+            const Bits<W> covering = k.coverers & s.table;
+            const Bits<W> coveringPlain = covering & board_.plain();
+            (k.before & s.table).forEach([&](int z) {
+                if (!(coveringPlain & board_.card(z).under).any()) {
+                    m.opts.push_back(z);
+                }
+            });
+            const int mid = int(m.opts.size());
+            if (s.top != 0 && !covering.any() && rules::matches(k.number, s.top)) {
+                m.opts.push_back(topGroup);
+            }
+            for (const int v : board_.neighbours(k.number)) {
+                if (deck[size_t(v)] > 0) {
+                    m.opts.push_back(deckGroup + v);
+                }
+            }
+            for (int t = 0; t < times; ++t) {
+                m.optStart.push_back(from);
+                m.optMid.push_back(mid);
+                m.optEnd.push_back(int(m.opts.size()));
+            }
+        });
+        for (int v = 1; v <= 13; ++v) {
+            m.cap[size_t(deckGroup + v)] = deck[size_t(v)];
+        }
+        m.cap[size_t(topGroup)] = s.top != 0 ? 1 : 0;
+        // Each group's owners sit in one stretch of `owner`.
+        m.ownerStart.assign(size_t(groups + 1), 0);
+        for (int g = 0; g < groups; ++g) {
+            m.ownerStart[size_t(g + 1)] = m.ownerStart[size_t(g)] + m.cap[size_t(g)];
+        }
+        m.owner.assign(size_t(m.ownerStart[size_t(groups)]), -1);
+        // The table's tops first, then the others added: a maximum matching grows into the
+        // larger one by paths from the plays it left out, each tried once. In each stage every
+        // play first takes a free top where it finds one, then the rest look for paths.
+        Matched out;
+        std::vector<int>& open = m.unmatched;
+        open.clear();
+        for (int d = 0; d < int(m.optStart.size()); ++d) {
+            open.push_back(d);
+        }
+        int matched = 0;
+        for (const bool tops : {false, true}) {
+            const std::vector<int>& ends = tops ? m.optEnd : m.optMid;
+            size_t kept = 0;
+            for (const int d : open) {
+                bool done = false;
+                for (int o = tops ? m.optMid[size_t(d)] : m.optStart[size_t(d)];
+                     o < ends[size_t(d)] && !done; ++o) {
+                    const int g = m.opts[size_t(o)];
+                    if (m.fill[size_t(g)] < m.cap[size_t(g)]) {
+                        m.owner[size_t(m.ownerStart[size_t(g)] + m.fill[size_t(g)]++)] = d;
+                        done = true;
+                    }
+                }
+                if (done) {
+                    ++matched;
+                } else {
+                    open[kept++] = d;
+                }
+            }
+            open.resize(kept);
+            kept = 0;
+            for (const int d : open) {
+                m.seen.assign(size_t(groups), 0);
+                if (augment(d, ends)) {
+                    ++matched;
+                } else {
+                    open[kept++] = d;
+                }
+            }
+            open.resize(kept);
+            (tops ? out.all : out.fromTable) = matched;
+        }
+        return out;
+    }
+
+    // Whether play d finds a top along a path that moves other plays to tops of theirs.
+    bool augment(int d, const std::vector<int>& ends) const {
+        Scratch& m = scratch_;
+        for (int o = m.optStart[size_t(d)]; o < ends[size_t(d)]; ++o) {
+            const int g = m.opts[size_t(o)];
+            if (m.seen[size_t(g)] != 0) {
+                continue;
+            }
+            m.seen[size_t(g)] = 1;
+            if (m.fill[size_t(g)] < m.cap[size_t(g)]) {
+                m.owner[size_t(m.ownerStart[size_t(g)] + m.fill[size_t(g)]++)] = d;
+                return true;
+            }
+            for (int k = m.ownerStart[size_t(g)]; k < m.ownerStart[size_t(g)] + m.fill[size_t(g)];
+                 ++k) {
+                if (augment(m.owner[size_t(k)], ends)) {
+                    m.owner[size_t(k)] = d;
+                    return true;
+                }
+            }
+        }
+        return false;
     }
 
     // Plays `moves` (card indices, -1 a draw) from `s`, adding up the score as the game does.
@@ -661,8 +873,15 @@ private:
         return line;
     }
 
+    // The matching's working space, kept between states.
+    struct Scratch {
+        std::vector<int> cap, fill, ownerStart, owner, opts, optStart, optMid, optEnd, unmatched;
+        std::vector<std::uint8_t> seen;
+    };
+
     const Board<W>& board_;
     const Options& options_;
+    mutable Scratch scratch_;
     Table<W> table_;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;

@@ -31,6 +31,11 @@ struct Options {
     // asked for, only whether the goal can be reached). Proving a goal out of reach costs the
     // full search, but most winnable deals answer after a few hundred states.
     int goal = -1;
+    // With the score on: whether its bound reads the covering (the runs of plays the table
+    // still needs) and the search starts from the fewest-left line's score. Off, the search
+    // runs state for state as it did before those, and so answers "unknown" at the same node
+    // limits: a caller whose choices hang on that (the daily deal) keeps them.
+    bool coveringBound = true;
     // When set, the search stops as at the node limit soon after this turns true (another
     // thread may set it while the search runs).
     const std::atomic<bool>* cancel = nullptr;

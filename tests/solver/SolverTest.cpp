@@ -35,6 +35,7 @@ public:
             p.top = deal_.deck[0].number;
             p.deckPos = 1;
         }
+        p.combo = deal_.combo;
         return search(p);
     }
 
@@ -203,6 +204,11 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnSmallBoards) {
         EXPECT_TRUE(line.ended);
         EXPECT_EQ(line.play.cardsLeft, left);
         EXPECT_EQ(line.play.score, score);
+        solver::Options byNumbers;
+        byNumbers.coveringBound = false;
+        const solver::Result plainBound = solver::solve(deal, byNumbers);
+        ASSERT_EQ(plainBound.cardsLeft, left) << "deal " << k << ": " << solver::toJson(deal);
+        ASSERT_EQ(plainBound.score, score) << "deal " << k << ": " << solver::toJson(deal);
 
         solver::Options fast;
         fast.bestScore = false;
@@ -246,6 +252,24 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnSmallBoards) {
     EXPECT_GT(cleared, 300);
     EXPECT_LT(cleared, 2800);
     EXPECT_GT(withObstacle, 1000);
+}
+
+// A position taken from a game under way carries its combo: the best score counts it on, up
+// to the top rate and past it, and a draw still ends it.
+TEST(Solver, CountsOnTheComboOfAGameUnderWay) {
+    std::mt19937 rng(77);
+    for (const int combo : {1, 3, 5, 6, 9}) {
+        for (int k = 0; k < 300; ++k) {
+            solver::Deal deal = randomDeal(rng);
+            deal.combo = combo;
+            const auto [left, score] = BruteForce(deal).best();
+            const solver::Result best = solver::solve(deal);
+            const std::string at = "combo " + std::to_string(combo) + ": " + solver::toJson(deal);
+            ASSERT_TRUE(best.known) << at;
+            ASSERT_EQ(best.cardsLeft, left) << at;
+            ASSERT_EQ(best.score, score) << at;
+        }
+    }
 }
 
 TEST(Solver, ANodeLimitAnswersUnknown) {
