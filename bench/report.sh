@@ -83,6 +83,7 @@ MOONFOLD_BENCH_PRELOAD=1 SDL_RENDER_DRIVER="${SDL_RENDER_DRIVER:-$dialog_driver}
 run_bench map_bench map_bench
 run_bench store_bench store_bench --store_calls=20000
 run_bench daily_bench daily_bench
+SDL_RENDER_DRIVER="${SDL_RENDER_DRIVER:-$dialog_driver}" run_bench screen_change_bench screen_change_bench
 
 # The bare SDL program of the start benchmark, left running: its idle CPU and PSS.
 echo "== bare SDL loop"
@@ -143,6 +144,10 @@ render_rss="$(figure render_peak_rss_mib "$work/render_bench.txt")"
 daily_median="$(counter BM_DailyDealsOfAYear median_ms "$work/daily_bench.json")"
 daily_worst="$(counter BM_DailyDealsOfAYear worst_ms "$work/daily_bench.json")"
 daily_unproven="$(counter BM_DailyDealsOfAYear unproven "$work/daily_bench.json")"
+# change NAME: the worst frame of a change of screen, pictures decoded in the background.
+change() { counter "BM_ScreenChange/0" "$1_cpu_max_ms" "$work/screen_change_bench.json"; }
+change_cold() { counter "BM_ScreenChange/0" "$1_cold_cpu_max_ms" "$work/screen_change_bench.json"; }
+change_decodes="$(counter "BM_ScreenChange/0" main_decodes_all "$work/screen_change_bench.json")"
 renderer="$(sed -n 's/.*desktop: [0-9x]*, renderer //p;s/^moonfold.*renderer \([a-z]*\),.*/\1/p' "$work/idle-play.txt" | head -1)"
 
 # row NAME VALUE BARE TARGET_OP TARGET UNIT
@@ -172,6 +177,11 @@ row() {
     row "worst frame, result screen open" "$result_open" "" "<=" 4 ms
     row "worst frame, layout dialogs, first open (warmed)" "$layout_cold" "" "<=" 4 ms
     row "worst frame, layout dialogs, later opens" "$layout_max" "" "<=" 4 ms
+    for c in welcome_to_map map_to_level level_to_map result_to_next_level map_to_daily; do
+        row "worst frame, ${c//_/ }, first time" "$(change_cold "$c")" "" "<=" 4 ms
+        row "worst frame, ${c//_/ }, later" "$(change "$c")" "" "<=" 4 ms
+    done
+    row "pictures decoded on the main thread, screen changes" "$change_decodes" "" "<=" 0 ""
     row "worst frame, map flung 1 -> 900 -> 1" "$map_max" "" "<=" 4 ms
     row "worst frame, map crossed by finger flings" "$map_fling_max" "" "<=" 4 ms
     row "fast finger flings from level 1 to 900" "$map_flings" "" "<=" 6 ""

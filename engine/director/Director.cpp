@@ -1,6 +1,7 @@
 #include "engine/director/Director.h"
 
 #include "engine/actions/ActionManager.h"
+#include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/input/EventDispatcher.h"
@@ -110,9 +111,26 @@ void Director::replaceScene(Scene* scene) {
 }
 
 void Director::setNextScene() {
+    _holding = false;
     if (_nextScene == nullptr) {
         return;
     }
+    if (_runningScene != nullptr && _textureCache->waitingPictures()) {
+        const double now = clock::monotonic();
+        if (_heldFrames == 0) {
+            _holdStart = now;
+        }
+        if (_heldFrames < kMaxHeldFrames || now - _holdStart < kMaxHoldSeconds) {
+            ++_heldFrames;
+            ++_heldFramesTotal;
+            _holding = true;
+            return;
+        }
+        log("Director: the next screen's pictures were not ready after %u frames; made now",
+            _heldFrames);
+        _textureCache->finishPictures();
+    }
+    _heldFrames = 0;
     _eventDispatcher->cancelAllTouches();
     Scene* old = _runningScene;
     _runningScene = _nextScene;
@@ -141,6 +159,9 @@ void Director::mainLoop(float dt) {
     // Pictures decoded in the background become textures a few a frame.
     getTextureCache()->pump();
     drawScene();
+    // From the first frame on, the pictures a screen asks for are decoded in the background.
+    getTextureCache()->setDeferring(_decodingAhead && getRenderer() != nullptr &&
+                                    getRenderer()->fillsTexturesLater());
     ++_totalFrames;
     if (_afterDraw) {
         _afterDraw();
@@ -159,6 +180,10 @@ void Director::drawScene() {
     if (r == nullptr) {
         return;
     }
+    // A picture asked for outside a scene change (a dialog's) is not drawn half made.
+    if (!_holding) {
+        _textureCache->finishPictures();
+    }
     r->beginFrame(Color4B{0, 0, 0, 255});
     if (_runningScene != nullptr) {
         DrawState root;
@@ -169,6 +194,10 @@ void Director::drawScene() {
 }
 
 void Director::reset() {
+    _textureCache->finishPictures();
+    _textureCache->setDeferring(false);
+    _holding = false;
+    _heldFrames = 0;
     if (_nextScene != nullptr) {
         _nextScene->release();
         _nextScene = nullptr;

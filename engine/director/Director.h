@@ -44,8 +44,18 @@ public:
     // The new scene takes over at the start of the next frame.
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const override { return _runningScene; }
-    // A scene change is asked for and takes over next frame.
+    // A scene change is asked for and takes over next frame, or once its pictures are whole:
+    // the screen on show stays while they are decoded in the background and uploaded over
+    // frames, so that no frame stalls on them; for kMaxHeldFrames frames and kMaxHoldSeconds
+    // at most, then the rest is made at once.
     bool hasNextScene() const { return _nextScene != nullptr; }
+    static constexpr unsigned kMaxHeldFrames = 30;
+    static constexpr double kMaxHoldSeconds = 0.5;
+    // Off: every picture is decoded when it is asked for and a scene change takes the very
+    // next frame, so that a scripted run's steps land on the frames they were written for.
+    void setDecodingAhead(bool on) { _decodingAhead = on; }
+    // The frames the screen on show was kept for the next one's pictures, in all.
+    unsigned getHeldFrames() const { return _heldFramesTotal; }
     // Asks the runtime to stop after this frame.
     void end() { _ending = true; }
     // Takes back an `end` asked for during this frame (a random player starting the game again).
@@ -122,6 +132,12 @@ private:
     // A screen was left: the pictures only it used go once its nodes are gone, at the end of
     // the frame.
     bool _screenLeft = false;
+    // The next scene waits for its pictures (see hasNextScene).
+    bool _holding = false;
+    bool _decodingAhead = true;
+    unsigned _heldFrames = 0;  // of this change
+    double _holdStart = 0;     // when it began, on the monotonic clock
+    unsigned _heldFramesTotal = 0;
     std::string _leftScreen;  // its name
     bool _ending = false;
     bool _runHeld = false;

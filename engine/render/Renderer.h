@@ -36,6 +36,19 @@ public:
                         std::vector<uint8_t>& rgba) const {
         return false;
     }
+    // True when createEmptyTexture and updateTexture work.
+    virtual bool fillsTexturesLater() const { return false; }
+    // A texture whose pixels come later, in bands of rows through `updateTexture`: for a
+    // picture decoded on a worker thread and uploaded over several frames. What it shows
+    // before its last band is undefined. nullptr when this renderer cannot.
+    virtual RefPtr<Texture> createEmptyTexture(int /*width*/, int /*height*/,
+                                               const std::string& /*name*/) {
+        return {};
+    }
+    // Fills `rows` rows from `top` of a texture from createEmptyTexture with straight RGBA
+    // rows; `last` says the picture is whole with them.
+    virtual void updateTexture(Texture* /*texture*/, int /*top*/, int /*rows*/,
+                               const uint8_t* /*rgba*/, bool /*last*/) {}
     virtual void beginFrame(const Color4B& clear) = 0;
     // Draws indexed triangles with one texture (nullptr: plain colour) and blending.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,

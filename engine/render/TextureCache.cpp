@@ -1,5 +1,6 @@
 #include "engine/render/TextureCache.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -25,22 +26,32 @@ bool TextureCache::pngSize(const std::string& bytes, int& width, int& height) {
     return width > 0 && height > 0;
 }
 
+// One picture of a prefetch. Its texture is made when the pump first uploads to it, or when a
+// screen asks for it first (`requested`: the texture is in the cache already, and is filled in
+// band by band).
+struct TextureCache::Picture {
+    std::string name;
+    std::vector<uint8_t> encoded;
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    bool ok = false;
+    // Main thread only.
+    bool dropped = false;      // done with: made, removed, or made elsewhere
+    bool decodedHere = false;  // where there are no threads
+    bool requested = false;
+    RefPtr<Texture> target;
+    int rowsDone = 0;
+};
+
 // One prefetch: the worker decodes `encoded` into `decoded` in order; `next` counts the
-// pictures the main thread has made textures of.
+// pictures the main thread is done with.
 struct TextureCache::Prefetch {
-    struct Picture {
-        std::string name;
-        std::vector<uint8_t> encoded;
-        int width = 0, height = 0;
-        std::vector<uint8_t> rgba;
-        bool ok = false;
-        bool dropped = false;  // removed before its texture was made: main thread only
-    };
     std::vector<Picture> pictures;
     std::mutex mutex;
     std::condition_variable decodedMore;
-    size_t decoded = 0;  // under the mutex
-    size_t next = 0;     // main thread only
+    size_t decoded = 0;    // under the mutex
+    size_t next = 0;       // main thread only
+    bool started = false;  // main thread only: pictures are added until the worker starts
     std::thread worker;
 };
 
@@ -53,6 +64,10 @@ constexpr bool kDecodeThread = false;
 #else
 constexpr bool kDecodeThread = true;
 #endif
+
+// A picture claiming more than this on a side is loaded the ordinary way (and most likely
+// refused), never given an empty texture of that size first.
+constexpr int kDeferSideLimit = 8192;
 
 template <class Picture>
 void decodePicture(const Renderer* renderer, const TextureCache::Decoder& decoder, Picture& p) {
@@ -91,6 +106,10 @@ void TextureCache::removeAllTextures() {
 }
 
 void TextureCache::removeTexture(const std::string& name) {
+    // A texture a screen holds is made whole first: nothing would fill it in later.
+    if (pending(name) && getTextureForKey(name) != nullptr) {
+        finishPictures();
+    }
     _textures.erase(name);
     // Nor is it made later from a prefetch still under way.
     for (auto& job : _prefetches) {
@@ -109,7 +128,7 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
             continue;
         }
         const std::string bytes = FileUtils::getInstance()->getStringFromFile(name);
-        Prefetch::Picture p;
+        Picture p;
         p.name = name;
         p.encoded.assign(bytes.begin(), bytes.end());
         job->pictures.push_back(std::move(p));
@@ -117,59 +136,178 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
     if (job->pictures.empty()) {
         return;
     }
-    Prefetch* raw = job.get();
-    const Renderer* renderer = _renderer;
-    if (kDecodeThread) {
-        job->worker = std::thread([raw, renderer, decoder = _decoder] {
-            for (Prefetch::Picture& p : raw->pictures) {
-                decodePicture(renderer, decoder, p);
-                {
-                    std::lock_guard<std::mutex> lock(raw->mutex);
-                    ++raw->decoded;
-                }
-                raw->decodedMore.notify_all();
-            }
-        });
-    }
     _prefetches.push_back(std::move(job));
+    startQueued();
 }
 
-void TextureCache::pump(size_t budget) {
-    while (budget > 0 && !_prefetches.empty()) {
-        Prefetch& job = *_prefetches.front();
+void TextureCache::startQueued() {
+    for (auto& job : _prefetches) {
+        if (job->started) {
+            continue;
+        }
+        job->started = true;
         if (!kDecodeThread) {
-            for (; job.decoded < job.pictures.size() && job.decoded < job.next + budget;
-                 ++job.decoded) {
-                if (!job.pictures[job.decoded].dropped) {
-                    decodePicture(_renderer, _decoder, job.pictures[job.decoded]);
+            continue;
+        }
+        Prefetch* raw = job.get();
+        job->worker = std::thread(
+            [raw, renderer = static_cast<const Renderer*>(_renderer), decoder = _decoder] {
+                for (Picture& p : raw->pictures) {
+                    decodePicture(renderer, decoder, p);
+                    {
+                        std::lock_guard<std::mutex> lock(raw->mutex);
+                        ++raw->decoded;
+                    }
+                    raw->decodedMore.notify_all();
                 }
-            }
+            });
+    }
+}
+
+bool TextureCache::isDecoded(Prefetch& job, size_t index) {
+    if (!kDecodeThread) {
+        return job.pictures[index].decodedHere;
+    }
+    std::lock_guard<std::mutex> lock(job.mutex);
+    return job.decoded > index;
+}
+
+void TextureCache::awaitDecode(Prefetch& job, size_t index) {
+    startQueued();
+    if (kDecodeThread) {
+        std::unique_lock<std::mutex> lock(job.mutex);
+        job.decodedMore.wait(lock, [&] { return job.decoded > index; });
+        return;
+    }
+    Picture& p = job.pictures[index];
+    if (!p.decodedHere) {
+        ++_mainThreadDecodes;
+        decodePicture(_renderer, _decoder, p);
+        p.decodedHere = true;
+    }
+}
+
+bool TextureCache::upload(Picture& p, size_t& budget, bool whole) {
+    const auto done = [&] {
+        p.dropped = true;
+        p.rgba = {};
+        p.encoded = {};
+        p.target.reset();
+        return true;
+    };
+    if (!p.ok || _renderer == nullptr ||
+        (p.target &&
+         (p.target->getPixelsWide() != p.width || p.target->getPixelsHigh() != p.height))) {
+        budget = budget > 0 ? budget - 1 : 0;
+        if (p.requested) {
+            // A screen holds the empty texture; the next to ask gets the placeholder.
+            log("TextureCache: cannot decode picture %s", p.name.c_str());
+            _textures[p.name] = placeholder();
+        } else if (_textures.count(p.name) == 0) {
+            loadNow(p.name);  // logs and stands in the placeholder if it must
         }
-        size_t decoded = 0;
-        {
-            std::lock_guard<std::mutex> lock(job.mutex);
-            decoded = job.decoded;
+        return done();
+    }
+    const size_t rowBytes = size_t(p.width) * 4;
+    if (!p.target) {
+        if (_textures.count(p.name) != 0) {
+            return done();  // loaded meanwhile
         }
-        for (; budget > 0 && job.next < decoded; ++job.next, --budget) {
-            Prefetch::Picture& p = job.pictures[job.next];
-            if (p.dropped || _textures.count(p.name) != 0) {
-                continue;  // dropped, or loaded meanwhile
-            }
-            RefPtr<Texture> tex = makeTexture(p.name, p.width, p.height, p.rgba, p.ok);
-            if (tex) {
+        p.target = _renderer->createEmptyTexture(p.width, p.height, p.name);
+        if (!p.target) {
+            // This renderer makes textures whole only.
+            budget -= std::min(budget, rowBytes * size_t(p.height));
+            if (RefPtr<Texture> tex = makeTexture(p.name, p.width, p.height, p.rgba, p.ok)) {
                 _textures[p.name] = tex;
             } else {
-                addImage(p.name);  // logs and stands in the placeholder if it must
+                loadNow(p.name);
             }
-            p.rgba = {};
-            p.encoded = {};
+            return done();
         }
-        if (job.next < job.pictures.size()) {
-            return;  // still decoding
-        }
-        finish(job.worker);
-        _prefetches.erase(_prefetches.begin());
     }
+    const int left = p.height - p.rowsDone;
+    const int rows = whole ? left : int(std::clamp<size_t>(budget / rowBytes, 1, size_t(left)));
+    _renderer->updateTexture(p.target.get(), p.rowsDone, rows,
+                             p.rgba.data() + size_t(p.rowsDone) * rowBytes, rows == left);
+    p.rowsDone += rows;
+    budget -= std::min(budget, rowBytes * size_t(rows));
+    if (p.rowsDone < p.height) {
+        return false;
+    }
+    if (!p.requested && _textures.count(p.name) == 0) {
+        _textures[p.name] = p.target;
+    }
+    return done();
+}
+
+void TextureCache::dropFinished() {
+    for (auto it = _prefetches.begin(); it != _prefetches.end();) {
+        Prefetch& job = **it;
+        while (job.next < job.pictures.size() && job.pictures[job.next].dropped) {
+            ++job.next;
+        }
+        if (job.next == job.pictures.size() && job.started) {
+            finish(job.worker);
+            it = _prefetches.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TextureCache::pump(size_t bytes) {
+    startQueued();
+    size_t budget = std::max<size_t>(bytes, 1);
+    // Where there are no threads, one picture is decoded a call.
+    bool mayDecode = !kDecodeThread;
+    for (auto& jobPtr : _prefetches) {
+        Prefetch& job = *jobPtr;
+        for (size_t i = job.next; i < job.pictures.size() && budget > 0; ++i) {
+            Picture& p = job.pictures[i];
+            if (p.dropped) {
+                continue;
+            }
+            if (!isDecoded(job, i)) {
+                if (!mayDecode) {
+                    break;  // in order
+                }
+                mayDecode = false;
+                awaitDecode(job, i);
+            }
+            if (!upload(p, budget, false)) {
+                break;  // the rest of it next time
+            }
+        }
+        if (budget == 0) {
+            break;
+        }
+    }
+    dropFinished();
+}
+
+void TextureCache::finishPictures() {
+    for (auto& job : _prefetches) {
+        for (size_t i = job->next; i < job->pictures.size(); ++i) {
+            Picture& p = job->pictures[i];
+            if (!p.dropped && p.requested) {
+                awaitDecode(*job, i);
+                size_t unlimited = 0;
+                upload(p, unlimited, true);
+            }
+        }
+    }
+    dropFinished();
+}
+
+bool TextureCache::waitingPictures() const {
+    for (const auto& job : _prefetches) {
+        for (size_t i = job->next; i < job->pictures.size(); ++i) {
+            if (!job->pictures[i].dropped && job->pictures[i].requested) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 RefPtr<Texture> TextureCache::makeTexture(const std::string& name, int width, int height,
@@ -180,28 +318,49 @@ RefPtr<Texture> TextureCache::makeTexture(const std::string& name, int width, in
     return _renderer->createTexture(width, height, rgba.data(), name);
 }
 
-RefPtr<Texture> TextureCache::takePrefetched(const std::string& name) {
-    for (auto& job : _prefetches) {
-        for (size_t i = job->next; i < job->pictures.size(); ++i) {
-            Prefetch::Picture& p = job->pictures[i];
-            if (p.dropped || p.name != name) {
-                continue;
-            }
-            if (kDecodeThread) {
-                std::unique_lock<std::mutex> lock(job->mutex);
-                job->decodedMore.wait(lock, [&] { return job->decoded > i; });
-            } else if (job->decoded <= i) {
-                decodePicture(_renderer, _decoder, p);
-            }
-            RefPtr<Texture> tex = makeTexture(p.name, p.width, p.height, p.rgba, p.ok);
-            // Made here: the pump passes it by.
-            p.dropped = true;
-            p.rgba = {};
-            p.encoded = {};
-            return tex;
+RefPtr<Texture> TextureCache::defer(const std::string& name) {
+    if (_renderer == nullptr) {
+        return {};
+    }
+    Prefetch* job = nullptr;
+    size_t index = 0;
+    Picture* p = pending(name, &job, &index);
+    std::string bytes;
+    int width = 0, height = 0;
+    if (p != nullptr) {
+        if (isDecoded(*job, index)) {
+            width = p->width;
+            height = p->height;
+        } else if (!pngSize(std::string(p->encoded.begin(), p->encoded.end()), width, height)) {
+            return {};
+        }
+    } else {
+        bytes = FileUtils::getInstance()->getStringFromFile(name);
+        if (!pngSize(bytes, width, height)) {
+            return {};  // missing or broken: logged by the ordinary load
         }
     }
-    return {};
+    if (width > kDeferSideLimit || height > kDeferSideLimit) {
+        return {};
+    }
+    RefPtr<Texture> target =
+        p != nullptr && p->target ? p->target : _renderer->createEmptyTexture(width, height, name);
+    if (!target) {
+        return {};
+    }
+    if (p == nullptr) {
+        if (_prefetches.empty() || _prefetches.back()->started) {
+            _prefetches.push_back(std::make_unique<Prefetch>());
+        }
+        Picture added;
+        added.name = name;
+        added.encoded.assign(bytes.begin(), bytes.end());
+        _prefetches.back()->pictures.push_back(std::move(added));
+        p = &_prefetches.back()->pictures.back();
+    }
+    p->target = target;
+    p->requested = true;
+    return target;
 }
 
 size_t TextureCache::removeUnusedTextures(const std::string& screen) {
@@ -223,15 +382,24 @@ size_t TextureCache::removeUnusedTextures(const std::string& screen) {
     return count;
 }
 
-bool TextureCache::pending(const std::string& name) const {
-    for (const auto& job : _prefetches) {
-        for (size_t i = job->next; i < job->pictures.size(); ++i) {
-            if (!job->pictures[i].dropped && job->pictures[i].name == name) {
-                return true;
+TextureCache::Picture* TextureCache::pending(const std::string& name, Prefetch** job,
+                                             size_t* index) {
+    for (auto& j : _prefetches) {
+        for (size_t i = j->next; i < j->pictures.size(); ++i) {
+            if (!j->pictures[i].dropped && j->pictures[i].name == name) {
+                if (job != nullptr) {
+                    *job = j.get();
+                    *index = i;
+                }
+                return &j->pictures[i];
             }
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool TextureCache::pending(const std::string& name) const {
+    return const_cast<TextureCache*>(this)->pending(name, nullptr, nullptr) != nullptr;
 }
 
 void TextureCache::prefetchScreen(const std::string& screen) {
@@ -250,7 +418,7 @@ void TextureCache::prefetchScreen(const std::string& screen) {
 
 bool TextureCache::hasAll(const std::vector<std::string>& names) const {
     for (const std::string& name : names) {
-        if (_textures.count(name) == 0) {
+        if (_textures.count(name) == 0 || pending(name)) {
             return false;
         }
     }
@@ -300,16 +468,34 @@ Texture* TextureCache::addImage(const std::string& name) {
     if (Texture* t = getTextureForKey(name)) {
         return t;
     }
-    if (RefPtr<Texture> made = takePrefetched(name)) {
-        made->setPath(name);
-        _textures[name] = made;
-        return made.get();
+    if (_deferring) {
+        if (RefPtr<Texture> later = defer(name)) {
+            _textures[name] = later;
+            return later.get();
+        }
     }
+    Prefetch* job = nullptr;
+    size_t index = 0;
+    if (Picture* p = pending(name, &job, &index)) {
+        // Made whole here, as the pump would have made it.
+        awaitDecode(*job, index);
+        size_t unlimited = 0;
+        upload(*p, unlimited, true);
+        dropFinished();
+        if (Texture* t = getTextureForKey(name)) {
+            return t;
+        }
+    }
+    return loadNow(name);
+}
+
+Texture* TextureCache::loadNow(const std::string& name) {
     const std::string bytes = FileUtils::getInstance()->getStringFromFile(name);
     RefPtr<Texture> tex;
     if (bytes.empty()) {
         log("TextureCache: missing picture %s", name.c_str());
     } else if (_renderer != nullptr) {
+        ++_mainThreadDecodes;
         tex = _renderer->createTexture(std::vector<uint8_t>(bytes.begin(), bytes.end()), name);
         if (!tex) {
             log("TextureCache: cannot decode picture %s", name.c_str());

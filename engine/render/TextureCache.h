@@ -62,13 +62,31 @@ public:
     // picture the renderer cannot decode off the main thread is loaded by `pump` as `addImage`
     // would.
     void prefetch(const std::vector<std::string>& names);
-    // Makes the textures of at most `budget` decoded pictures; the director calls it every
-    // frame.
-    void pump(size_t budget = 1);
+    // The pixel bytes a frame's pump uploads at most: about a millisecond of the software
+    // renderer's conversion.
+    static constexpr size_t kFrameUploadBytes = size_t(1) << 20;
+    // Makes textures of decoded pictures, uploading at most `bytes` of pixels (a large picture
+    // goes up in bands of rows over several calls; at least one band a call); the director
+    // calls it every frame.
+    void pump(size_t bytes = kFrameUploadBytes);
     // True while a prefetch has pictures left to decode or to make textures of.
     bool prefetching() const { return !_prefetches.empty(); }
-    // True when every one of `names` is in the cache (loaded, prefetched, or a placeholder).
+    // True when every one of `names` is in the cache, whole (loaded, prefetched, or a
+    // placeholder).
     bool hasAll(const std::vector<std::string>& names) const;
+
+    // While on, a picture asked for that is not in the cache is not decoded there and then: its
+    // texture is made empty at the size its header gives, its bytes are decoded on a worker
+    // thread, and `pump` fills it in. Whoever shows it must wait until `waitingPictures` is
+    // false, or call `finishPictures`. Off without a renderer that can fill textures in later.
+    void setDeferring(bool on) { _deferring = on; }
+    bool isDeferring() const { return _deferring; }
+    // True while a picture that was asked for is not whole yet.
+    bool waitingPictures() const;
+    // Makes every picture that was asked for whole now, waiting for its decode.
+    void finishPictures();
+    // Pictures decoded on the main thread so far: each one a frame's stall.
+    size_t mainThreadDecodes() const { return _mainThreadDecodes; }
     size_t size() const { return _textures.size(); }
     Texture* placeholder();
 
@@ -77,16 +95,32 @@ public:
 
 private:
     struct Prefetch;
-    // True when a prefetch under way will make `name`.
+    struct Picture;
+    // The picture a prefetch under way will make `name` from, or nullptr.
+    Picture* pending(const std::string& name, Prefetch** job = nullptr, size_t* index = nullptr);
     bool pending(const std::string& name) const;
-    // The texture of a picture a prefetch has under way, waited for; nullptr when none has.
-    RefPtr<Texture> takePrefetched(const std::string& name);
+    // Starts the workers of the pictures queued by deferred loads.
+    void startQueued();
+    // Waits until picture `index` of `job` is decoded.
+    void awaitDecode(Prefetch& job, size_t index);
+    bool isDecoded(Prefetch& job, size_t index);
+    // Fills in a decoded picture's texture, `budget` bytes of it at most (the whole when
+    // `whole`); true once the picture is done with.
+    bool upload(Picture& p, size_t& budget, bool whole);
+    // Drops the prefetches done with.
+    void dropFinished();
+    // A picture asked for while deferring, or nullptr when it must be loaded now.
+    RefPtr<Texture> defer(const std::string& name);
+    // Reads and decodes a picture here and now (logged and replaced when it cannot be had).
+    Texture* loadNow(const std::string& name);
     RefPtr<Texture> makeTexture(const std::string& name, int width, int height,
                                 const std::vector<uint8_t>& rgba, bool ok);
 
     Renderer* _renderer = nullptr;
     Decoder _decoder;
     bool _keepingLoads = false;
+    bool _deferring = false;
+    size_t _mainThreadDecodes = 0;
     std::set<std::string> _kept;
     std::map<std::string, std::vector<std::string>> _screenPictures;
     std::vector<std::unique_ptr<Prefetch>> _prefetches;

@@ -21,11 +21,21 @@
 namespace assetgen::levels {
 namespace {
 
+// The shuffles a level is measured on: clocks far apart, and a run of consecutive clocks as a
+// rating deals them (their shuffles are alike in a way that spaced clocks do not show, so a
+// level may meet the aims on one and miss them on the other). Both lie apart from the
+// generator's clocks. Perfect play is tried on the first `solved` deals of each.
+struct Sample {
+    const char* name;
+    DealClocks clocks;
+    int deals;
+    int solved;
+};
 constexpr int kShuffles = 100;
-// Clocks far apart, since the pool shuffles of neighbouring clocks are alike, and apart from
-// the generator's.
-constexpr long long kFirstClock = 1700000000;
-constexpr long long kClockStride = 104729;
+constexpr Sample kSamples[] = {
+    {"spaced clocks", {1700000000, 104729, kShuffles}, kShuffles, kShuffles},
+    {"consecutive clocks", {1800000000, 1, 1}, 200, 50},
+};
 // Standard errors a measure may stray: by chance about one level in 4,000 goes further.
 constexpr double kZ = 3.5;
 constexpr double kStarRate = 0.95;
@@ -46,18 +56,16 @@ double error(double rate, int n) {
 
 using Measured = DealRates;
 
-Measured measure(int number) {
-    return rateOnDeals(number, levelText(number), kFirstClock, kClockStride, kShuffles, 200000);
-}
-
-std::vector<Measured> measurePack() {
+// Every level measured on `sample`, by level number - 1.
+std::vector<Measured> measurePack(const Sample& sample) {
     std::vector<Measured> out(static_cast<size_t>(kLevelCount));
     std::vector<std::thread> threads;
     constexpr int kThreads = 2;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&out, t] {
+        threads.emplace_back([&out, &sample, t] {
             for (int number = 1 + t; number <= kLevelCount; number += kThreads) {
-                out[static_cast<size_t>(number - 1)] = measure(number);
+                out[static_cast<size_t>(number - 1)] = rateOnDeals(
+                    number, levelText(number), sample.clocks, sample.deals, 200000, sample.solved);
             }
         });
     }
@@ -88,40 +96,44 @@ TEST(LevelCurve, EveryLevelIsWonWithAStarAndFollowsTheCurve) {
 #ifdef MOONFOLD_INSTRUMENTED
     GTEST_SKIP() << "the rating of the whole pack runs in the plain builds";
 #endif
-    const std::vector<Measured> m = measurePack();
-    std::map<int, int> firstOf;  // obstacle -> the level that brings it in
-    for (int number = 1; number <= kLevelCount; ++number) {
-        SCOPED_TRACE("level " + std::to_string(number));
-        const Measured& r = m[static_cast<size_t>(number - 1)];
-        const double aim = greedyTarget(number);
-        EXPECT_GE(r.star, kStarRate - error(kStarRate, kShuffles));
-        EXPECT_NEAR(r.greedy, aim, kCurveSlack + error(aim, kShuffles));
-        const auto level = parseLevel(levelText(number), nullptr);
-        ASSERT_TRUE(level);
-        const std::set<int> kinds = obstaclesOf(*level);
-        for (const int kind : kinds) {
-            firstOf.emplace(kind, number);
-        }
-        // A new obstacle comes alone on its first three levels, where the greedy player
-        // mostly wins.
-        for (const auto& [kind, first] : firstOf) {
-            if (number < first + 3) {
-                EXPECT_EQ(kinds, std::set<int>{kind});
-                EXPECT_GE(aim, kIntroGreedy);
-                EXPECT_GE(r.greedy, kIntroGreedy - error(kIntroGreedy, kShuffles));
+    for (const Sample& sample : kSamples) {
+        SCOPED_TRACE(sample.name);
+        const std::vector<Measured> m = measurePack(sample);
+        std::map<int, int> firstOf;  // obstacle -> the level that brings it in
+        for (int number = 1; number <= kLevelCount; ++number) {
+            SCOPED_TRACE("level " + std::to_string(number));
+            const Measured& r = m[static_cast<size_t>(number - 1)];
+            const double aim = greedyTarget(number);
+            EXPECT_GE(r.star, kStarRate - error(kStarRate, sample.solved));
+            EXPECT_NEAR(r.greedy, aim, kCurveSlack + error(aim, sample.deals));
+            const auto level = parseLevel(levelText(number), nullptr);
+            ASSERT_TRUE(level);
+            const std::set<int> kinds = obstaclesOf(*level);
+            for (const int kind : kinds) {
+                firstOf.emplace(kind, number);
+            }
+            // A new obstacle comes alone on its first three levels, where the greedy player
+            // mostly wins.
+            for (const auto& [kind, first] : firstOf) {
+                if (number < first + 3) {
+                    EXPECT_EQ(kinds, std::set<int>{kind});
+                    EXPECT_GE(aim, kIntroGreedy);
+                    EXPECT_GE(r.greedy, kIntroGreedy - error(kIntroGreedy, sample.deals));
+                }
             }
         }
-    }
-    EXPECT_EQ(firstOf.size(), 4u);
-    // Over each page of ten levels the errors mostly cancel: the page's mean lies near the
-    // curve's far more closely.
-    for (int page = 0; page < kLevelCount / 10; ++page) {
-        double greedy = 0, aim = 0;
-        for (int number = page * 10 + 1; number <= page * 10 + 10; ++number) {
-            greedy += m[static_cast<size_t>(number - 1)].greedy / 10;
-            aim += greedyTarget(number) / 10;
+        EXPECT_EQ(firstOf.size(), 4u);
+        // Over each page of ten levels the errors mostly cancel: the page's mean lies near the
+        // curve's far more closely.
+        for (int page = 0; page < kLevelCount / 10; ++page) {
+            double greedy = 0, aim = 0;
+            for (int number = page * 10 + 1; number <= page * 10 + 10; ++number) {
+                greedy += m[static_cast<size_t>(number - 1)].greedy / 10;
+                aim += greedyTarget(number) / 10;
+            }
+            EXPECT_NEAR(greedy, aim, kCurveSlack + error(aim, sample.deals * 10))
+                << "page " << page + 1;
         }
-        EXPECT_NEAR(greedy, aim, kCurveSlack + error(aim, kShuffles * 10)) << "page " << page + 1;
     }
 }
 

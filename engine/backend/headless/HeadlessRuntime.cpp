@@ -68,6 +68,9 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
         return 1;
     }
     Director* director = Director::getInstance();
+    // Its frames run as fast as they can on a clock of their own: screens change in the very
+    // next frame, so that a run is the same on every machine.
+    director->setDecodingAhead(false);
     auto* view = dynamic_cast<SdlRenderView*>(director->getRenderView());
     log("headless: %dx%d, renderer %s", o.frameWidth, o.frameHeight,
         view != nullptr ? view->sdlRenderer()->driverName().c_str() : "none");

@@ -2,12 +2,30 @@
 #include <SDL2/SDL_image.h>
 
 #include <cstring>
+#include <thread>
 
 #include "engine/backend/sdl/SdlPng.h"
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 
 namespace mf {
+
+namespace {
+
+// Made before main, on the main thread.
+const std::thread::id g_mainThread = std::this_thread::get_id();
+
+// SDL keeps an error message per thread and frees it only for threads of its own: a worker
+// thread that decodes frees it when it ends.
+struct SdlThreadData {
+    ~SdlThreadData() {
+#if SDL_VERSION_ATLEAST(2, 0, 16)
+        SDL_TLSCleanup();
+#endif
+    }
+};
+
+}  // namespace
 
 bool savePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) {
@@ -31,6 +49,9 @@ bool decodePng(const std::vector<uint8_t>& encoded, int& width, int& height,
                std::vector<uint8_t>& rgba) {
     if (encoded.empty()) {
         return false;
+    }
+    if (std::this_thread::get_id() != g_mainThread) {
+        thread_local SdlThreadData threadData;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(encoded.data(), int(encoded.size()));
     SDL_Surface* loaded = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;

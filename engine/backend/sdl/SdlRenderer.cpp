@@ -1,5 +1,6 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 #include "engine/backend/sdl/SdlPng.h"
+#include "engine/backend/sdl/SoftBlit.h"
 
 #include <SDL2/SDL_image.h>
 
@@ -132,6 +133,15 @@ int SdlTexture::opaqueInset(const SDL_Rect& part) {
     return inset;
 }
 
+void SdlTexture::filledIn(bool opaqueRows, bool last) {
+    _filledOpaque = _filledOpaque && opaqueRows;
+    if (last) {
+        _opaque = _filledOpaque;
+        _insets.clear();
+        _serial = g_nextTextureSerial++;
+    }
+}
+
 SdlTexture::~SdlTexture() {
     --g_liveTextures;
     g_liveTextureBytes -= size_t(getPixelsWide()) * size_t(getPixelsHigh()) * 4;
@@ -208,6 +218,7 @@ SdlRenderer::~SdlRenderer() {
     if (_gl && _gl->fence != nullptr) {
         _gl->deleteSync(_gl->fence);
     }
+    releaseDimmedLayer();
     *_alive = false;
 }
 
@@ -307,6 +318,47 @@ bool SdlRenderer::decode(const std::vector<uint8_t>& encoded, int& width, int& h
     return decodePng(encoded, width, height, rgba);
 }
 
+RefPtr<Texture> SdlRenderer::createEmptyTexture(int width, int height, const std::string& name) {
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    // The layout and access of the textures made from pixels (see createTexture).
+    SDL_Texture* t = SDL_CreateTexture(
+        _renderer, _software ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32,
+        _software ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, width, height);
+    if (t == nullptr) {
+        log("SdlRenderer: cannot make the texture %s (%dx%d): %s", name.c_str(), width, height,
+            SDL_GetError());
+        return {};
+    }
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    RefPtr<Texture> texture = adoptRef<Texture>(new SdlTexture(t, width, height, _alive));
+    texture->setPath(name);
+    return texture;
+}
+
+void SdlRenderer::updateTexture(Texture* texture, int top, int rows, const uint8_t* rgba,
+                                bool last) {
+    auto* t = dynamic_cast<SdlTexture*>(texture);
+    if (t == nullptr || t->handle() == nullptr || rgba == nullptr || top < 0 || rows <= 0 ||
+        top + rows > t->getPixelsHigh()) {
+        return;
+    }
+    const int width = t->getPixelsWide();
+    const SDL_Rect band{0, top, width, rows};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!_software) {
+        SDL_UpdateTexture(t->handle(), &band, rgba, width * 4);
+    } else if (SDL_LockTexture(t->handle(), &band, &pixels, &pitch) == 0) {
+        SDL_ConvertPixels(width, rows, SDL_PIXELFORMAT_RGBA32, rgba, width * 4,
+                          SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+        SDL_UnlockTexture(t->handle());
+    }
+    t->filledIn(_software && allOpaque(rgba, width, rows, width * 4), last);
+}
+
 void SdlRenderer::beginFrame(const Color4B& clear) {
     _stats = Stats{};
     ++_frameNumber;
@@ -321,6 +373,10 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     _clearSubmitted = false;
     _submittedBatches = 0;
     _dirty.clear();
+    _layerBatches = 0;
+    if (_layer.texture != nullptr && _frameNumber > _lastDimFrame + kLayerFramesKept) {
+        releaseDimmedLayer();  // no dialog for a while
+    }
     _presentPending = false;
     SDL_GetRendererOutputSize(_renderer, &_frameW, &_frameH);
     _frame.width = _frameW;
@@ -655,6 +711,34 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
     return true;
 }
 
+namespace {
+
+// A streaming copy of the render target's pixels, read straight into it, or null when SDL
+// cannot make one.
+SDL_Texture* readableCopy(SDL_Renderer* renderer, int width, int height) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, width, height);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (t == nullptr) {
+        return nullptr;
+    }
+    if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    const bool read =
+        SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    SDL_UnlockTexture(t);
+    if (!read) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+}  // namespace
+
 SDL_Texture* SdlRenderer::drawnTexture(int width, int height, SDL_Texture*& before) {
     SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_TARGET, width, height);
@@ -855,7 +939,46 @@ SdlTexture* SdlRenderer::sizeStrip(const SdlTexture& source, SDL_Vertex* px, siz
                                         {SDL_FPoint{x0, y1}, white, SDL_FPoint{uv0.x, uv1.y}}};
             SDL_RenderGeometry(_renderer, source.handle(), quad, 4, six, 6);
         }
+        // Moved into a streaming texture, whose pixels addParticles can read in place.
+        SDL_Texture* readable = readableCopy(_renderer, kStripWidth, kStripLargest);
         SDL_SetRenderTarget(_renderer, before);
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (readable != nullptr && SDL_LockTexture(readable, nullptr, &pixels, &pitch) == 0) {
+            SDL_DestroyTexture(t);
+            t = readable;
+            entry.readable = true;
+            entry.spans.assign(size_t(kStripWidth), {0, 0});
+            entry.visible.assign(size_t(kStripLargest) + 1, SDL_Rect{0, 0, 0, 0});
+            for (int size = 1; size <= kStripLargest; ++size) {
+                const int first = size * (size - 1) / 2;
+                int left = size, right = 0, top = size, bottom = 0;
+                for (int row = 0; row < size; ++row) {
+                    const uint32_t* p = static_cast<const uint32_t*>(pixels) +
+                                        size_t(row) * size_t(pitch / 4) + size_t(first);
+                    int begin = 0, end = size;
+                    while (begin < end && (p[begin] >> 24) == 0) {
+                        ++begin;
+                    }
+                    while (end > begin && (p[end - 1] >> 24) == 0) {
+                        --end;
+                    }
+                    entry.spans[size_t(first + row)] = {uint8_t(begin), uint8_t(end)};
+                    if (begin < end) {
+                        left = std::min(left, begin);
+                        right = std::max(right, end);
+                        top = std::min(top, row);
+                        bottom = row + 1;
+                    }
+                }
+                if (left < right) {
+                    entry.visible[size_t(size)] = SDL_Rect{left, top, right - left, bottom - top};
+                }
+            }
+            SDL_UnlockTexture(readable);
+        } else if (readable != nullptr) {
+            SDL_DestroyTexture(readable);
+        }
         entry.texture = adoptRef<Texture>(new SdlTexture(t, kStripWidth, kStripLargest, _alive));
         entry.texture->setPath(source.getPath() + " (sizes)");
     }
@@ -904,11 +1027,17 @@ void SdlRenderer::submit() {
         return;  // no frame, or it was shown already
     }
     if (!_clearSubmitted) {
-        SDL_RenderSetClipRect(_renderer, nullptr);
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        const Color4B& c = _frame.clear;
-        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-        SDL_RenderClear(_renderer);
+        if (_layerBatches > 0) {
+            copyDimmedLayer(nullptr);
+            _submittedBatches = _layerBatches;
+            ++_layeredFrames;
+        } else {
+            SDL_RenderSetClipRect(_renderer, nullptr);
+            SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+            const Color4B& c = _frame.clear;
+            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderClear(_renderer);
+        }
         _clearSubmitted = true;
         ++_submittedFrames;
     }
@@ -931,7 +1060,126 @@ void SdlRenderer::submit() {
     _presentPending = true;
 }
 
+const SdlRenderer::Strip* SdlRenderer::readableStrip(SDL_Texture* texture, uint64_t serial) const {
+    for (const auto& [key, entry] : _strips) {
+        const auto* t = static_cast<const SdlTexture*>(entry.texture.get());
+        if (entry.readable && t != nullptr && t->serial() == serial && t->handle() == texture) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+bool SdlRenderer::stripQuad(const SDL_Vertex& tl, const SDL_Vertex& br, StripQuad& quad) {
+    quad.at = SDL_Rect{int(std::lround(tl.position.x)), int(std::lround(tl.position.y)),
+                       int(std::lround(br.position.x - tl.position.x)),
+                       int(std::lround(br.position.y - tl.position.y))};
+    quad.x = int(std::lround(tl.tex_coord.x * float(kStripWidth)));
+    quad.y = int(std::lround(tl.tex_coord.y * float(kStripLargest)));
+    // The square's size, from where its part of the strip ends: size * (size + 1) / 2.
+    const int end = int(std::lround(br.tex_coord.x * float(kStripWidth)));
+    quad.size = int(std::lround((std::sqrt(8.0 * end + 1) - 1) / 2));
+    const int first = quad.size * (quad.size - 1) / 2;
+    return quad.size >= 1 && quad.size <= kStripLargest && quad.size * (quad.size + 1) / 2 == end &&
+           quad.at.w > 0 && quad.at.h > 0 && quad.x >= first && quad.y >= 0 &&
+           quad.x + quad.at.w <= end && quad.y + quad.at.h <= quad.size;
+}
+
+bool SdlRenderer::addParticles(const Batch& b, const int* indices, size_t indexCount) {
+    const Strip* strip = readableStrip(b.texture, b.textureSerial);
+    if (strip == nullptr || indexCount % 6 != 0) {
+        return false;
+    }
+    const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
+    // Each quad as sizeStrip wrote it: corners top left, top right, bottom right, then top left,
+    // bottom right, bottom left again, at whole pixels.
+    for (size_t q = 0; q < indexCount; q += 6) {
+        const int* six = indices + q;
+        for (size_t k = 0; k < 6; ++k) {
+            if (six[k] < 0 || size_t(six[k]) >= b.vertexCount) {
+                return false;
+            }
+        }
+        if (six[3] != six[0] || six[4] != six[2]) {
+            return false;
+        }
+    }
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(_renderer, &viewport);
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    if (window == nullptr || SDL_GetRenderTarget(_renderer) != nullptr || scaleX != 1 ||
+        scaleY != 1 || viewport.x != 0 || viewport.y != 0 || SDL_RenderFlush(_renderer) != 0) {
+        return false;
+    }
+    // SDL draws into the window's surface; what it was sent before is drawn by now.
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4 ||
+        surface->format->Rmask != 0x00ff0000u || surface->format->Gmask != 0x0000ff00u ||
+        surface->format->Bmask != 0x000000ffu) {
+        return false;
+    }
+    SDL_Rect area{0, 0, std::min(surface->w, viewport.w), std::min(surface->h, viewport.h)};
+    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(_renderer, &clip);
+        if (SDL_IntersectRect(&area, &clip, &area) != SDL_TRUE) {
+            return true;  // nothing of it can show
+        }
+    }
+    void* stripPixels = nullptr;
+    int stripPitch = 0;
+    if (SDL_LockTexture(b.texture, nullptr, &stripPixels, &stripPitch) != 0) {
+        return false;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        SDL_UnlockTexture(b.texture);
+        return false;
+    }
+    auto* dst = static_cast<uint32_t*>(surface->pixels);
+    const size_t dstPitch = size_t(surface->pitch) / 4;
+    const auto* src = static_cast<const uint32_t*>(stripPixels);
+    const size_t srcPitch = size_t(stripPitch) / 4;
+    for (size_t q = 0; q < indexCount; q += 6) {
+        const SDL_Vertex& tl = v[indices[q]];
+        StripQuad quad;
+        SDL_Rect to;
+        if (!stripQuad(tl, v[indices[q + 2]], quad) ||
+            SDL_IntersectRect(&quad.at, &area, &to) != SDL_TRUE) {
+            continue;  // nothing of it shows, or it is no part of the strip
+        }
+        const int x = quad.x + (to.x - quad.at.x), y = quad.y + (to.y - quad.at.y);
+        const int first = quad.size * (quad.size - 1) / 2;
+        const SDL_Color& c = tl.color;
+        const softblit::Tint tint{{c.b, c.g, c.r, c.a}};
+        for (int row = 0; row < to.h; ++row) {
+            const std::pair<uint8_t, uint8_t> span = strip->spans[size_t(first + y + row)];
+            const int from = std::max(x, first + span.first);
+            const int until = std::min(x + to.w, first + span.second);
+            if (from < until) {
+                softblit::addTinted(dst + size_t(to.y + row) * dstPitch + size_t(to.x + from - x),
+                                    dstPitch, src + size_t(y + row) * srcPitch + size_t(from),
+                                    srcPitch, until - from, 1, tint);
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) {
+        SDL_UnlockSurface(surface);
+    }
+    SDL_UnlockTexture(b.texture);
+    return true;
+}
+
 void SdlRenderer::drawBatch(const Batch& b, const int* indices, size_t indexCount) {
+    if (indices == nullptr) {
+        indices = _frame.indices.data() + b.firstIndex;
+        indexCount = b.indexCount;
+    }
+    if (_software && b.blend == BlendMode::Additive && b.texture != nullptr &&
+        addParticles(b, indices, indexCount)) {
+        return;
+    }
     SDL_BlendMode mode = toSdl(b.blend);
     if (b.opaque && b.blend == BlendMode::Alpha) {
         // An opaque picture drawn fully opaque is copied, not blended: in software that is
@@ -949,10 +1197,6 @@ void SdlRenderer::drawBatch(const Batch& b, const int* indices, size_t indexCoun
         SDL_SetTextureBlendMode(b.texture, mode);
     } else {
         SDL_SetRenderDrawBlendMode(_renderer, mode);
-    }
-    if (indices == nullptr) {
-        indices = _frame.indices.data() + b.firstIndex;
-        indexCount = b.indexCount;
     }
     SDL_RenderGeometry(_renderer, b.texture, _frame.vertices.data() + b.firstVertex,
                        int(b.vertexCount), indices, int(indexCount));
@@ -1016,6 +1260,10 @@ void SdlRenderer::endFrame() {
     if (!forced && !_clearSubmitted && _frame == _shown) {
         ++_skippedFrames;  // the window shows this frame already
         return;
+    }
+    _layerBatches = 0;
+    if (_software && !_clearSubmitted) {
+        prepareDimmedLayer(!forced);
     }
     if (!forced && !_clearSubmitted && _software && findDirty()) {
         submitDirty();
@@ -1091,30 +1339,60 @@ void mergeCheapestPair(std::vector<SDL_Rect>& rects) {
 }  // namespace
 
 bool SdlRenderer::findDirty() {
-    _dirty.clear();
-    const FrameRecord& a = _shown;
-    const FrameRecord& b = _frame;
+    return dirtyBetween(_shown, _shown.batches.size(), _frame, _frame.batches.size(), _dirty);
+}
+
+bool SdlRenderer::dirtyBetween(const FrameRecord& a, size_t na, const FrameRecord& b, size_t nb,
+                               std::vector<SDL_Rect>& out) const {
+    out.clear();
     if (!(a.clear == b.clear) || a.width != b.width || a.height != b.height) {
         return false;
     }
     constexpr size_t kMostRects = 8;
-    auto mark = [this](SDL_Rect r, const Batch& batch) {
+    auto mark = [&out](SDL_Rect r, const Batch& batch) {
         if (batch.clipped) {
             // Nothing outside the batch's clip was drawn, nor will be.
             SDL_IntersectRect(&r, &batch.clip, &r);
         }
         if (r.w > 0 && r.h > 0) {
-            addDirty(_dirty, r);
+            addDirty(out, r);
         }
-        if (_dirty.size() > kMostRects) {
-            mergeCheapestPair(_dirty);
+        if (out.size() > kMostRects) {
+            mergeCheapestPair(out);
         }
         return true;
     };
     // Everything a batch drew, as one rectangle.
-    auto markAll = [&mark](const FrameRecord& f, const Batch& batch) {
+    auto markAll = [this, &mark](const FrameRecord& f, const Batch& batch) {
         const SDL_Vertex* v = f.vertices.data() + batch.firstVertex;
         const int* idx = f.indices.data() + batch.firstIndex;
+        if (batch.blend == BlendMode::Additive && batch.indexCount % 6 == 0) {
+            // Particles, quad by quad: a trail of smoke across the table marks the few regions
+            // along its path, not the rectangle that holds all of it; and from a strip of
+            // sizes, only the part of each square that is not see-through (with a pixel to
+            // spare), which of a puff of smoke is half of it.
+            const Strip* strip = readableStrip(batch.texture, batch.textureSerial);
+            for (size_t q = 0; q < batch.indexCount; q += 6) {
+                SDL_Rect r = triangleBounds(v, idx + q);
+                const SDL_Rect other = triangleBounds(v, idx + q + 3);
+                SDL_UnionRect(&r, &other, &r);
+                StripQuad quad;
+                if (strip != nullptr && idx[q + 3] == idx[q] && idx[q + 4] == idx[q + 2] &&
+                    stripQuad(v[idx[q]], v[idx[q + 2]], quad)) {
+                    const SDL_Rect& seen = strip->visible[size_t(quad.size)];
+                    const int first = quad.size * (quad.size - 1) / 2;
+                    // The square's top left on the frame, before any cut at the frame's edge.
+                    const int left = quad.at.x - (quad.x - first), top = quad.at.y - quad.y;
+                    const SDL_Rect shown{left + seen.x - 1, top + seen.y - 1, seen.w + 2,
+                                         seen.h + 2};
+                    if (seen.w == 0 || SDL_IntersectRect(&r, &shown, &r) != SDL_TRUE) {
+                        continue;  // nothing of it shows
+                    }
+                }
+                mark(r, batch);
+            }
+            return true;
+        }
         SDL_Rect bounds{0, 0, 0, 0};
         for (size_t t = 0; t + 2 < batch.indexCount; t += 3) {
             const SDL_Rect r = triangleBounds(v, idx + t);
@@ -1160,7 +1438,6 @@ bool SdlRenderer::findDirty() {
     // between (a batch that came or went, particles that were born or died) differ wherever
     // they drew. Any pixel outside the marked regions is drawn by the same triangles in the
     // same order in both frames.
-    const size_t na = a.batches.size(), nb = b.batches.size();
     size_t front = 0;
     while (front < na && front < nb && sameKind(a.batches[front], b.batches[front])) {
         ++front;
@@ -1192,58 +1469,414 @@ bool SdlRenderer::findDirty() {
     }
     const SDL_Rect frame{0, 0, b.width, b.height};
     long area = 0;
-    for (SDL_Rect& r : _dirty) {
+    for (SDL_Rect& r : out) {
         SDL_IntersectRect(&r, &frame, &r);
         area += areaOf(r);
     }
     // Redrawing most of the frame in parts costs more than drawing it whole.
-    return !_dirty.empty() && area * 10 < long(b.width) * long(b.height) * 7;
+    return !out.empty() && area * 10 < long(b.width) * long(b.height) * 7;
+}
+
+void SdlRenderer::drawInRegion(const SDL_Rect& region, size_t first, size_t last) {
+    for (size_t i = first; i < last; ++i) {
+        const Batch& b = _frame.batches[i];
+        SDL_Rect clip = region;
+        if (b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) {
+            continue;
+        }
+        // Only the triangles that reach the region: SDL would clip every other one away, at
+        // a cost for each. Quads stay whole, as SDL copies them as rectangles.
+        const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
+        const int* idx = _frame.indices.data() + b.firstIndex;
+        const size_t group = b.indexCount % 6 == 0 ? 6 : 3;
+        _regionIndices.clear();
+        for (size_t t = 0; t + group <= b.indexCount; t += group) {
+            SDL_Rect reach = triangleBounds(v, idx + t);
+            if (group == 6) {
+                const SDL_Rect other = triangleBounds(v, idx + t + 3);
+                SDL_UnionRect(&reach, &other, &reach);
+            }
+            if (SDL_HasIntersection(&reach, &clip) == SDL_TRUE) {
+                _regionIndices.insert(_regionIndices.end(), idx + t, idx + t + group);
+            }
+        }
+        if (_regionIndices.empty()) {
+            continue;
+        }
+        SDL_RenderSetClipRect(_renderer, &clip);
+        drawBatch(b, _regionIndices.data(), _regionIndices.size());
+    }
+}
+
+void SdlRenderer::fillClear(const SDL_Rect& region) {
+    const Color4B& c = _frame.clear;
+    SDL_RenderSetClipRect(_renderer, &region);
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRect(_renderer, &region);
 }
 
 void SdlRenderer::submitDirty() {
-    const Color4B& c = _frame.clear;
     for (const SDL_Rect& region : _dirty) {
         if (region.w <= 0 || region.h <= 0) {
             continue;
         }
-        SDL_RenderSetClipRect(_renderer, &region);
-        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-        SDL_RenderFillRect(_renderer, &region);
-        for (const Batch& b : _frame.batches) {
-            SDL_Rect clip = region;
-            if (b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) {
-                continue;
-            }
-            // Only the triangles that reach the region: SDL would clip every other one away, at
-            // a cost for each. Quads stay whole, as SDL copies them as rectangles.
-            const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
-            const int* idx = _frame.indices.data() + b.firstIndex;
-            const size_t group = b.indexCount % 6 == 0 ? 6 : 3;
-            _regionIndices.clear();
-            for (size_t t = 0; t + group <= b.indexCount; t += group) {
-                SDL_Rect reach = triangleBounds(v, idx + t);
-                if (group == 6) {
-                    const SDL_Rect other = triangleBounds(v, idx + t + 3);
-                    SDL_UnionRect(&reach, &other, &reach);
-                }
-                if (SDL_HasIntersection(&reach, &clip) == SDL_TRUE) {
-                    _regionIndices.insert(_regionIndices.end(), idx + t, idx + t + group);
-                }
-            }
-            if (_regionIndices.empty()) {
-                continue;
-            }
-            SDL_RenderSetClipRect(_renderer, &clip);
-            drawBatch(b, _regionIndices.data(), _regionIndices.size());
+        if (_layerBatches > 0) {
+            copyDimmedLayer(&region);
+        } else {
+            fillClear(region);
         }
+        drawInRegion(region, _layerBatches, _frame.batches.size());
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
     _clearSubmitted = true;
     _submittedBatches = _frame.batches.size();
     ++_submittedFrames;
     ++_partialFrames;
+    if (_layerBatches > 0) {
+        ++_layeredFrames;
+    }
     _presentPending = true;
+}
+
+size_t SdlRenderer::dimmedPrefix(const FrameRecord& f) {
+    const auto w = float(f.width), h = float(f.height);
+    for (size_t i = f.batches.size(); i-- > 0;) {
+        const Batch& b = f.batches[i];
+        if (b.texture != nullptr || b.blend != BlendMode::Alpha || b.clipped ||
+            b.vertexCount != 4 || b.indexCount != 6) {
+            continue;
+        }
+        const SDL_Vertex* v = f.vertices.data() + b.firstVertex;
+        const SDL_Color c = v[0].color;
+        bool plain = c.a > 0 && c.a < 255;
+        for (int k = 1; k < 4 && plain; ++k) {
+            plain = std::memcmp(&v[k].color, &c, sizeof c) == 0;
+        }
+        float box[4];
+        extent(v, f.indices.data() + b.firstIndex, 6, box);
+        if (plain && box[0] <= 0 && box[1] <= 0 && box[2] >= w && box[3] >= h) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// True when the first `n` batches of `a` and of `b` draw the same, on frames of one size and
+// clear colour.
+template <class Record>
+bool samePrefix(const Record& a, const Record& b, size_t n) {
+    if (n == 0 || a.batches.size() < n || b.batches.size() < n || !(a.clear == b.clear) ||
+        a.width != b.width || a.height != b.height) {
+        return false;
+    }
+    const auto& last = b.batches[n - 1];
+    const size_t vertices = last.firstVertex + last.vertexCount;
+    const size_t indices = last.firstIndex + last.indexCount;
+    return std::equal(a.batches.begin(), a.batches.begin() + long(n), b.batches.begin()) &&
+           a.vertices.size() >= vertices && a.indices.size() >= indices &&
+           std::memcmp(a.vertices.data(), b.vertices.data(), vertices * sizeof(SDL_Vertex)) == 0 &&
+           std::memcmp(a.indices.data(), b.indices.data(), indices * sizeof(int)) == 0;
+}
+
+}  // namespace
+
+void SdlRenderer::setKeepDimmedLayer(bool on) {
+    _keepLayer = on;
+    if (!on) {
+        releaseDimmedLayer();
+    }
+}
+
+void SdlRenderer::dropDimmedLayer() {
+    _layer.key.batches.clear();
+    _layer.key.vertices.clear();
+    _layer.key.indices.clear();
+}
+
+void SdlRenderer::releaseDimmedLayer() {
+    dropDimmedLayer();
+    if (_layer.texture != nullptr) {
+        SDL_DestroyTexture(_layer.texture);
+        _layer.texture = nullptr;
+    }
+    // The window read back is as large as the window: it goes with the layer, so a screen at
+    // rest holds none of it.
+    _plainValid = false;
+    std::vector<uint8_t>().swap(_layerPixels);
+}
+
+void SdlRenderer::copyDimmedLayer(const SDL_Rect* region) {
+    SDL_RenderSetClipRect(_renderer, region);
+    SDL_SetTextureBlendMode(_layer.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(_renderer, _layer.texture, region, region);
+}
+
+bool SdlRenderer::learnDim(const Batch& dim, Uint32 format) {
+    const SDL_Color colour = _frame.vertices[dim.firstVertex].color;
+    if (_dimKnown && _dimFormat == format &&
+        std::memcmp(&_dimColour, &colour, sizeof colour) == 0) {
+        return _dimExact;
+    }
+    _dimKnown = true;
+    _dimFormat = format;
+    _dimColour = colour;
+    _dimExact = false;
+    // Two rows of every byte value, the second with the bytes of a pixel far apart (each
+    // byte must come out of its own alone), drawn over by the dim's own triangles.
+    constexpr int kW = 256, kH = 2;
+    std::vector<uint8_t> in(size_t(kW) * kH * 4), out(in.size());
+    for (int i = 0; i < kW; ++i) {
+        const uint8_t second[4] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), uint8_t(i * 13)};
+        for (int k = 0; k < 4; ++k) {
+            in[size_t(i) * 4 + size_t(k)] = uint8_t(i);
+            in[size_t(kW + i) * 4 + size_t(k)] = second[k];
+        }
+    }
+    SDL_Texture* probe = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_TARGET, kW, kH);
+    if (probe == nullptr) {
+        return false;
+    }
+    SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+    const float sx = float(kW) / float(std::max(1, _frame.width));
+    const float sy = float(kH) / float(std::max(1, _frame.height));
+    std::vector<SDL_Vertex> v(_frame.vertices.begin() + long(dim.firstVertex),
+                              _frame.vertices.begin() + long(dim.firstVertex + dim.vertexCount));
+    for (SDL_Vertex& corner : v) {
+        corner.position.x *= sx;
+        corner.position.y *= sy;
+    }
+    bool drawn = SDL_UpdateTexture(probe, nullptr, in.data(), kW * 4) == 0 &&
+                 SDL_SetRenderTarget(_renderer, probe) == 0;
+    if (drawn) {
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetRenderDrawBlendMode(_renderer, toSdl(dim.blend));
+        drawn =
+            SDL_RenderGeometry(_renderer, nullptr, v.data(), int(v.size()),
+                               _frame.indices.data() + dim.firstIndex, int(dim.indexCount)) == 0 &&
+            SDL_RenderReadPixels(_renderer, nullptr, format, out.data(), kW * 4) == 0;
+    }
+    SDL_SetRenderTarget(_renderer, before);
+    SDL_DestroyTexture(probe);
+    if (!drawn) {
+        return false;
+    }
+    // Each byte must come out as (byte * mul) / 255 + add, the form blendDim computes.
+    for (int k = 0; k < 4; ++k) {
+        const int add = out[size_t(k)];
+        const int mul = int(out[size_t(255) * 4 + size_t(k)]) - add;
+        if (mul < 0) {
+            return false;
+        }
+        _dimMul[k] = uint16_t(mul);
+        _dimAdd[k] = uint16_t(add);
+    }
+    for (size_t b = 0; b < in.size(); ++b) {
+        if (out[b] != (in[b] * _dimMul[b % 4]) / 255 + _dimAdd[b % 4]) {
+            return false;
+        }
+    }
+    _dimExact = true;
+    return true;
+}
+
+void SdlRenderer::blendDim(const uint8_t* in, uint8_t* out, size_t count) const {
+    uint16_t mul[16], add[16];
+    for (int t = 0; t < 16; ++t) {
+        mul[t] = _dimMul[t % 4];
+        add[t] = _dimAdd[t % 4];
+    }
+    size_t j = 0;
+    for (; j + 16 <= count; j += 16) {
+        const uint8_t* p = in + j;
+        uint8_t* q = out + j;
+        for (int t = 0; t < 16; ++t) {
+            q[t] = uint8_t(uint16_t(p[t] * mul[t]) / 255 + add[t]);
+        }
+    }
+    for (; j < count; ++j) {
+        out[j] = uint8_t(uint16_t(in[j] * _dimMul[j % 4]) / 255 + _dimAdd[j % 4]);
+    }
+}
+
+bool SdlRenderer::uploadDimmed() {
+    // A few rows at a time, through a small buffer, rather than a second copy of the frame.
+    constexpr int kRows = 32;
+    const size_t rowBytes = size_t(_frame.width) * 4;
+    _dimmedRows.resize(rowBytes * kRows);
+    for (int y = 0; y < _frame.height; y += kRows) {
+        const int rows = std::min(kRows, _frame.height - y);
+        blendDim(_layerPixels.data() + size_t(y) * rowBytes, _dimmedRows.data(),
+                 size_t(rows) * rowBytes);
+        const SDL_Rect part{0, y, _frame.width, rows};
+        if (SDL_UpdateTexture(_layer.texture, &part, _dimmedRows.data(), int(rowBytes)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
+    const size_t n = _keepLayer ? dimmedPrefix(_frame) : 0;
+    if (n < 2) {
+        dropDimmedLayer();
+        return;
+    }
+    _lastDimFrame = _frameNumber;
+    FrameRecord& key = _layer.key;
+    const bool sameSize = _layer.texture != nullptr && !key.batches.empty() &&
+                          key.width == _frame.width && key.height == _frame.height;
+    if (sameSize && key.batches.size() == n && samePrefix(key, _frame, n)) {
+        _layerBatches = n;
+        return;
+    }
+    auto keep = [&] {
+        const Batch& last = _frame.batches[n - 1];
+        key.clear = _frame.clear;
+        key.width = _frame.width;
+        key.height = _frame.height;
+        key.batches.assign(_frame.batches.begin(), _frame.batches.begin() + long(n));
+        key.vertices.assign(_frame.vertices.begin(),
+                            _frame.vertices.begin() + long(last.firstVertex + last.vertexCount));
+        key.indices.assign(_frame.indices.begin(),
+                           _frame.indices.begin() + long(last.firstIndex + last.indexCount));
+        _layerBatches = n;
+    };
+    std::vector<SDL_Rect> regions;
+    SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+    // The screen below changed in a few places: those are drawn again into the layer.
+    if (sameSize && dirtyBetween(key, key.batches.size(), _frame, n, regions)) {
+        if (SDL_SetRenderTarget(_renderer, _layer.texture) != 0) {
+            dropDimmedLayer();
+            return;
+        }
+        for (const SDL_Rect& r : regions) {
+            fillClear(r);
+            drawInRegion(r, 0, n);
+        }
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        SDL_SetRenderTarget(_renderer, before);
+        keep();
+        _plainValid = false;
+        return;
+    }
+    // Only the dim changed (another dialog's took its place) over the screen below read back
+    // before: the layer is that screen with the new dim blended over it.
+    const Batch& dim = _frame.batches[n - 1];
+    Uint32 format = 0;
+    if (_layer.texture != nullptr) {
+        SDL_QueryTexture(_layer.texture, &format, nullptr, nullptr, nullptr);
+    }
+    if (sameSize && _plainValid && _plainKey.batches.size() == n - 1 &&
+        samePrefix(_plainKey, _frame, n - 1) && SDL_BYTESPERPIXEL(format) == 4 &&
+        _layerPixels.size() == size_t(_frame.width) * size_t(_frame.height) * 4 &&
+        learnDim(dim, format)) {
+        if (!uploadDimmed()) {
+            dropDimmedLayer();
+            return;
+        }
+        keep();
+        return;
+    }
+    // Made anew, on the window: the frame up to its dim is drawn there (where it differs
+    // from the frame on show, when the window holds that one; everywhere otherwise) and read
+    // back as the layer, and the rest of the frame follows. Not for a screen below that
+    // changes all over frame after frame: only for one that stood still since the frame
+    // before, or that a dim just came over, and not two frames running.
+    const bool dimCame = dimmedPrefix(_shown) == 0;
+    if (_layerMadeFrame + 1 == _frameNumber || !_shownValid ||
+        (!dimCame && !samePrefix(_shown, _frame, n))) {
+        dropDimmedLayer();
+        return;
+    }
+    // The batches drawn again in the regions: all up to the dim where the window differs
+    // from it in a few places (a dialog over it), else those under the dim, which is then
+    // blended over all of the window.
+    size_t drawn = n;
+    if (!windowShowsShown || !dirtyBetween(_shown, _shown.batches.size(), _frame, n, regions)) {
+        drawn = n - 1;
+        if (!windowShowsShown ||
+            !((_shown.batches.size() == n - 1 && samePrefix(_shown, _frame, n - 1)) ||
+              dirtyBetween(_shown, _shown.batches.size(), _frame, n - 1, regions))) {
+            regions.assign(1, SDL_Rect{0, 0, _frame.width, _frame.height});
+        }
+    }
+    int textureW = 0, textureH = 0;
+    if (_layer.texture != nullptr) {
+        SDL_QueryTexture(_layer.texture, nullptr, nullptr, &textureW, &textureH);
+    }
+    if (textureW != _frame.width || textureH != _frame.height) {
+        releaseDimmedLayer();
+        SDL_Window* window = SDL_RenderGetWindow(_renderer);
+        Uint32 layout = window != nullptr ? SDL_GetWindowPixelFormat(window) : 0;
+        if (layout == SDL_PIXELFORMAT_UNKNOWN) {
+            layout = SDL_PIXELFORMAT_ARGB8888;
+        }
+        _layer.texture = SDL_CreateTexture(_renderer, layout, SDL_TEXTUREACCESS_TARGET,
+                                           _frame.width, _frame.height);
+        if (_layer.texture == nullptr) {
+            return;
+        }
+    }
+    for (const SDL_Rect& r : regions) {
+        fillClear(r);
+        drawInRegion(r, 0, drawn);
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_QueryTexture(_layer.texture, &format, nullptr, nullptr, nullptr);
+    // The dim over all of the frame is blended here, on the pixels read back, where SDL's
+    // blend is known to give the same bytes: several times cheaper than SDL's own loop.
+    const bool dimHere = drawn < n && SDL_BYTESPERPIXEL(format) == 4 && learnDim(dim, format);
+    if (drawn < n && !dimHere) {
+        drawBatch(dim);
+    }
+    const int pitch = _frame.width * SDL_BYTESPERPIXEL(format);
+    // Kept from one layer to the next: fresh pages would cost more than the copy.
+    _layerPixels.resize(size_t(pitch) * size_t(_frame.height));
+    bool made = false;
+    if (SDL_RenderReadPixels(_renderer, nullptr, format, _layerPixels.data(), pitch) != 0) {
+        dropDimmedLayer();
+    } else {
+        // The screen below without the dim is kept too, for a dim that takes this one's place.
+        _plainValid = dimHere;
+        if (dimHere) {
+            const Batch& last = _frame.batches[n - 2];
+            _plainKey.clear = _frame.clear;
+            _plainKey.width = _frame.width;
+            _plainKey.height = _frame.height;
+            _plainKey.batches.assign(_frame.batches.begin(), _frame.batches.begin() + long(n - 1));
+            _plainKey.vertices.assign(
+                _frame.vertices.begin(),
+                _frame.vertices.begin() + long(last.firstVertex + last.vertexCount));
+            _plainKey.indices.assign(
+                _frame.indices.begin(),
+                _frame.indices.begin() + long(last.firstIndex + last.indexCount));
+        }
+        made = dimHere
+                   ? uploadDimmed()
+                   : SDL_UpdateTexture(_layer.texture, nullptr, _layerPixels.data(), pitch) == 0;
+        if (!made) {
+            _plainValid = false;
+            dropDimmedLayer();
+        } else {
+            keep();
+            _layerMadeFrame = _frameNumber;
+        }
+    }
+    if (dimHere) {
+        if (!made) {
+            drawBatch(dim);  // as a last resort, SDL's own blend on the window
+        } else {
+            copyDimmedLayer(nullptr);
+        }
+    }
+    // The window holds the frame up to the dim: the rest is drawn over it.
+    _layerBatches = 0;
+    _clearSubmitted = true;
+    _submittedBatches = n;
+    ++_submittedFrames;
 }
 
 void SdlRenderer::present() {

@@ -27,6 +27,10 @@ public:
     // fully opaque (0 for an opaque part), or -1 when the corners would take much of it or the
     // pixels cannot be read (only the software renderer's textures can). Kept per part.
     int opaqueInset(const SDL_Rect& part);
+    // Rows of an empty texture were filled in, all fully opaque or not. Once the `last` ones
+    // are in it is known whether the whole picture is opaque, and it counts as a new texture
+    // (a frame drawn with it before is not the same frame).
+    void filledIn(bool opaqueRows, bool last);
     // The textures alive now and their pixel bytes (4 a pixel), for memory reports.
     static size_t liveCount();
     static size_t liveBytes();
@@ -35,6 +39,7 @@ private:
     SDL_Texture* _texture;
     uint64_t _serial;
     bool _opaque = false;
+    bool _filledOpaque = true;  // every band filled in so far was fully opaque
     std::unordered_map<uint64_t, int> _insets;
     std::shared_ptr<bool> _alive;
 };
@@ -60,6 +65,10 @@ public:
                                   const std::string& name) override;
     bool decode(const std::vector<uint8_t>& encoded, int& width, int& height,
                 std::vector<uint8_t>& rgba) const override;
+    bool fillsTexturesLater() const override { return true; }
+    RefPtr<Texture> createEmptyTexture(int width, int height, const std::string& name) override;
+    void updateTexture(Texture* texture, int top, int rows, const uint8_t* rgba,
+                       bool last) override;
     void beginFrame(const Color4B& clear) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount, BlendMode blend) override;
@@ -82,6 +91,14 @@ public:
     uint64_t skippedFrames() const { return _skippedFrames; }
     // Of the submitted frames, those drawn again only where they changed.
     uint64_t partialFrames() const { return _partialFrames; }
+    // In software, the picture under a dialog's full-frame dim (the screen below and the dim
+    // over it) is kept in a texture while it stays the same, and frames copy it in place of
+    // drawing it again: a dim's blend over the whole frame costs as much as the screen below.
+    // It is drawn again where the screen below changes. On by default; off draws every frame
+    // from its triangles alone.
+    void setKeepDimmedLayer(bool on);
+    // Frames that copied the kept dimmed layer, for tests and benchmarks.
+    uint64_t layeredFrames() const { return _layeredFrames; }
     // The SDL render driver in use ("opengl", "software", ...).
     std::string driverName() const;
     SDL_Renderer* sdlRenderer() const { return _renderer; }
@@ -156,6 +173,22 @@ private:
     // card's rounded ones) is drawn in parts: the opaque cross copied, several times cheaper
     // than blending, and the corners blended. False, with nothing drawn, for any other quad.
     bool drawInParts(SdlTexture& source, const uint16_t* six, const SDL_Vertex px[4]);
+    // In software, a batch of particles drawn from a strip of sizes is added onto the window's
+    // pixels by softblit::addTinted, several times faster than SDL's blitter, to within a level.
+    // False, with nothing drawn, where that cannot be done (no strip, another pixel layout, a
+    // target other than the window); SDL draws the batch then.
+    bool addParticles(const Batch& b, const int* indices, size_t indexCount);
+    // The readable strip of sizes that is the texture, or null.
+    struct Strip;
+    const Strip* readableStrip(SDL_Texture* texture, uint64_t serial) const;
+    // One quad that sizeStrip wrote, from its top left and bottom right corners: where it is on
+    // the frame, the size of its square, and the strip's column and row of its top left pixel.
+    // False for a quad that shows no part of one square of the strip.
+    struct StripQuad {
+        SDL_Rect at;
+        int size, x, y;
+    };
+    static bool stripQuad(const SDL_Vertex& tl, const SDL_Vertex& br, StripQuad& quad);
     // Sets the batch's blend mode and sends SDL its triangles, or those of `indices` (which
     // count from the batch's first vertex, as its own do).
     void drawBatch(const Batch& b, const int* indices = nullptr, size_t indexCount = 0);
@@ -170,6 +203,35 @@ private:
     bool findDirty();
     // Draws the frame again inside the dirty regions only.
     void submitDirty();
+    // The regions where the first `na` batches of `a` and the first `nb` of `b` draw apart, in
+    // `out`; false when they are not a few small ones (then all of it is to be drawn).
+    bool dirtyBetween(const FrameRecord& a, size_t na, const FrameRecord& b, size_t nb,
+                      std::vector<SDL_Rect>& out) const;
+    // Draws the batches [first, last) of the frame inside `region`, each within its own clip.
+    void drawInRegion(const SDL_Rect& region, size_t first, size_t last);
+    // Fills `region` with the frame's clear colour and leaves the clip on it.
+    void fillClear(const SDL_Rect& region);
+    // One past the last batch of `f` that is a plain translucent fill of the whole frame (a
+    // dialog's dim), or 0 when there is none.
+    static size_t dimmedPrefix(const FrameRecord& f);
+    // Makes the kept dimmed layer hold the frame's batches up to its dim and sets
+    // _layerBatches, or leaves it 0 when the layer is not worth keeping this frame.
+    // `windowShowsShown`: the window holds what _shown draws.
+    void prepareDimmedLayer(bool windowShowsShown);
+    // Forgets what the layer holds; its texture stays for the next dialog.
+    void dropDimmedLayer();
+    // Frees the layer's texture too.
+    void releaseDimmedLayer();
+    // Learns, once for each dim colour and pixel layout, whether SDL blends the dim of `dim`
+    // over a pixel's bytes as (byte * mul) / 255 + add for each byte alone, by having it draw
+    // over every byte value; true when it does, with _dimMul and _dimAdd set.
+    bool learnDim(const Batch& dim, Uint32 format);
+    // Blends the learnt dim over pixels of 4 bytes, as SDL would, from `in` into `out`.
+    void blendDim(const uint8_t* in, uint8_t* out, size_t count) const;
+    // Puts _layerPixels with the learnt dim over them into the layer's texture.
+    bool uploadDimmed();
+    // Copies the kept layer into `region` of the target (nullptr: all of it).
+    void copyDimmedLayer(const SDL_Rect* region);
 
     SDL_Renderer* _renderer;
     bool _software = false;  // SDL's software renderer
@@ -186,6 +248,33 @@ private:
     uint64_t _skippedFrames = 0;
     uint64_t _partialFrames = 0;
     std::vector<SDL_Rect> _dirty;
+    // The kept dimmed layer: its texture, of the window's pixel layout, holds what the
+    // batches of `key` (with its clear colour and frame size) draw.
+    struct DimmedLayer {
+        SDL_Texture* texture = nullptr;
+        FrameRecord key;
+    };
+    DimmedLayer _layer;
+    bool _keepLayer = true;
+    size_t _layerBatches = 0;  // the frame's leading batches the layer stands for, or 0
+    uint64_t _layeredFrames = 0;
+    uint64_t _layerMadeFrame = 0;  // the frame that last made the layer anew
+    uint64_t _lastDimFrame = 0;    // the last frame drawn with a dim
+    // The layer's texture is freed after this many frames without a dim (10 s at 60 a second).
+    static constexpr uint64_t kLayerFramesKept = 600;
+    // What learnDim found for the last dim colour and pixel layout it was asked about.
+    bool _dimKnown = false;
+    bool _dimExact = false;
+    Uint32 _dimFormat = 0;
+    SDL_Color _dimColour{};
+    uint16_t _dimMul[4] = {};
+    uint16_t _dimAdd[4] = {};
+    std::vector<uint8_t> _layerPixels;  // the window read back, when a layer is made
+    std::vector<uint8_t> _dimmedRows;   // a few rows of them with the dim blended over them
+    // While _plainValid, _layerPixels hold what the batches of _plainKey draw: the screen
+    // under the layer's dim, without it.
+    FrameRecord _plainKey;
+    bool _plainValid = false;
     struct TurnedPicture {
         RefPtr<Texture> texture;  // null until the picture was seen twice
         uint64_t lastFrame = 0;
@@ -196,6 +285,13 @@ private:
     struct Strip {
         RefPtr<Texture> texture;
         uint64_t lastFrame = 0;
+        bool readable = false;  // a streaming texture whose pixels addParticles reads
+        // For each size's each row, in the strip's order of columns, the columns of that size's
+        // square from the first to the last that are not fully see-through (begin, end): a
+        // puff of smoke is mostly nothing, which addParticles skips.
+        std::vector<std::pair<uint8_t, uint8_t>> spans;
+        // By size, the part of the square that is not fully see-through, from its top left.
+        std::vector<SDL_Rect> visible;
     };
     static constexpr int kStripLargest = 64;
     static constexpr int kStripWidth = kStripLargest * (kStripLargest + 1) / 2;

@@ -551,6 +551,9 @@ public:
         if (_script) {
             _scriptFrames.attach(*_script);
         }
+        if (_script || !_screenshotDone) {
+            Director::getInstance()->setDecodingAhead(false);
+        }
     }
 
     // Runs one frame; false once the director has ended.

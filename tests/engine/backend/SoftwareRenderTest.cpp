@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/backend/sdl/SdlRenderView.h"
@@ -84,9 +86,9 @@ protected:
         return rgba;
     }
 
-    // Frame `n` of a small scene: an opaque background, a half-transparent sprite gliding to
-    // the right, a clipped sprite gliding down, a square that comes and goes between them and a
-    // turned sprite, a turned one, a tinted rectangle.
+    // Frame `n` of a small scene (textures: makeTextures' and makePuff's): an opaque background, a
+    // half-transparent sprite gliding to the right, a clipped sprite gliding down, a square that
+    // comes and goes between them and a turned sprite, a turned one, a tinted rectangle.
     void drawScene(SdlRenderer* r, int n, std::vector<RefPtr<Texture>>& tex) {
         r->beginFrame(Color4B{10, 20, 30, 255});
         const Mat4 id = Mat4::identity();
@@ -117,7 +119,33 @@ protected:
             const float x = float((k * 37 + n * (k + 1)) % 90), y = float((k * 23) % 60);
             r->drawRect(id, Rect(x, y, 2, 2), Color4B{255, 255, 0, 255});
         }
+        // A trail of smoke puffs moving down the left side, one more each frame for a while,
+        // over the frame's top edge at first: drawn additively from the strip of sizes, and
+        // drawn again only where their pictures are not see-through.
+        std::vector<Vertex> puffs;
+        std::vector<uint16_t> puffIndices;
+        for (int k = 0; k < 2 + n % 4; ++k) {
+            addSquare(puffs, puffIndices, float(2 + 3 * k), float(-4 + 2 * n + 5 * k),
+                      float(9 + 2 * k),
+                      Color4B{255, uint8_t(180 + 20 * k), 120, uint8_t(200 - 30 * k)});
+        }
+        r->drawTriangles(tex[2].get(), puffs.data(), puffs.size(), puffIndices.data(),
+                         puffIndices.size(), BlendMode::Additive);
         r->endFrame();
+    }
+
+    // A square of particle at (x, y) from the top left, `size` pixels wide, as two triangles.
+    static void addSquare(std::vector<Vertex>& v, std::vector<uint16_t>& idx, float x, float y,
+                          float size, Color4B c) {
+        const uint16_t base = uint16_t(v.size());
+        // Design y runs upward: corners top left, top right, bottom left, bottom right.
+        v.push_back(Vertex{x, kH - y, c, 0, 0});
+        v.push_back(Vertex{x + size, kH - y, c, 1, 0});
+        v.push_back(Vertex{x, kH - y - size, c, 0, 1});
+        v.push_back(Vertex{x + size, kH - y - size, c, 1, 1});
+        for (int k : {0, 1, 2, 2, 1, 3}) {
+            idx.push_back(uint16_t(base + k));
+        }
     }
 
     std::vector<RefPtr<Texture>> makeTextures(SdlRenderer* r) {
@@ -125,6 +153,51 @@ protected:
         const std::vector<uint8_t> sprite = pattern(16, 16, 90);
         return {r->createTexture(kW, kH, bg.data(), "bg"),
                 r->createTexture(16, 16, sprite.data(), "sprite")};
+    }
+
+    // What lies below and the dialog in one frame.
+    struct Scene {
+        float underX = 4;                  // a half-transparent sprite under the dim
+        Color4B tint{255, 255, 255, 255};  // the background's tint: all of the screen below
+        uint8_t dim = 0;                   // the dim's opacity, 0 for none
+        Color3B dimColour{0, 0, 0};
+        float dialogY = 20;    // the dialog over the dim
+        bool clipped = false;  // a clipped sprite under the dim
+    };
+    static void drawDimmed(SdlRenderer* r, const std::vector<RefPtr<Texture>>& tex,
+                           const Scene& s) {
+        r->beginFrame(Color4B{10, 20, 30, 255});
+        const Mat4 id = Mat4::identity();
+        r->drawTexturedRect(id, tex[0].get(), Rect(0, 0, kW, kH), Rect(0, 0, kW, kH), s.tint);
+        r->drawTexturedRect(id, tex[1].get(), Rect(s.underX, 30, 16, 16), Rect(0, 0, 16, 16),
+                            Color4B{255, 255, 255, 255});
+        if (s.clipped) {
+            const Rect clip(50, 10, 20, 20);
+            ScopedClip scoped(r, clip);
+            r->drawTexturedRect(id, tex[1].get(), Rect(45, 5, 16, 16), Rect(0, 0, 16, 16),
+                                Color4B{255, 200, 200, 255});
+        }
+        if (s.dim > 0) {
+            const Color3B& c = s.dimColour;
+            r->drawRect(id, Rect(0, 0, kW, kH), Color4B{c.r, c.g, c.b, s.dim});
+            r->drawTexturedRect(id, tex[1].get(), Rect(40, s.dialogY, 16, 16), Rect(0, 0, 16, 16),
+                                Color4B{255, 255, 255, 255});
+            r->drawRect(id, Rect(30, s.dialogY - 6, 30, 4), Color4B{0, 200, 0, 200});
+        }
+        r->endFrame();
+    }
+
+    // A puff: see-through but for a disc off its centre, as a particle's picture is.
+    static RefPtr<Texture> makePuff(SdlRenderer* r) {
+        std::vector<uint8_t> puff = pattern(16, 16, 160);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                if ((x - 9) * (x - 9) + (y - 6) * (y - 6) > 25) {
+                    puff[size_t(y * 16 + x) * 4 + 3] = 0;
+                }
+            }
+        }
+        return r->createTexture(16, 16, puff.data(), "puff");
     }
 
     std::unique_ptr<SdlRenderView> _a, _b;
@@ -135,6 +208,8 @@ TEST_F(SoftwareRenderTest, FramesDrawnWhereTheyChangedEqualFullRedraws) {
     SdlRenderer* a = _a->sdlRenderer();
     SdlRenderer* b = _b->sdlRenderer();
     std::vector<RefPtr<Texture>> ta = makeTextures(a), tb = makeTextures(b);
+    ta.push_back(makePuff(a));
+    tb.push_back(makePuff(b));
     for (int n = 0; n < 12; ++n) {
         SCOPED_TRACE("frame " + std::to_string(n));
         drawScene(a, n, ta);
@@ -360,22 +435,11 @@ TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
     auto draw = [&](SdlRenderer* r, Texture* t, bool withEmpty) {
         std::vector<Vertex> v;
         std::vector<uint16_t> idx;
-        auto add = [&](float x, float y, float size, Color4B c) {
-            const uint16_t base = uint16_t(v.size());
-            // Design y runs upward: corners top left, top right, bottom left, bottom right.
-            v.push_back(Vertex{x, kH - y, c, 0, 0});
-            v.push_back(Vertex{x + size, kH - y, c, 1, 0});
-            v.push_back(Vertex{x, kH - y - size, c, 0, 1});
-            v.push_back(Vertex{x + size, kH - y - size, c, 1, 1});
-            for (int k : {0, 1, 2, 2, 1, 3}) {
-                idx.push_back(uint16_t(base + k));
-            }
-        };
         for (const Square& s : squares) {
-            add(s.x, s.y, s.size, s.color);
+            addSquare(v, idx, s.x, s.y, s.size, s.color);
         }
         if (withEmpty) {
-            add(5, 5, 0, Color4B{255, 255, 255, 255});
+            addSquare(v, idx, 5, 5, 0, Color4B{255, 255, 255, 255});
         }
         r->beginFrame(Color4B{10, 20, 30, 255});
         r->drawTriangles(t, v.data(), v.size(), idx.data(), idx.size(), BlendMode::Additive);
@@ -390,6 +454,112 @@ TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
     EXPECT_LE(mostApart(read(a), read(b)), 6);
     a->present();
     b->present();
+}
+
+// In software, the screen under a dialog's full-frame dim is kept in a texture and copied; the
+// frames must be the very pixels that drawing every triangle gives, whatever changes below.
+TEST_F(SoftwareRenderTest, FramesOverAKeptDimmedLayerEqualFullRedraws) {
+    SdlRenderer* a = _a->sdlRenderer();
+    SdlRenderer* b = _b->sdlRenderer();
+    b->setKeepDimmedLayer(false);
+    const std::vector<RefPtr<Texture>> ta = makeTextures(a), tb = makeTextures(b);
+    // A dialog opens over a still screen and drops in; the screen below then changes in a
+    // small place, all over, in a clipped place, stands still while the dim fades out, the
+    // dialog closes, and a dialog opens again while the screen below moves.
+    std::vector<std::pair<std::string, Scene>> frames;
+    Scene s;
+    frames.push_back({"still", s});
+    frames.push_back({"still again", s});
+    s.dim = 150;
+    for (int i = 0; i < 4; ++i) {
+        s.dialogY = 40.0f - 6.0f * float(i);
+        frames.push_back({"dropping in " + std::to_string(i), s});
+    }
+    for (int i = 0; i < 3; ++i) {
+        s.underX = 6.0f + 2.0f * float(i);
+        frames.push_back({"moving below " + std::to_string(i), s});
+    }
+    s.tint = Color4B{200, 180, 255, 255};
+    frames.push_back({"tinted below", s});
+    frames.push_back({"tinted, still", s});
+    frames.push_back({"tinted, still again", s});
+    s.clipped = true;
+    frames.push_back({"clipped below", s});
+    for (uint8_t dim : {120, 90, 60}) {
+        s.dim = dim;
+        frames.push_back({"fading " + std::to_string(dim), s});
+    }
+    s.dim = 0;
+    frames.push_back({"closed", s});
+    s.dim = 200;
+    s.dimColour = Color3B{90, 30, 160};
+    frames.push_back({"a coloured dim", s});
+    frames.push_back({"a coloured dim, still", s});
+    s.dim = 0;
+    frames.push_back({"closed again", s});
+    s.dim = 150;
+    s.dimColour = Color3B{0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        s.underX = 20.0f + 3.0f * float(i);
+        frames.push_back({"opened over a moving screen " + std::to_string(i), s});
+    }
+    for (const auto& [name, scene] : frames) {
+        SCOPED_TRACE(name);
+        drawDimmed(a, ta, scene);
+        b->forceRedraw();
+        drawDimmed(b, tb, scene);
+        ASSERT_EQ(read(a), read(b));
+        a->present();
+        b->present();
+    }
+    EXPECT_GT(a->layeredFrames(), 5u) << "the kept layer was never copied";
+    EXPECT_EQ(b->layeredFrames(), 0u);
+}
+
+TEST_F(SoftwareRenderTest, ParticlesMostlySeeThroughKeepTheirOutermostPixels) {
+    SdlRenderer* r = _a->sdlRenderer();
+    // Nothing but a pixel at each end of a row and of a column, and one inside: the see-through
+    // rest of each row is skipped, and must not take any of them with it.
+    constexpr int kSide = 16;
+    const int dots[][2] = {{0, 5}, {15, 7}, {7, 0}, {3, 15}, {8, 8}};
+    std::vector<uint8_t> px(size_t(kSide) * kSide * 4, 0);
+    for (const auto& d : dots) {
+        uint8_t* p = &px[(size_t(d[1]) * kSide + size_t(d[0])) * 4];
+        p[0] = 200;
+        p[1] = 100;
+        p[2] = 50;
+        p[3] = 255;
+    }
+    RefPtr<Texture> t = r->createTexture(kSide, kSide, px.data(), "dots");
+    // At its own size, once whole and once over the frame's top left corner.
+    const int at[][2] = {{40, 20}, {-3, -2}};
+    std::vector<Vertex> v;
+    std::vector<uint16_t> idx;
+    for (const auto& a : at) {
+        addSquare(v, idx, float(a[0]), float(a[1]), kSide, Color4B{255, 255, 255, 255});
+    }
+    r->beginFrame(Color4B{10, 20, 30, 255});
+    r->drawTriangles(t.get(), v.data(), v.size(), idx.data(), idx.size(), BlendMode::Additive);
+    r->endFrame();
+    const std::vector<uint8_t> frame = read(r);
+    ASSERT_EQ(frame.size(), size_t(kW) * kH * 4);
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            bool dot = false;
+            for (const auto& a : at) {
+                for (const auto& d : dots) {
+                    dot = dot || (x == a[0] + d[0] && y == a[1] + d[1]);
+                }
+            }
+            const uint8_t* p = &frame[(size_t(y) * kW + size_t(x)) * 4];
+            const uint8_t want[3] = {uint8_t(dot ? 210 : 10), uint8_t(dot ? 120 : 20),
+                                     uint8_t(dot ? 80 : 30)};
+            ASSERT_TRUE(p[0] == want[0] && p[1] == want[1] && p[2] == want[2])
+                << "at " << x << "," << y << ": " << int(p[0]) << "," << int(p[1]) << ","
+                << int(p[2]);
+        }
+    }
+    r->present();
 }
 
 }  // namespace

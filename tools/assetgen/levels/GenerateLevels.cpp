@@ -87,8 +87,9 @@ bool tuneLevels(const std::filesystem::path& file) {
         shapes.push_back(t.tuning.shape);
     }
     // Every level is checked on fresh deals; one that fails there, or whose sub-shape could
-    // not meet the aims, tries every other that may stand there, all at once; the first (the
-    // least used first) that meets them on both wins, else the best.
+    // not meet the aims, is searched again: on its own sub-shape first, then on every other
+    // that may stand there, the least used first, a few at a time on the threads; the first
+    // that meets them on both wins, else the best (the pin, when none does better).
     std::vector<char> holds(static_cast<size_t>(count));
     forEach(count, [&](int number) {
         const levels::TunedLevel& t = tuned[static_cast<size_t>(number - 1)];
@@ -98,6 +99,28 @@ bool tuneLevels(const std::filesystem::path& file) {
     const int kinds = static_cast<int>(levels::layoutNames().size());
     int unmet = 0;
     const int unheld = static_cast<int>(std::count(holds.begin(), holds.end(), 0));
+    // Its own sub-shape changes no other level's choice, so those searches run all at once.
+    std::vector<int> again;
+    for (int number = 1; number <= count; ++number) {
+        if (!holds[static_cast<size_t>(number - 1)]) {
+            again.push_back(number);
+        }
+    }
+    std::fprintf(stderr, "assetgen: %d levels miss an aim on fresh deals; searching again\n",
+                 unheld);
+    done = 0;
+    forEach(static_cast<int>(again.size()), [&](int k) {
+        const int number = again[static_cast<size_t>(k - 1)];
+        levels::TunedLevel t = tuneAndCheck(number, shapes[static_cast<size_t>(number - 1)]);
+        if (t.met) {
+            tuned[static_cast<size_t>(number - 1)] = t;
+            holds[static_cast<size_t>(number - 1)] = 1;
+        }
+        const int n = ++done;
+        if (n % 20 == 0) {
+            std::fprintf(stderr, "assetgen: %d of %zu levels searched again\n", n, again.size());
+        }
+    });
     std::vector<int> uses(static_cast<size_t>(kinds));
     // How many levels use each sub-shape, kept up to date as levels change theirs.
     auto use = [&](int shape, int by) {
@@ -117,8 +140,8 @@ bool tuneLevels(const std::filesystem::path& file) {
             best.met = false;  // it met them on its trial deals only
             best.losses = 0;
         }
-        // The sub-shapes that may stand there, the least used first (so that every one finds
-        // levels of its own), else in a spread order from the level's own.
+        // The other sub-shapes that may stand there, the least used first (so that every one
+        // finds levels of its own), else in a spread order from the level's own.
         const int own = shapes[static_cast<size_t>(number - 1)];
         std::vector<std::pair<int, int>> order;  // (uses, k)
         for (int k = 1; k < kinds; ++k) {
@@ -132,29 +155,36 @@ bool tuneLevels(const std::filesystem::path& file) {
         for (const auto& [u, k] : order) {
             others.push_back((own + k * 7) % kinds);
         }
-        std::vector<levels::TunedLevel> tries(others.size());
-        forEach(static_cast<int>(others.size()), [&](int k) {
-            tries[static_cast<size_t>(k - 1)] =
-                tuneAndCheck(number, others[static_cast<size_t>(k - 1)]);
-        });
-        for (const levels::TunedLevel& t : tries) {
-            if (t.level.cards.empty()) {
-                continue;  // that sub-shape made no candidate at all
-            }
-            const bool better = t.met ? !best.met
-                                      : !best.met && std::pair(t.losses, t.miss) <
-                                                         std::pair(best.losses, best.miss);
-            if (better) {
-                best = t;
-            }
-            if (best.met) {
-                break;
+        const size_t batch = threadCount();
+        for (size_t from = 0; from < others.size() && !best.met; from += batch) {
+            const size_t n = std::min(batch, others.size() - from);
+            std::vector<levels::TunedLevel> tries(n);
+            forEach(static_cast<int>(n), [&](int k) {
+                tries[static_cast<size_t>(k - 1)] =
+                    tuneAndCheck(number, others[from + static_cast<size_t>(k - 1)]);
+            });
+            for (const levels::TunedLevel& t : tries) {
+                if (t.level.cards.empty()) {
+                    continue;  // that sub-shape made no candidate at all
+                }
+                const bool better = t.met ? !best.met
+                                          : !best.met && std::pair(t.losses, t.miss) <
+                                                             std::pair(best.losses, best.miss);
+                if (better) {
+                    best = t;
+                }
+                if (best.met) {
+                    break;
+                }
             }
         }
         use(own, -1);
         shapes[static_cast<size_t>(number - 1)] = best.tuning.shape;
         use(best.tuning.shape, 1);
         unmet += best.met ? 0 : 1;
+        std::fprintf(stderr, "assetgen: level %d %s on %s\n", number,
+                     best.met ? "meets the aims" : "still misses an aim",
+                     levels::layoutNames()[static_cast<size_t>(best.tuning.shape)].c_str());
     }
     // A sub-shape on no level yet takes the first level, in a spread order, where it meets the
     // aims, in place of the one there.

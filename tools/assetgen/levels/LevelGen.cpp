@@ -1128,27 +1128,49 @@ const SubShape& layoutShape(int number) {
 
 // The trial deals the generator rates a candidate on, at clocks of their own (the rating of
 // the pack deals at others), so that what the generator tunes is measured afresh.
-// The clocks lie apart: the pool shuffles of neighbouring clocks are alike.
-constexpr long long kTrialClock = 1500000000;
-constexpr long long kTrialStride = 7919;
-constexpr int kGreedyTrials = 400;
-// Perfect play may fail on this many of the trial deals it plays.
+//
+// The pool shuffle is seeded with the clock, and the C library's generator takes its seed in
+// linearly: every state word of clock t + 1 is that of t plus a fixed step (modulo a prime),
+// and every draw a sum of state words, so the draws of consecutive clocks move by nearly
+// fixed steps and their shuffles are alike. A rating over consecutive clocks samples the
+// shuffles differently from clocks spaced far apart, so the trial deals come in runs of
+// consecutive clocks too, at several bases.
+//
+// The greedy player costs little, so it plays many trial deals: a rating of 1,000 shuffles
+// tells a level's rate within about 1.5 points, and the level must lie nearer the curve than
+// that for the rating to find it within 5 points.
+constexpr DealClocks kTrialClocks{1500000000, 1000003, 40};
+constexpr int kGreedyTrials = 4000;
+// Perfect play may fail on this many of the first trial deals, which it plays.
 constexpr int kPerfectTrials = 80;
 constexpr int kAllowedLosses = 1;
 // The solver's budget for one trial deal: a deal it cannot settle counts as lost.
 constexpr std::uint64_t kTrialNodes = 20000;
 // How far the trial greedy rate may lie from the curve, in points.
-constexpr double kGreedySlack = 3;
+constexpr double kGreedySlack = 1.5;
 
 // The trial deals of a level whose deck holds the longest deck the level may get: every
-// shorter deck deals the same with its deck cut short.
-std::vector<solver::Deal> trialDeals(int number, const Level& level, int count) {
-    const solver::LevelDealer dealer(number - 1, toJson(level));
+// shorter deck deals the same with its deck cut short. The greedy player's stars on every
+// deck length are counted over all of them, and the first few are kept for perfect play.
+struct Trials {
+    std::array<int, kMaxDeck + 1> wins{};
     std::vector<solver::Deal> deals;
-    for (int k = 0; k < count; ++k) {
-        deals.push_back(dealer.deal(kTrialClock + k * kTrialStride));
+};
+Trials trialDeals(int number, const Level& level) {
+    const solver::LevelDealer dealer(number - 1, toJson(level));
+    Trials t;
+    for (int k = 0; k < kGreedyTrials; ++k) {
+        solver::Deal deal = dealer.deal(kTrialClocks.at(k));
+        const std::vector<int> left = solver::greedyLeftByDeck(deal);
+        for (int len = kMinDeck; len <= kMaxDeck; ++len) {
+            t.wins[static_cast<size_t>(len)] +=
+                solver::starsFor(left[static_cast<size_t>(len)]) > 0;
+        }
+        if (k < kPerfectTrials) {
+            t.deals.push_back(std::move(deal));
+        }
     }
-    return deals;
+    return t;
 }
 
 // How many of the trial deals perfect play fails to end with a star, stopping past `most`.
@@ -1300,15 +1322,9 @@ TunedLevel tuneLevel(int number, int shape) {
         }
         Level& level = *made;
         ++rated;
-        const std::vector<solver::Deal> deals = trialDeals(number, level, kGreedyTrials);
-        std::array<int, kMaxDeck + 1> wins{};
-        for (const solver::Deal& deal : deals) {
-            const std::vector<int> left = solver::greedyLeftByDeck(deal);
-            for (int len = kMinDeck; len <= kMaxDeck; ++len) {
-                wins[static_cast<size_t>(len)] +=
-                    solver::starsFor(left[static_cast<size_t>(len)]) > 0;
-            }
-        }
+        const Trials trials = trialDeals(number, level);
+        const std::vector<solver::Deal>& deals = trials.deals;
+        const std::array<int, kMaxDeck + 1>& wins = trials.wins;
         // The length nearest the curve; among equals the shortest above it or the longest
         // below it.
         int deck = kMinDeck;
@@ -1376,31 +1392,38 @@ std::optional<TunedLevel> pinnedLevel(int number) {
     return TunedLevel{*level, tuning, true, 0, 0};
 }
 
-DealRates rateOnDeals(int number, const std::string& text, long long firstClock, long long stride,
-                      int deals, std::uint64_t nodeLimit) {
+DealRates rateOnDeals(int number, const std::string& text, const DealClocks& clocks, int deals,
+                      std::uint64_t nodeLimit, int solved) {
     const solver::LevelDealer dealer(number - 1, text);
     solver::Options o;
     o.bestScore = false;
     o.goal = 2;
     o.nodeLimit = nodeLimit;
+    solved = solved < 0 ? deals : std::min(solved, deals);
     int greedy = 0, star = 0;
     for (int k = 0; k < deals; ++k) {
-        const solver::Deal deal = dealer.deal(firstClock + k * stride);
+        const solver::Deal deal = dealer.deal(clocks.at(k));
         if (solver::starsFor(solver::playGreedy(deal).cardsLeft) > 0) {
             ++greedy;
-            ++star;
-            continue;
+            star += k < solved ? 1 : 0;
+        } else if (k < solved) {
+            const solver::Result r = solver::solve(deal, o);
+            star += r.known && r.stars > 0 ? 1 : 0;
         }
-        const solver::Result r = solver::solve(deal, o);
-        star += r.known && r.stars > 0 ? 1 : 0;
     }
-    return {double(greedy) / deals, double(star) / deals};
+    return {double(greedy) / deals, solved > 0 ? double(star) / solved : 0.0};
 }
 
 bool holdsOnFreshDeals(int number, const Level& level) {
-    // Clocks of their own, apart from the trial deals' and the whole-pack test's.
-    const DealRates r = rateOnDeals(number, toJson(level), 1600000000, 3001, 200, 50000);
-    return r.star >= 0.95 && std::fabs(r.greedy - greedyTarget(number)) <= 0.05;
+    // Clocks of their own, apart from the trial deals' and the whole-pack test's, and from
+    // the rating's (1700000000 on). The greedy player is asked first, since it costs least.
+    constexpr DealClocks kFresh{1600000000, 1000003, 40};
+    const std::string text = toJson(level);
+    const DealRates greedy = rateOnDeals(number, text, kFresh, 4000, 0, 0);
+    if (std::fabs(greedy.greedy - greedyTarget(number)) > 0.02) {
+        return false;
+    }
+    return rateOnDeals(number, text, kFresh, 200, 50000).star >= 0.955;
 }
 
 Level makeLevel(int number, std::string* family) {

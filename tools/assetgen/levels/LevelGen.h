@@ -68,19 +68,32 @@ TunedLevel tuneLevel(int number, int shape = -1);
 // makes a level.
 std::optional<TunedLevel> pinnedLevel(int number);
 
+// The clocks a level is dealt at to rate it: `blocks` runs of consecutive clocks starting
+// `spacing` apart from `first`. Deal k takes the next clock of run k % blocks, so that the
+// first deals of a sample come from every run alike; as many runs as deals are clocks spaced
+// evenly.
+struct DealClocks {
+    long long first = 0;
+    long long spacing = 1;
+    int blocks = 1;
+    long long at(int k) const { return first + (k % blocks) * spacing + k / blocks; }
+};
+
 // The greedy player's and perfect play's rates of a star on `deals` deals of level `number`
-// (its file's `text`) at clocks firstClock + k · stride; perfect play searches where the greedy
-// player fails, and a deal it cannot settle in `nodeLimit` states counts as lost.
+// (its file's `text`) at `clocks`: the greedy player's over every deal, perfect play's over
+// the first `solved` (all when negative); perfect play searches where the greedy player
+// fails, and a deal it cannot settle in `nodeLimit` states counts as lost.
 struct DealRates {
     double greedy = 0;
     double star = 0;
 };
-DealRates rateOnDeals(int number, const std::string& text, long long firstClock, long long stride,
-                      int deals, std::uint64_t nodeLimit);
+DealRates rateOnDeals(int number, const std::string& text, const DealClocks& clocks, int deals,
+                      std::uint64_t nodeLimit, int solved = -1);
 
-// Whether a level meets the aims on 200 deals of clocks of their own (neither the trial deals'
-// nor the whole-pack test's): perfect play ends with a star on 95 % of them and the greedy
-// player's rate lies within 5 points of the curve.
+// Whether a level meets the aims on deals of clocks of their own (neither the trial deals' nor
+// the whole-pack test's), in runs of consecutive clocks as a rating deals them: the greedy
+// player's rate over 4,000 deals lies within 2 points of the curve, and perfect play ends with
+// a star on 95.5 % of the first 200.
 bool holdsOnFreshDeals(int number, const Level& level);
 
 // The sub-shape the plan gives level `number`, and whether `shape` may stand at level
