@@ -1259,6 +1259,16 @@ void SdlRenderer::endFrame() {
     }
     if (!forced && !_clearSubmitted && _frame == _shown) {
         ++_skippedFrames;  // the window shows this frame already
+        if (_software && _keepLayer) {
+            // Frames that cost nothing take the page faults of the buffer a dimmed layer is
+            // read into, a part at a time, which would cost a dialog's first opening frame a
+            // few ms.
+            const size_t want = size_t(_frame.width) * size_t(_frame.height) * 4;
+            if (_layerPixels.size() < want) {
+                _layerPixels.reserve(want);
+                _layerPixels.resize(std::min(want, _layerPixels.size() + kTouchedAtOnce));
+            }
+        }
         return;
     }
     _layerBatches = 0;
@@ -1602,10 +1612,6 @@ void SdlRenderer::releaseDimmedLayer() {
         SDL_DestroyTexture(_layer.texture);
         _layer.texture = nullptr;
     }
-    // The window read back is as large as the window: it goes with the layer, so a screen at
-    // rest holds none of it.
-    _plainValid = false;
-    std::vector<uint8_t>().swap(_layerPixels);
 }
 
 void SdlRenderer::copyDimmedLayer(const SDL_Rect* region) {

@@ -262,6 +262,7 @@ private:
     uint64_t _lastDimFrame = 0;    // the last frame drawn with a dim
     // The layer's texture is freed after this many frames without a dim (10 s at 60 a second).
     static constexpr uint64_t kLayerFramesKept = 600;
+    static constexpr size_t kTouchedAtOnce = size_t(1) << 20;
     // What learnDim found for the last dim colour and pixel layout it was asked about.
     bool _dimKnown = false;
     bool _dimExact = false;
