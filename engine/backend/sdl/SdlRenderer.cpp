@@ -376,6 +376,7 @@ void SdlRenderer::beginFrame(const Color4B& clear) {
     _layerBatches = 0;
     if (_layer.texture != nullptr && _frameNumber > _lastDimFrame + kLayerFramesKept) {
         releaseDimmedLayer();  // no dialog for a while
+        releaseLayerPixels();
     }
     _presentPending = false;
     SDL_GetRendererOutputSize(_renderer, &_frameW, &_frameH);
@@ -1259,10 +1260,10 @@ void SdlRenderer::endFrame() {
     }
     if (!forced && !_clearSubmitted && _frame == _shown) {
         ++_skippedFrames;  // the window shows this frame already
-        if (_software && _keepLayer) {
-            // Frames that cost nothing take the page faults of the buffer a dimmed layer is
-            // read into, a part at a time, which would cost a dialog's first opening frame a
-            // few ms.
+        if (_software && _keepLayer && _layer.texture != nullptr) {
+            // While a dimmed layer is kept, frames that cost nothing take the page faults of
+            // the buffer it is read into, a part at a time, which would otherwise cost the
+            // next dialog's opening frame a few ms.
             const size_t want = size_t(_frame.width) * size_t(_frame.height) * 4;
             if (_layerPixels.size() < want) {
                 _layerPixels.reserve(want);
@@ -1612,6 +1613,12 @@ void SdlRenderer::releaseDimmedLayer() {
         SDL_DestroyTexture(_layer.texture);
         _layer.texture = nullptr;
     }
+}
+
+void SdlRenderer::releaseLayerPixels() {
+    // As large as the window: held only while a dialog shows or has shown lately.
+    _plainValid = false;
+    std::vector<uint8_t>().swap(_layerPixels);
 }
 
 void SdlRenderer::copyDimmedLayer(const SDL_Rect* region) {

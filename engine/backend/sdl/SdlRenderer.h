@@ -221,6 +221,7 @@ private:
     // Forgets what the layer holds; its texture stays for the next dialog.
     void dropDimmedLayer();
     // Frees the layer's texture too.
+    void releaseLayerPixels();
     void releaseDimmedLayer();
     // Learns, once for each dim colour and pixel layout, whether SDL blends the dim of `dim`
     // over a pixel's bytes as (byte * mul) / 255 + add for each byte alone, by having it draw
