@@ -168,3 +168,4 @@ kill -TERM "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 pid=""
 sed -n 's/^desktop: \([0-9]* frames drawn.*\)/whole run: \1/p' "$log"
+sed -n 's/^desktop: texture \(.*\)/  texture \1/p' "$log"

@@ -19,6 +19,10 @@ public:
     // True for the stand-in made when a picture could not be loaded.
     bool isPlaceholder() const { return _placeholder; }
     void setPlaceholder(bool p) { _placeholder = p; }
+    // True when the picture's pixels can be had again from the file its path names, so that a
+    // renderer may let them go while it draws the picture from a copy of its own.
+    bool isReloadable() const { return _reloadable; }
+    void setReloadable(bool r) { _reloadable = r; }
 
     // A texture that knows only its size, for when there is nothing to draw on.
     static RefPtr<Texture> sizeOnly(int width, int height) {
@@ -33,6 +37,7 @@ private:
     int _height;
     std::string _path;
     bool _placeholder = false;
+    bool _reloadable = false;
 };
 
 }  // namespace mf

@@ -218,6 +218,7 @@ bool TextureCache::upload(Picture& p, size_t& budget, bool whole) {
             // This renderer makes textures whole only.
             budget -= std::min(budget, rowBytes * size_t(p.height));
             if (RefPtr<Texture> tex = makeTexture(p.name, p.width, p.height, p.rgba, p.ok)) {
+                tex->setReloadable(true);
                 _textures[p.name] = tex;
             } else {
                 loadNow(p.name);
@@ -234,6 +235,7 @@ bool TextureCache::upload(Picture& p, size_t& budget, bool whole) {
     if (p.rowsDone < p.height) {
         return false;
     }
+    p.target->setReloadable(true);
     if (!p.requested && _textures.count(p.name) == 0) {
         _textures[p.name] = p.target;
     }
@@ -512,6 +514,7 @@ Texture* TextureCache::loadNow(const std::string& name) {
         tex = placeholder();
     } else {
         tex->setPath(name);
+        tex->setReloadable(true);
     }
     _textures[name] = tex;
     return tex.get();

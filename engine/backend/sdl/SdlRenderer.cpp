@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 #include "engine/base/Log.h"
+#include "engine/platform/FileUtils.h"
 
 namespace mf {
 
@@ -71,6 +73,10 @@ bool uprightCorners(const SDL_Vertex* v, const uint16_t corners[4], int at[4], f
 uint64_t g_nextTextureSerial = 1;  // 0 stands for "no texture"
 size_t g_liveTextures = 0;
 size_t g_liveTextureBytes = 0;
+std::set<const SdlTexture*>& liveTextures() {
+    static std::set<const SdlTexture*> live;
+    return live;
+}
 
 }  // namespace
 
@@ -82,6 +88,13 @@ SdlTexture::SdlTexture(SDL_Texture* texture, int width, int height,
       _alive(std::move(rendererAlive)) {
     ++g_liveTextures;
     g_liveTextureBytes += size_t(width) * size_t(height) * 4;
+    liveTextures().insert(this);
+}
+
+void SdlTexture::forEachLive(const std::function<void(const SdlTexture&)>& visit) {
+    for (const SdlTexture* t : liveTextures()) {
+        visit(*t);
+    }
 }
 
 size_t SdlTexture::liveCount() {
@@ -142,9 +155,48 @@ void SdlTexture::filledIn(bool opaqueRows, bool last) {
     }
 }
 
+size_t SdlTexture::pixelBytes() const {
+    return _givenUp ? 0 : size_t(getPixelsWide()) * size_t(getPixelsHigh()) * 4;
+}
+
+SdlTexture* SdlTexture::standIn(const std::string& key, SDL_Rect& at) const {
+    if (!_standIn || key != _standInKey) {
+        return nullptr;
+    }
+    at = _standInAt;
+    return static_cast<SdlTexture*>(_standIn.get());
+}
+
+void SdlTexture::giveUpPixels(RefPtr<Texture> standIn, const std::string& key, const SDL_Rect& at) {
+    _standIn = std::move(standIn);
+    _standInKey = key;
+    _standInAt = at;
+    if (_givenUp) {
+        return;
+    }
+    g_liveTextureBytes -= pixelBytes();
+    _givenUp = true;
+    if (*_alive && _texture != nullptr) {
+        SDL_DestroyTexture(_texture);
+    }
+    _texture = nullptr;
+}
+
+void SdlTexture::takePixels(SDL_Texture* texture) {
+    if (*_alive && _texture != nullptr) {
+        SDL_DestroyTexture(_texture);
+    }
+    _texture = texture;
+    if (_givenUp) {
+        _givenUp = false;
+        g_liveTextureBytes += pixelBytes();
+    }
+}
+
 SdlTexture::~SdlTexture() {
     --g_liveTextures;
-    g_liveTextureBytes -= size_t(getPixelsWide()) * size_t(getPixelsHigh()) * 4;
+    liveTextures().erase(this);
+    g_liveTextureBytes -= pixelBytes();
     if (*_alive && _texture != nullptr) {
         SDL_DestroyTexture(_texture);
     }
@@ -231,33 +283,8 @@ RefPtr<Texture> SdlRenderer::createTexture(const std::vector<uint8_t>& encoded,
     if (rw == nullptr) {
         return {};
     }
-    SDL_Texture* t = nullptr;
     bool opaque = false;
-    if (_software) {
-        // The window's own pixel layout with alpha: SDL's software blitters have fast paths for
-        // it, and convert every other layout pixel by pixel on every draw.
-        SDL_Surface* loaded = IMG_Load_RW(rw, 1);
-        SDL_Surface* surface = loaded != nullptr
-                                   ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)
-                                   : nullptr;
-        SDL_FreeSurface(loaded);
-        if (surface != nullptr) {
-            SDL_LockSurface(surface);
-            opaque = SDL_BYTEORDER == SDL_LIL_ENDIAN &&
-                     allOpaque(static_cast<const uint8_t*>(surface->pixels), surface->w, surface->h,
-                               surface->pitch);
-            SDL_UnlockSurface(surface);
-            // Streaming, so that its pixels can be read back (see SdlTexture::opaqueInset).
-            t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  surface->w, surface->h);
-            if (t != nullptr) {
-                SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch);
-            }
-            SDL_FreeSurface(surface);
-        }
-    } else {
-        t = IMG_LoadTexture_RW(_renderer, rw, 1);
-    }
+    SDL_Texture* t = _software ? softwareTexture(rw, opaque) : IMG_LoadTexture_RW(_renderer, rw, 1);
     if (t == nullptr) {
         log("SdlRenderer: cannot decode %s: %s", name.c_str(), IMG_GetError());
         return {};
@@ -271,6 +298,71 @@ RefPtr<Texture> SdlRenderer::createTexture(const std::vector<uint8_t>& encoded,
     RefPtr<Texture> texture = adoptRef<Texture>(made);
     texture->setPath(name);
     return texture;
+}
+
+SDL_Texture* SdlRenderer::softwareTexture(SDL_RWops* rw, bool& opaque) {
+    // The window's own pixel layout with alpha: SDL's software blitters have fast paths for it,
+    // and convert every other layout pixel by pixel on every draw.
+    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+    SDL_Surface* surface =
+        loaded != nullptr ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    if (surface == nullptr) {
+        return nullptr;
+    }
+    SDL_LockSurface(surface);
+    opaque =
+        SDL_BYTEORDER == SDL_LIL_ENDIAN && allOpaque(static_cast<const uint8_t*>(surface->pixels),
+                                                     surface->w, surface->h, surface->pitch);
+    SDL_UnlockSurface(surface);
+    // Streaming, so that its pixels can be read back (see SdlTexture::opaqueInset).
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+    if (t != nullptr) {
+        SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    }
+    SDL_FreeSurface(surface);
+    return t;
+}
+
+bool SdlRenderer::restorePixels(SdlTexture& texture) {
+    if (!texture.pixelsGivenUp()) {
+        return texture.handle() != nullptr;
+    }
+    if (texture.pixelsLost()) {
+        return false;
+    }
+    const std::vector<uint8_t> bytes = FileUtils::getInstance()->getDataFromFile(texture.getPath());
+    SDL_RWops* rw = bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    bool opaque = false;
+    SDL_Texture* t = rw != nullptr ? softwareTexture(rw, opaque) : nullptr;
+    int w = 0, h = 0;
+    if (t != nullptr) {
+        SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    }
+    if (t == nullptr || w != texture.getPixelsWide() || h != texture.getPixelsHigh() ||
+        opaque != texture.opaque()) {
+        // Drawn as a plain quad from now on, which shows that the file went or changed.
+        log("SdlRenderer: cannot read %s again", texture.getPath().c_str());
+        texture.losePixels();
+        if (t != nullptr) {
+            SDL_DestroyTexture(t);
+        }
+        return false;
+    }
+    log("SdlRenderer: %s read again (%dx%d)", texture.getPath().c_str(), w, h);
+    texture.takePixels(t);
+    return true;
+}
+
+bool SdlRenderer::frameDraws(uint64_t serial) const {
+    if (_batchSerial == serial && _frame.vertices.size() > _batchVertex) {
+        return true;
+    }
+    return std::any_of(_frame.batches.begin(), _frame.batches.end(),
+                       [serial](const Batch& b) { return b.textureSerial == serial; });
 }
 
 RefPtr<Texture> SdlRenderer::createTexture(int width, int height, const uint8_t* rgba,
@@ -394,8 +486,16 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     SDL_Texture* handle = nullptr;
     uint64_t serial = 0;
     bool opaque = false;
+    // A picture that gave up its pixels is drawn from its stand-in, as one quad only.
+    SdlTexture* givenUp = nullptr;
     if (texture != nullptr) {
         if (auto* t = dynamic_cast<SdlTexture*>(texture)) {
+            if (t->pixelsGivenUp() && _software && vertexCount == 4 && indices != nullptr &&
+                indexCount == 6 && blend == BlendMode::Alpha) {
+                givenUp = t;  // perhaps its stand-in's quad
+            } else if (t->pixelsGivenUp()) {
+                restorePixels(*t);
+            }
             handle = t->handle();
             serial = handle != nullptr ? t->serial() : 0;
             opaque = t->opaque();
@@ -435,7 +535,8 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     // One textured quad turned or scaled: perhaps copied from a picture drawn earlier.
     SDL_Vertex corners[4];
     bool replaced = false;
-    auto* sdlTexture = handle != nullptr ? static_cast<SdlTexture*>(texture) : nullptr;
+    auto* sdlTexture =
+        handle != nullptr || givenUp != nullptr ? static_cast<SdlTexture*>(texture) : nullptr;
     if (_software && sdlTexture != nullptr && vertexCount == 4 && indices != nullptr &&
         indexCount == 6) {
         for (size_t i = 0; i < 4; ++i) {
@@ -447,9 +548,15 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
             handle = cache->handle();
             serial = cache->serial();
             opaque = cache->opaque();
-        } else if (blend == BlendMode::Alpha && !opaque &&
-                   drawInParts(*sdlTexture, indices, corners)) {
-            return;
+        } else {
+            if (givenUp != nullptr && restorePixels(*givenUp)) {
+                handle = givenUp->handle();
+                serial = givenUp->serial();
+            }
+            if (handle != nullptr && blend == BlendMode::Alpha && !opaque &&
+                drawInParts(*sdlTexture, indices, corners)) {
+                return;
+            }
         }
     }
     const int base = startBatch(handle, serial, opaque);
@@ -623,7 +730,7 @@ bool SdlRenderer::ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const
     return true;
 }
 
-bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
+bool SdlRenderer::turnedPicture(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                                 SdlTexture*& cache) {
     for (int i = 0; i < 6; ++i) {
         if (six[i] >= 4) {
@@ -683,7 +790,7 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
     const bool seenBefore = entry.lastFrame + 1 >= _frameNumber && entry.lastFrame > 0;
     entry.lastFrame = _frameNumber;
     if (!entry.texture) {
-        if (!seenBefore) {
+        if (!seenBefore || !restorePixels(source)) {
             return false;  // first seen: perhaps it moves on
         }
         SDL_Texture* before = nullptr;
@@ -754,7 +861,7 @@ SDL_Texture* SdlRenderer::drawnTexture(int width, int height, SDL_Texture*& befo
     return t;
 }
 
-bool SdlRenderer::stretchedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
+bool SdlRenderer::stretchedPicture(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                                    SdlTexture*& cache) {
     // (a b c) (c b d): the two halves of one quad.
     if (six[3] != six[2] || six[4] != six[1]) {
@@ -804,11 +911,32 @@ bool SdlRenderer::stretchedPicture(const SdlTexture& source, const uint16_t* six
     const Key k{source.serial(), part, w, h};
     std::string key(1 + sizeof k, 's');
     std::memcpy(key.data() + 1, &k, sizeof k);
+    // The stand-in is kept for one place on the frame (the part of the copy that shows there).
+    SDL_Rect place{x0, y0, w, h};
+    std::string held = key;
+    held.append(reinterpret_cast<const char*>(&place), sizeof place);
+    if (SdlTexture* standIn = source.standIn(held, place)) {
+        cache = standIn;
+    } else if (!restorePixels(source) || !stretchAnew(source, key, held, part, place, cache)) {
+        return false;
+    }
+    const SDL_Color tint = px[0].color;
+    const float fx0 = float(place.x), fy0 = float(place.y);
+    const float fx1 = float(place.x + place.w), fy1 = float(place.y + place.h);
+    px[0] = SDL_Vertex{SDL_FPoint{fx0, fy0}, tint, SDL_FPoint{0, 0}};
+    px[1] = SDL_Vertex{SDL_FPoint{fx1, fy0}, tint, SDL_FPoint{1, 0}};
+    px[2] = SDL_Vertex{SDL_FPoint{fx1, fy1}, tint, SDL_FPoint{1, 1}};
+    px[3] = SDL_Vertex{SDL_FPoint{fx0, fy1}, tint, SDL_FPoint{0, 1}};
+    return true;
+}
+
+bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const std::string& held,
+                              const SDL_Rect& part, SDL_Rect& at, SdlTexture*& cache) {
     TurnedPicture& entry = _turned[key];
     entry.lastFrame = _frameNumber;
     if (!entry.texture) {
         SDL_Texture* before = nullptr;
-        SDL_Texture* t = drawnTexture(w, h, before);
+        SDL_Texture* t = drawnTexture(at.w, at.h, before);
         if (t == nullptr) {
             _turned.erase(key);
             return false;
@@ -821,18 +949,48 @@ bool SdlRenderer::stretchedPicture(const SdlTexture& source, const uint16_t* six
         SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeLinear);
         SDL_SetRenderTarget(_renderer, before);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        auto* made = new SdlTexture(t, w, h, _alive);
+        auto* made = new SdlTexture(t, at.w, at.h, _alive);
         made->setOpaque(source.opaque());
         entry.texture = adoptRef<Texture>(made);
         entry.texture->setPath(source.getPath() + " (stretched)");
+        entry.firstFrame = _frameNumber;
     }
     cache = static_cast<SdlTexture*>(entry.texture.get());
-    const SDL_Color tint = px[0].color;
-    const float fx0 = float(x0), fy0 = float(y0), fx1 = float(x1), fy1 = float(y1);
-    px[0] = SDL_Vertex{SDL_FPoint{fx0, fy0}, tint, SDL_FPoint{0, 0}};
-    px[1] = SDL_Vertex{SDL_FPoint{fx1, fy0}, tint, SDL_FPoint{1, 0}};
-    px[2] = SDL_Vertex{SDL_FPoint{fx1, fy1}, tint, SDL_FPoint{1, 1}};
-    px[3] = SDL_Vertex{SDL_FPoint{fx0, fy1}, tint, SDL_FPoint{0, 1}};
+    // A large picture drawn whole at one place for a while (a background) keeps only the part
+    // of the stretched copy that shows on the frame (a sheet of many parts, or a picture being
+    // zoomed, keeps its pixels): the stand-in goes with the picture, not with the frames that
+    // stop drawing it.
+    const bool whole = part.x == 0 && part.y == 0 && part.w == source.getPixelsWide() &&
+                       part.h == source.getPixelsHigh();
+    SDL_Rect shown{};
+    const SDL_Rect frame{0, 0, _frameW, _frameH};
+    if (!whole || !source.isReloadable() || source.pixelBytes() < kGiveUpBytes ||
+        _frameNumber < entry.firstFrame + kSteadyFrames || frameDraws(source.serial()) ||
+        SDL_IntersectRect(&at, &frame, &shown) != SDL_TRUE) {
+        return true;
+    }
+    RefPtr<Texture> standIn = entry.texture;
+    if (!SDL_RectEquals(&shown, &at)) {
+        SDL_Texture* before = nullptr;
+        SDL_Texture* t = drawnTexture(shown.w, shown.h, before);
+        if (t == nullptr) {
+            return true;
+        }
+        const SDL_Rect from{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
+        SDL_SetTextureBlendMode(cache->handle(), SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(_renderer, cache->handle(), &from, nullptr);
+        SDL_SetTextureBlendMode(cache->handle(), SDL_BLENDMODE_BLEND);
+        SDL_SetRenderTarget(_renderer, before);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        auto* cut = new SdlTexture(t, shown.w, shown.h, _alive);
+        cut->setOpaque(source.opaque());
+        standIn = adoptRef<Texture>(cut);
+        standIn->setPath(source.getPath() + " (stretched, as shown)");
+    }
+    source.giveUpPixels(standIn, held, shown);
+    _turned.erase(key);
+    cache = static_cast<SdlTexture*>(standIn.get());
+    at = shown;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -31,9 +32,26 @@ public:
     // are in it is known whether the whole picture is opaque, and it counts as a new texture
     // (a frame drawn with it before is not the same frame).
     void filledIn(bool opaqueRows, bool last);
+    // A large picture drawn only stretched to one size (a background fitted to the frame) may
+    // give up its pixels to the copy stretched for that quad, its stand-in, which it then holds
+    // (see SdlRenderer::stretchedPicture). Drawn any other way, it reads them again from its
+    // file first.
+    bool pixelsGivenUp() const { return _givenUp; }
+    // The stand-in for the stretch `key`, or null; `at` gets where on the frame it goes.
+    SdlTexture* standIn(const std::string& key, SDL_Rect& at) const;
+    void giveUpPixels(RefPtr<Texture> standIn, const std::string& key, const SDL_Rect& at);
+    // The picture's pixels, read again: `texture` is the same picture as the one given up.
+    void takePixels(SDL_Texture* texture);
+    // Its file could not give the pixels again: it is drawn as a plain quad and not read again.
+    bool pixelsLost() const { return _lost; }
+    void losePixels() { _lost = true; }
+    // The bytes of its pixels (4 a pixel), none while they are given up.
+    size_t pixelBytes() const;
     // The textures alive now and their pixel bytes (4 a pixel), for memory reports.
     static size_t liveCount();
     static size_t liveBytes();
+    // Calls `visit` for each texture alive now, for memory reports.
+    static void forEachLive(const std::function<void(const SdlTexture&)>& visit);
 
 private:
     SDL_Texture* _texture;
@@ -42,6 +60,11 @@ private:
     bool _filledOpaque = true;  // every band filled in so far was fully opaque
     std::unordered_map<uint64_t, int> _insets;
     std::shared_ptr<bool> _alive;
+    bool _givenUp = false;
+    bool _lost = false;
+    RefPtr<Texture> _standIn;
+    std::string _standInKey;
+    SDL_Rect _standInAt{};
 };
 
 // Draws the engine's triangles with SDL_RenderGeometry. Consecutive draws with the same
@@ -142,7 +165,7 @@ private:
     // soft edge) keeps them, and the copy blends them onto the frame, rounding a level or two
     // apart from the filler. `px` is one textured quad in pixels; when it is replaced, it becomes
     // that rectangle and `cache` its texture.
-    bool turnedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
+    bool turnedPicture(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                        SdlTexture*& cache);
     // In software, an upright picture drawn larger or smaller than its own size (a zoom, a
     // background fitted to the frame) is stretched once into a texture of its own at that size,
@@ -150,8 +173,27 @@ private:
     // a fraction of SDL's triangle filler, and the copy is the same pixels however it is clipped
     // (a stretch clipped to a dirty region would pick its texels afresh). It covers the pixels
     // whose centres the quad covers. Like turnedPicture, but the picture is made on first sight.
-    bool stretchedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
+    // A whole source of kGiveUpBytes or more that can be read again from its file gives up
+    // its pixels to that texture once no batch of the frame draws from them.
+    bool stretchedPicture(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                           SdlTexture*& cache);
+    static constexpr size_t kGiveUpBytes = size_t(1) << 20;
+    // Stretches `part` of `source` to the size of `at` (where it goes on the frame) into the
+    // frames' copy for `key`, made now unless the frame before made it; false when SDL cannot
+    // make it. When the source gives up its pixels, its stand-in is held as `held` and `at`
+    // becomes the part of the frame it covers.
+    bool stretchAnew(SdlTexture& source, const std::string& key, const std::string& held,
+                     const SDL_Rect& part, SDL_Rect& at, SdlTexture*& cache);
+    // Frames a stretch is drawn the same before its source may give up its pixels (a second):
+    // a zoom under way keeps them.
+    static constexpr uint64_t kSteadyFrames = 60;
+    // Reads the pixels a texture gave up again from its file; true when it has its pixels.
+    bool restorePixels(SdlTexture& texture);
+    // A texture of the window's pixel layout from a picture's bytes, or null; `opaque` tells
+    // whether every pixel is fully opaque.
+    SDL_Texture* softwareTexture(SDL_RWops* rw, bool& opaque);
+    // True when a batch of the frame drawn so far (the open one too) draws from `serial`.
+    bool frameDraws(uint64_t serial) const;
     // In software, one call of quads drawn additively (particles), each upright and square but
     // of any size up to kStripLargest pixels, is drawn from a strip of its picture drawn once at
     // every whole size, each quad snapped to whole pixels: SDL copies such quads as rectangles,
@@ -280,6 +322,7 @@ private:
     struct TurnedPicture {
         RefPtr<Texture> texture;  // null until the picture was seen twice
         uint64_t lastFrame = 0;
+        uint64_t firstFrame = 0;  // the frame that made the texture
     };
     // By the source's serial, the quad's indices and its corners relative to its pixel origin.
     std::unordered_map<std::string, TurnedPicture> _turned;

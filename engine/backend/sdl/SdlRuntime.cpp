@@ -616,10 +616,19 @@ public:
             static_cast<unsigned long long>(r->partialFrames()),
             static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
             double(SdlTexture::liveBytes()) / double(1 << 20));
+        // The large ones by name, for reading a memory measurement.
+        SdlTexture::forEachLive([](const SdlTexture& t) {
+            const size_t bytes = t.pixelBytes();
+            if (bytes >= kReportedTextureBytes) {
+                log("desktop: texture %s %dx%d, %.2f MiB", t.getPath().c_str(), t.getPixelsWide(),
+                    t.getPixelsHigh(), double(bytes) / double(1 << 20));
+            }
+        });
         runtime::shutdown(_app);
     }
 
 private:
+    static constexpr size_t kReportedTextureBytes = size_t(256) << 10;
 #ifdef __EMSCRIPTEN__
     // The browser calls the next frame when the display wants one, and stops calling while
     // the page is hidden: nothing to wait for here.

@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/backend/sdl/SdlPng.h"
 #include "engine/backend/sdl/SdlRenderView.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/render/TextureCache.h"
 #include "tests/engine/backend/OffscreenView.h"
 
 namespace mf {
@@ -409,6 +415,76 @@ TEST_F(SoftwareRenderTest, StretchedPicturesLookAsTheFillerDrawsThem) {
         a->present();
         b->present();
     }
+}
+
+// A large picture drawn whole, stretched, at one place for a while (a background fitted to
+// the frame) keeps only the part of its stretched copy that shows, and reads its pixels again
+// from its file when it is drawn otherwise. Every frame must be what a picture that keeps its
+// pixels gives.
+TEST_F(SoftwareRenderTest, LargePicturesDrawnStretchedGiveUpTheirPixelsAndReadThemAgain) {
+    namespace fs = std::filesystem;
+    SdlRenderer* a = _a->sdlRenderer();
+    SdlRenderer* b = _b->sdlRenderer();
+    const fs::path dir =
+        fs::path(::testing::TempDir()) / ("mf-give-up-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    // 1 MiB of pixels, opaque.
+    constexpr int kPicW = 1024, kPicH = 256;
+    const std::vector<uint8_t> px = pattern(kPicW, kPicH, 255);
+    ASSERT_TRUE(savePng((dir / "wide.png").string(), px, kPicW, kPicH));
+    const std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+    FileUtils::getInstance()->addSearchPath(dir.string(), true);
+    TextureCache cache;
+    cache.setRenderer(a);
+    auto* ta = static_cast<SdlTexture*>(cache.addImage("wide.png"));
+    ASSERT_FALSE(ta->isPlaceholder());
+    RefPtr<Texture> tb = b->createTexture(kPicW, kPicH, px.data(), "kept");
+
+    struct Step {
+        const char* name;
+        float x, y, w, h;  // pixels, from the top left
+        int frames;
+        bool zooming;   // one pixel wider each frame
+        bool givenUp;   // after the frames
+        bool fileGone;  // the file is removed first
+    };
+    const Step steps[] = {
+        {"drawn for a moment", -10, -8, 120, 80, 20, false, false, false},
+        {"over the frame's edges for a second", -10, -8, 120, 80, 50, false, true, false},
+        {"kept so", -10, -8, 120, 80, 5, false, true, false},
+        {"zoomed: read again", 2, 3, 60, 40, 70, true, false, false},
+        {"inside the frame", 4, 6, 80, 50, 70, false, true, false},
+        {"smaller, with the file gone", 4, 6, 40, 25, 3, false, true, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.fileGone) {
+            fs::remove(dir / "wide.png");
+        }
+        for (int n = 0; n < s.frames; ++n) {
+            const float w = s.w + (s.zooming ? float(n) : 0.0f);
+            const Vertex v[4] = {Vertex{s.x, kH - s.y, {255, 255, 255, 255}, 0, 0},
+                                 Vertex{s.x + w, kH - s.y, {255, 255, 255, 255}, 1, 0},
+                                 Vertex{s.x, kH - s.y - s.h, {255, 255, 255, 255}, 0, 1},
+                                 Vertex{s.x + w, kH - s.y - s.h, {255, 255, 255, 255}, 1, 1}};
+            const uint16_t quad[6] = {0, 1, 2, 2, 1, 3};
+            for (auto [r, t] : {std::pair{a, static_cast<Texture*>(ta)}, std::pair{b, tb.get()}}) {
+                r->beginFrame(Color4B{10, 20, 30, 255});
+                r->drawTriangles(t, v, 4, quad, 6, BlendMode::Alpha);
+                r->endFrame();
+            }
+            if (!s.fileGone) {
+                ASSERT_EQ(read(a), read(b)) << "frame " << n;
+            }
+            a->present();
+            b->present();
+        }
+        EXPECT_EQ(ta->pixelsGivenUp(), s.givenUp);
+        EXPECT_EQ(ta->pixelBytes(), s.givenUp ? 0 : size_t(kPicW) * kPicH * 4);
+    }
+    cache.removeAllTextures();
+    FileUtils::getInstance()->setSearchPaths(paths);
+    fs::remove_all(dir);
 }
 
 TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
