@@ -51,6 +51,12 @@ public:
             seconds = ::stat(path.c_str(), &st) == 0 && st.st_size > kStreamAbove ? 1e9 : 0;
         }
         if (seconds > kEffectSecondsAtMost) {
+            // A track is opened again when it plays (a fraction of a millisecond): an open one
+            // holds its decoder's buffers, about a hundred kilobytes.
+            if (m != _playingMusic) {
+                _musics.erase(path);
+                Mix_FreeMusic(m);
+            }
             return true;
         }
         // An effect: keep the decoded sound only (unless it plays as a track right now).
@@ -79,6 +85,7 @@ public:
             }
             _musicId = id;
             _playingMusic = m;
+            closeTracksBut(m);
             return true;
         }
         Mix_Chunk* c = chunk(path, error);
@@ -297,6 +304,18 @@ private:
         return false;
     }
 
+    // Frees every open track but `keep` (the one playing).
+    void closeTracksBut(const Mix_Music* keep) {
+        for (auto it = _musics.begin(); it != _musics.end();) {
+            if (it->second != keep) {
+                Mix_FreeMusic(it->second);
+                it = _musics.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
     Mix_Music* music(const std::string& path, std::string& error) {
         auto it = _musics.find(path);
         if (it != _musics.end()) {
@@ -326,7 +345,7 @@ private:
     std::vector<int> _owner;  // per channel: the id it plays, or -1
     std::map<int, int> _channelOf;
     int _musicId = -1;
-    Mix_Music* _playingMusic = nullptr;  // the track last started (freed only at shutdown)
+    Mix_Music* _playingMusic = nullptr;  // the track last started (freed when another starts)
 };
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(AudioEngineTest, SdlMixerPlaysEffectsToTheirEndAndRefusesBrokenFiles) {
         ids.push_back(mf::AudioEngine::play2d("sound/tone.mp3", false, 0.2f));
         ASSERT_NE(ids.back(), -1) << i;
     }
-    const int music = mf::AudioEngine::play2d("sound/track.mp3", true);
+    int music = mf::AudioEngine::play2d("sound/track.mp3", true);
     ASSERT_NE(music, -1);
     EXPECT_EQ(mf::AudioEngine::getState(ids[0]), mf::AudioState::Playing);
     mf::AudioEngine::stop(ids[0]);
@@ -73,6 +73,15 @@ TEST_F(AudioEngineTest, SdlMixerPlaysEffectsToTheirEndAndRefusesBrokenFiles) {
     }
     EXPECT_TRUE(over);
     EXPECT_EQ(mf::AudioEngine::getState(music), mf::AudioState::Playing);
+    // Another track closes the one before, which opens again when it plays again.
+    mf::test::writeToneWav(dir + "/sound/other.mp3", 0.5, 330);
+    for (const char* track : {"sound/other.mp3", "sound/track.mp3"}) {
+        SCOPED_TRACE(track);
+        const int next = mf::AudioEngine::play2d(track, true);
+        ASSERT_NE(next, -1);
+        EXPECT_EQ(mf::AudioEngine::getState(next), mf::AudioState::Playing);
+        music = next;
+    }
     mf::AudioEngine::pauseAll();
     EXPECT_EQ(mf::AudioEngine::getState(music), mf::AudioState::Paused);
     // A sound started while everything is paused waits with the rest.
