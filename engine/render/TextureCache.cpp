@@ -45,13 +45,22 @@ struct TextureCache::Picture {
 
 // One prefetch: the worker decodes `encoded` into `decoded` in order; `next` counts the
 // pictures the main thread is done with.
+//
+// With a renderer, the worker decodes a picture only while the pictures it decoded ahead of the
+// main thread's hold fewer than kDecodedAheadBytes of pixels, or when the main thread waits for
+// it: a strip of frames is never held decoded whole besides its textures. Without one (the first
+// pictures of the run, decoded while the window opens), it decodes them all at once.
 struct TextureCache::Prefetch {
     std::vector<Picture> pictures;
     std::mutex mutex;
     std::condition_variable decodedMore;
-    size_t decoded = 0;    // under the mutex
-    size_t next = 0;       // main thread only
-    bool started = false;  // main thread only: pictures are added until the worker starts
+    std::condition_variable room;
+    size_t decoded = 0;      // under the mutex
+    size_t consumed = 0;     // under the mutex: `next` as the main thread last told it
+    size_t wanted = 0;       // under the mutex: the furthest picture the main thread waits for
+    bool unblocked = false;  // under the mutex: decode the rest without waiting
+    size_t next = 0;         // main thread only
+    bool started = false;    // main thread only: pictures are added until the worker starts
     std::thread worker;
 };
 
@@ -78,10 +87,29 @@ void decodePicture(const Renderer* renderer, const TextureCache::Decoder& decode
     }
 }
 
-void finish(std::thread& worker) {
-    if (worker.joinable()) {
-        worker.join();
+constexpr size_t kDecodedAheadBytes = size_t(2) << 20;
+
+// Lets the worker decode the rest and waits for it.
+template <class Job>
+void finish(Job& job) {
+    {
+        std::lock_guard<std::mutex> lock(job.mutex);
+        job.unblocked = true;
     }
+    job.room.notify_all();
+    if (job.worker.joinable()) {
+        job.worker.join();
+    }
+}
+
+// The pixel bytes the worker holds decoded ahead of the main thread before picture `k`.
+template <class Job>
+size_t decodedAhead(const Job& job, size_t k) {
+    size_t bytes = 0;
+    for (size_t i = job.consumed; i < k; ++i) {
+        bytes += size_t(job.pictures[i].width) * size_t(job.pictures[i].height) * 4;
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -90,13 +118,13 @@ TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() {
     for (auto& p : _prefetches) {
-        finish(p->worker);
+        finish(*p);
     }
 }
 
 void TextureCache::removeAllTextures() {
     for (auto& p : _prefetches) {
-        finish(p->worker);
+        finish(*p);
     }
     _prefetches.clear();
     _textures.clear();
@@ -152,7 +180,15 @@ void TextureCache::startQueued() {
         Prefetch* raw = job.get();
         job->worker = std::thread(
             [raw, renderer = static_cast<const Renderer*>(_renderer), decoder = _decoder] {
-                for (Picture& p : raw->pictures) {
+                for (size_t k = 0; k < raw->pictures.size(); ++k) {
+                    if (renderer != nullptr) {
+                        std::unique_lock<std::mutex> lock(raw->mutex);
+                        raw->room.wait(lock, [&] {
+                            return raw->unblocked || raw->wanted >= k ||
+                                   decodedAhead(*raw, k) < kDecodedAheadBytes;
+                        });
+                    }
+                    Picture& p = raw->pictures[k];
                     decodePicture(renderer, decoder, p);
                     {
                         std::lock_guard<std::mutex> lock(raw->mutex);
@@ -176,6 +212,8 @@ void TextureCache::awaitDecode(Prefetch& job, size_t index) {
     startQueued();
     if (kDecodeThread) {
         std::unique_lock<std::mutex> lock(job.mutex);
+        job.wanted = std::max(job.wanted, index);
+        job.room.notify_all();
         job.decodedMore.wait(lock, [&] { return job.decoded > index; });
         return;
     }
@@ -245,11 +283,19 @@ bool TextureCache::upload(Picture& p, size_t& budget, bool whole) {
 void TextureCache::dropFinished() {
     for (auto it = _prefetches.begin(); it != _prefetches.end();) {
         Prefetch& job = **it;
+        const size_t before = job.next;
         while (job.next < job.pictures.size() && job.pictures[job.next].dropped) {
             ++job.next;
         }
+        if (job.next != before) {
+            {
+                std::lock_guard<std::mutex> lock(job.mutex);
+                job.consumed = job.next;
+            }
+            job.room.notify_all();
+        }
         if (job.next == job.pictures.size() && job.started) {
-            finish(job.worker);
+            finish(job);
             it = _prefetches.erase(it);
         } else {
             ++it;

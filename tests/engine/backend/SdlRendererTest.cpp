@@ -567,6 +567,55 @@ TEST_F(SdlRenderTest, PrefetchedPicturesBecomeTexturesAndDroppedOnesAreFreed) {
     std::filesystem::remove_all(dir);
 }
 
+// A strip of large pictures is decoded only a little ahead of its uploads; whatever the main
+// thread does meanwhile (waits for the last one, drops them, drops everything) nothing hangs
+// and every picture kept comes out whole.
+TEST_F(SdlRenderTest, LargePrefetchesAreDecodedALittleAheadAndNeverHang) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("mf-strip-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    // Six pictures of 1 MiB each, each of one colour.
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        std::vector<uint8_t> rgba(512 * 512 * 4, 255);
+        for (size_t k = 0; k < rgba.size(); k += 4) {
+            rgba[k] = uint8_t(40 * i);
+        }
+        names.push_back("strip" + std::to_string(i) + ".png");
+        ASSERT_TRUE(savePng((dir / names.back()).string(), rgba, 512, 512));
+    }
+    const std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+    FileUtils::getInstance()->addSearchPath(dir.string(), true);
+    enum class Then { Pump, AskForTheLast, DropThem, DropEverything };
+    for (Then then : {Then::Pump, Then::AskForTheLast, Then::DropThem, Then::DropEverything}) {
+        SCOPED_TRACE(int(then));
+        TextureCache cache;
+        cache.setRenderer(_r);
+        cache.prefetch(names);
+        if (then == Then::AskForTheLast) {
+            EXPECT_FALSE(cache.addImage(names.back())->isPlaceholder());
+        } else if (then == Then::DropThem) {
+            for (const std::string& name : names) {
+                cache.removeTexture(name);
+            }
+        } else if (then == Then::DropEverything) {
+            cache.removeAllTextures();
+        }
+        for (int i = 0; i < 100000 && cache.prefetching(); ++i) {
+            cache.pump();
+            std::this_thread::yield();
+        }
+        EXPECT_FALSE(cache.prefetching());
+        const bool kept = then == Then::Pump || then == Then::AskForTheLast;
+        EXPECT_EQ(cache.hasAll(names), kept);
+        if (kept) {
+            EXPECT_EQ(cache.mainThreadDecodes(), 0u);
+        }
+    }
+    FileUtils::getInstance()->setSearchPaths(paths);
+    std::filesystem::remove_all(dir);
+}
+
 // The first screen's pictures are decoded before there is a renderer. Asked for before the pump
 // made their textures, they are waited for and made from the worker's pixels, not read again.
 TEST_F(SdlRenderTest, APictureDecodedBeforeTheRendererIsWaitedForWhenAskedFor) {
