@@ -228,8 +228,10 @@ void TextureCache::awaitDecode(Prefetch& job, size_t index) {
 bool TextureCache::upload(Picture& p, size_t& budget, bool whole) {
     const auto done = [&] {
         p.dropped = true;
-        p.rgba = {};
-        p.encoded = {};
+        // Freed, not only emptied (`= {}` keeps a vector's memory): a picture's pixels go as
+        // soon as its texture has them, not with the whole prefetch.
+        std::vector<uint8_t>().swap(p.rgba);
+        std::vector<uint8_t>().swap(p.encoded);
         p.target.reset();
         return true;
     };
