@@ -173,14 +173,17 @@ bool LevelSelect::initIn(mf::Scene* building) {
                                                                                               this);
     mf::Singleton<MusicManager>::getInstance()->PlayBackGroundMusic(0);
 
-    // The three slice backgrounds are asked for first, so that re-targeting a slice while the
-    // map glides never waits for a picture. Each of the steps below is a small part of a frame.
-    for (int i = 0; i < 3; ++i) {
-        mf::Scene::buildStep(building, [this, i] {
+    // The three slice backgrounds are asked for first and held, so that re-targeting a slice
+    // while the map glides never waits for a picture. Each of the steps below is a small part
+    // of a frame.
+    SceneFlow::addPictureSteps(
+        building, {backgroundName(0), backgroundName(1), backgroundName(2), "map/cloud.png"});
+    mf::Scene::buildStep(building, [this] {
+        for (int i = 0; i < 3; ++i) {
             backgrounds[size_t(i)] =
                 mf::Director::getInstance()->getTextureCache()->addImage(backgroundName(i));
-        });
-    }
+        }
+    });
     mf::Scene::buildStep(building, [this] { addScrollView(); });
     mf::Scene::buildStep(building, [this] {
         scheduleUpdate();

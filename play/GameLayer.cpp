@@ -93,13 +93,12 @@ CLevel shuffledLevel(int levelNumber, int64_t seed) {
 namespace {
 
 // A play screen's scene, built over frames while the screen before it still shows: its two
-// largest pictures first, a step each, then the layer, then its texts drawn ahead of its first
-// frame.
+// largest pictures first (the background, and the card sheet of the chosen look), then the
+// layer, then its texts drawn ahead of its first frame.
 mf::Scene* playScene(std::function<GameLayer*()> makeLayer) {
     mf::Scene* s = mf::Scene::create();
     s->setName("GameLayer");
-    s->addBuildStep(
-        [] { mf::Director::getInstance()->getTextureCache()->addImage("game/bk.png"); });
+    SceneFlow::addPictureSteps(s, {"game/bk.png"});
     s->addBuildStep([] { SpriteFrameCreator::getInstance()->getSprite("revers-1.png"); });
     s->addBuildStep([s, makeLayer = std::move(makeLayer)] {
         if (GameLayer* layer = makeLayer()) {
