@@ -46,10 +46,12 @@ struct TextureCache::Picture {
 // One prefetch: the worker decodes `encoded` into `decoded` in order; `next` counts the
 // pictures the main thread is done with.
 //
-// With a renderer, the worker decodes a picture only while the pictures it decoded ahead of the
-// main thread's hold fewer than kDecodedAheadBytes of pixels, or when the main thread waits for
-// it: a strip of frames is never held decoded whole besides its textures. Without one (the first
-// pictures of the run, decoded while the window opens), it decodes them all at once.
+// While the cache defers (a desktop run on a real clock), the worker decodes a picture only
+// while the pictures it decoded ahead of the main thread's uploads hold fewer than
+// kDecodedAheadBytes of pixels, or when the main thread waits for it: a strip of frames is never
+// held decoded whole besides its textures. Otherwise (no renderer yet: the first pictures of the
+// run, decoded while the window opens; or frames on a virtual clock, which must not depend on
+// how fast a worker keeps pace) it decodes them all at once.
 struct TextureCache::Prefetch {
     std::vector<Picture> pictures;
     std::mutex mutex;
@@ -178,25 +180,25 @@ void TextureCache::startQueued() {
             continue;
         }
         Prefetch* raw = job.get();
-        job->worker = std::thread(
-            [raw, renderer = static_cast<const Renderer*>(_renderer), decoder = _decoder] {
-                for (size_t k = 0; k < raw->pictures.size(); ++k) {
-                    if (renderer != nullptr) {
-                        std::unique_lock<std::mutex> lock(raw->mutex);
-                        raw->room.wait(lock, [&] {
-                            return raw->unblocked || raw->wanted >= k ||
-                                   decodedAhead(*raw, k) < kDecodedAheadBytes;
-                        });
-                    }
-                    Picture& p = raw->pictures[k];
-                    decodePicture(renderer, decoder, p);
-                    {
-                        std::lock_guard<std::mutex> lock(raw->mutex);
-                        ++raw->decoded;
-                    }
-                    raw->decodedMore.notify_all();
+        job->worker = std::thread([raw, renderer = static_cast<const Renderer*>(_renderer),
+                                   decoder = _decoder, paced = _renderer != nullptr && _deferring] {
+            for (size_t k = 0; k < raw->pictures.size(); ++k) {
+                if (paced) {
+                    std::unique_lock<std::mutex> lock(raw->mutex);
+                    raw->room.wait(lock, [&] {
+                        return raw->unblocked || raw->wanted >= k ||
+                               decodedAhead(*raw, k) < kDecodedAheadBytes;
+                    });
                 }
-            });
+                Picture& p = raw->pictures[k];
+                decodePicture(renderer, decoder, p);
+                {
+                    std::lock_guard<std::mutex> lock(raw->mutex);
+                    ++raw->decoded;
+                }
+                raw->decodedMore.notify_all();
+            }
+        });
     }
 }
 

@@ -591,6 +591,7 @@ TEST_F(SdlRenderTest, LargePrefetchesAreDecodedALittleAheadAndNeverHang) {
         SCOPED_TRACE(int(then));
         TextureCache cache;
         cache.setRenderer(_r);
+        cache.setDeferring(true);
         cache.prefetch(names);
         if (then == Then::AskForTheLast) {
             EXPECT_FALSE(cache.addImage(names.back())->isPlaceholder());
