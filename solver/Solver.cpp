@@ -106,6 +106,29 @@ constexpr int kComboCap = 5;
 // play in the order (in sixteenths of a card under it).
 constexpr std::uint64_t kFirstRun = 512;
 constexpr std::uint64_t kShuffleSpan = 16;
+// The unit of the runs' budgets in the plan of many short runs.
+constexpr std::uint64_t kRunUnit = 256;
+
+// The n-th term (from 0) of the sequence 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ...: the runs of each
+// budget take about as many states as those of every other, so a search that needs one lucky order
+// of equal plays finds it after many cheap runs, and one that needs a long run still gets one
+// within a small factor of its length.
+std::uint64_t lubyTerm(std::uint64_t n) {
+    // The sequence is made of blocks of 2^k - 1 terms, each two copies of the block before
+    // it followed by 2^(k-1); find the smallest block holding term n, then walk into it.
+    std::uint64_t size = 1;
+    int power = 0;
+    while (size < n + 1) {
+        ++power;
+        size = 2 * size + 1;
+    }
+    while (size - 1 != n) {
+        size = (size - 1) / 2;
+        --power;
+        n %= size;
+    }
+    return std::uint64_t(1) << power;
+}
 constexpr int kScoreRange = 1 << 22;  // more than any score a deal can give
 
 // The deal in the solver's terms, with the rules of play over the compact state.
@@ -548,12 +571,14 @@ private:
         }
     }
 
-    // visit(s, beta) in runs of a doubling budget, each run trying equal plays in another
+    // visit(s, beta) in runs of a limited budget, each run trying equal plays in another
     // order: a line under `beta` that the first order would take long to reach is often found
     // at once in another. What a run proves stays in the table, so a run cut short loses
-    // little, and the last run has all of the node limit left.
+    // little, and the last run has all of the node limit left. The hardest deals clear along
+    // few orders that a first run seldom takes, so the budgets follow the sequence of many
+    // short runs; with `coveringBound` off they double from the first run, as they did before.
     int restarts(const State<W>& s, int beta) {
-        std::uint64_t budget = kFirstRun;
+        std::uint64_t budget = options_.coveringBound ? kRunUnit : kFirstRun;
         for (std::uint64_t run = 0;; ++run) {
             run_ = run;
             salt_ = run * 0x9E3779B97F4A7C15ull;
@@ -563,7 +588,7 @@ private:
                 return value;
             }
             aborted_ = false;
-            budget *= 2;
+            budget = options_.coveringBound ? kRunUnit * lubyTerm(run + 1) : budget * 2;
         }
     }
 
