@@ -486,6 +486,7 @@ public:
         : board_(board),
           options_(options),
           table_(size_t(1) << 12),
+          narrowTable_(size_t(1) << 12),
           goal_(options.bestScore ? -1 : options.goal) {
         runLimit_ = options.nodeLimit;
     }
@@ -562,8 +563,14 @@ private:
     // off every state whose bound is above g, so most deals answer at the first goal, and the
     // bounds a failed goal proves stay in the table for the next.
     // With a goal, the first question is the goal itself: a line that meets it ends the search.
+    // Without one, a line that meets g ends it too (with `coveringBound` on): no line leaves
+    // fewer, since g is the start's bound or the goals below it have failed.
     int deepen(const State<W>& s) {
+        const bool stopAtGoal = options_.coveringBound && goal_ < 0;
         for (int g = std::max(lowerBound(s), goal_);; ++g) {
+            if (stopAtGoal) {
+                goal_ = g;
+            }
             const int value = restarts(s, g + 1);
             if (aborted_ || reached_ || value <= g) {
                 return value;
@@ -577,14 +584,25 @@ private:
     // little, and the last run has all of the node limit left. The hardest deals clear along
     // few orders that a first run seldom takes, so the budgets follow the sequence of many
     // short runs; with `coveringBound` off they double from the first run, as they did before.
+    // With it on, the runs first search the narrow game in which a draw is taken only when no
+    // play is open. Its lines are lines of the game, so one that meets the goal answers it;
+    // its tree is far smaller, so a short run tries far more orders of the plays, and the
+    // lines of most deals, the hardest too, draw only when stuck. When the narrow game is
+    // proven to miss the goal, the runs go on over the whole game. The narrow game's values
+    // are its own, so they are kept in a table of their own.
     int restarts(const State<W>& s, int beta) {
         std::uint64_t budget = options_.coveringBound ? kRunUnit : kFirstRun;
+        bool narrow = options_.coveringBound;
         for (std::uint64_t run = 0;; ++run) {
             run_ = run;
             salt_ = run * 0x9E3779B97F4A7C15ull;
             runLimit_ = options_.nodeLimit - nodes_ > budget ? nodes_ + budget : options_.nodeLimit;
+            drawsHeld_ = narrow;
             const int value = visit(s, beta);
-            if (!aborted_ || runLimit_ == options_.nodeLimit || cancelled_) {
+            drawsHeld_ = false;
+            if (narrow && !aborted_ && !reached_) {
+                narrow = false;  // the narrow game misses the goal; the whole game may not
+            } else if (!aborted_ || runLimit_ == options_.nodeLimit || cancelled_) {
                 return value;
             }
             aborted_ = false;
@@ -603,7 +621,8 @@ private:
     // The value of `s` when it is below `beta`; otherwise some value of at least `beta` that
     // the true value is not below (the search is cut off where it cannot get under `beta`).
     int visit(const State<W>& s, int beta) {
-        if (const auto* e = table_.find(s)) {
+        Table<W>& table = drawsHeld_ ? narrowTable_ : table_;
+        if (const auto* e = table.find(s)) {
             if (e->exact() || e->value() >= beta) {
                 return e->value();
             }
@@ -657,7 +676,8 @@ private:
             }
             consider(next, options_.bestScore ? points : 0, plays[size_t(k)].second);
         }
-        if (!aborted_ && !reached_ && board_.canDraw(s) && best > bound) {
+        if (!aborted_ && !reached_ && board_.canDraw(s) && best > bound &&
+            !(drawsHeld_ && count > 0)) {
             State<W> next = s;
             board_.draw(next);
             if (!options_.bestScore) {
@@ -675,7 +695,7 @@ private:
             reached_ = goal_ >= 0 && best <= goal_;
         }
         if (!aborted_ && !reached_) {
-            table_.put(s, best, bestMove, best < beta);
+            table.put(s, best, bestMove, best < beta);
         }
         return best;
     }
@@ -954,6 +974,9 @@ private:
     const Options& options_;
     mutable Scratch scratch_;
     Table<W> table_;
+    // The values of the narrow game (no draw while a play is open), and whether it is searched.
+    Table<W> narrowTable_;
+    bool drawsHeld_ = false;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
     bool cancelled_ = false;

@@ -35,8 +35,9 @@ struct Options {
     // still needs) and the search starts from the fewest-left line's score. Off, the search
     // runs state for state as it did before those, and so answers "unknown" at the same node
     // limits: a caller whose choices hang on that (the daily deal) keeps them. It also picks
-    // the restarts of the fewest-left search (which the best-score search runs first), with
-    // the score on or off: on, many short runs; off, a doubling budget as before.
+    // how the fewest-left search (which the best-score search runs first) goes, with the score
+    // on or off: on, many short runs, first over the lines that draw only when no play is
+    // open, each goal ending at the first line that meets it; off, as before.
     bool coveringBound = true;
     // When set, the search stops as at the node limit soon after this turns true (another
     // thread may set it while the search runs).

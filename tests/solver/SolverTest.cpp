@@ -310,10 +310,11 @@ TEST(Solver, ANodeLimitAnswersUnknown) {
 }
 
 // Deals of the pack whose searches restart many times, some proving that fewer cards cannot
-// be left, some finding a clear late: the fewest-left search in many short runs agrees with
-// the one in doubling runs, and both lines leave what they claim. A run cut short that kept a
-// value it had not proven would show here as a fewest left that differs or does not replay.
-TEST(Solver, BothRestartPlansFindTheSameFewestLeft) {
+// be left, some finding a clear late: the fewest-left search in short runs that hold the
+// draws back first agrees with the one in doubling runs over the whole game, and both lines
+// leave what they claim. A run cut short that kept a value it had not proven, or a value of
+// the narrow game taken for the whole game's, would show here as a fewest left that differs.
+TEST(Solver, BothFewestLeftSearchesAgree) {
     const std::pair<int, long long> kDeals[] = {
         {72, 1700000005},  {108, 1700000006}, {117, 1700000001},
         {270, 1700000003}, {766, 1700000218},
@@ -324,10 +325,10 @@ TEST(Solver, BothRestartPlansFindTheSameFewestLeft) {
         ASSERT_FALSE(deal.table.empty());
         solver::Options shortRuns;
         shortRuns.bestScore = false;
-        solver::Options doubling = shortRuns;
-        doubling.coveringBound = false;
+        solver::Options asBefore = shortRuns;
+        asBefore.coveringBound = false;
         const solver::Result a = solver::solve(deal, shortRuns);
-        const solver::Result b = solver::solve(deal, doubling);
+        const solver::Result b = solver::solve(deal, asBefore);
         ASSERT_TRUE(a.known);
         ASSERT_TRUE(b.known);
         EXPECT_EQ(a.cardsLeft, b.cardsLeft);
