@@ -589,7 +589,8 @@ private:
     // its tree is far smaller, so a short run tries far more orders of the plays, and the
     // lines of most deals, the hardest too, draw only when stuck. When the narrow game is
     // proven to miss the goal, the runs go on over the whole game. The narrow game's values
-    // are its own, so they are kept in a table of their own.
+    // are its own, so they are kept in a table of their own, but for the states with no draw
+    // left, whose values the two games share.
     int restarts(const State<W>& s, int beta) {
         std::uint64_t budget = options_.coveringBound ? kRunUnit : kFirstRun;
         bool narrow = options_.coveringBound;
@@ -621,7 +622,8 @@ private:
     // The value of `s` when it is below `beta`; otherwise some value of at least `beta` that
     // the true value is not below (the search is cut off where it cannot get under `beta`).
     int visit(const State<W>& s, int beta) {
-        Table<W>& table = drawsHeld_ ? narrowTable_ : table_;
+        // A state with no draw left plays the same in both games, and so does all that follows.
+        Table<W>& table = drawsHeld_ && board_.canDraw(s) ? narrowTable_ : table_;
         if (const auto* e = table.find(s)) {
             if (e->exact() || e->value() >= beta) {
                 return e->value();
@@ -974,7 +976,8 @@ private:
     const Options& options_;
     mutable Scratch scratch_;
     Table<W> table_;
-    // The values of the narrow game (no draw while a play is open), and whether it is searched.
+    // The values of the narrow game (no draw while a play is open) in states that may still
+    // draw, and whether it is the game searched.
     Table<W> narrowTable_;
     bool drawsHeld_ = false;
     std::uint64_t nodes_ = 0;
