@@ -1256,16 +1256,26 @@ bool SdlRenderer::copiedQuad(const SDL_Vertex* v, size_t vertexCount, const int*
                          tl.position.x == bl.position.x && tr.position.x == br.position.x &&
                          tl.tex_coord.y == tr.tex_coord.y && bl.tex_coord.y == br.tex_coord.y &&
                          tl.tex_coord.x == bl.tex_coord.x && tr.tex_coord.x == br.tex_coord.x;
+    // Only numbers that convert to whole pixels safely (not a node scaled past all sense, nor
+    // a NaN), and texture coordinates within the texture.
+    constexpr float kFar = 1 << 24;
+    auto modest = [](float p) { return p > -kFar && p < kFar; };
+    auto inside = [](float t) { return t >= 0.0f && t <= 1.0f; };
+    if (!upright || !modest(tl.position.x) || !modest(tl.position.y) || !modest(br.position.x) ||
+        !modest(br.position.y) || !inside(tl.tex_coord.x) || !inside(tl.tex_coord.y) ||
+        !inside(br.tex_coord.x) || !inside(br.tex_coord.y)) {
+        return false;
+    }
     from = SDL_Rect{int(tl.tex_coord.x * float(textureW)), int(tl.tex_coord.y * float(textureH)), 0,
                     0};
     from.w = int(br.tex_coord.x * float(textureW) - float(from.x));
     from.h = int(br.tex_coord.y * float(textureH) - float(from.y));
     const float left = tl.position.x, top = tl.position.y;
     to = SDL_Rect{int(left), int(top), from.w, from.h};
-    return upright && from.w > 0 && from.h > 0 && from.x >= 0 && from.y >= 0 &&
-           from.x + from.w <= textureW && from.y + from.h <= textureH &&
-           (left >= 0.0f || left == std::floor(left)) && (top >= 0.0f || top == std::floor(top)) &&
-           int(br.position.x - left) == from.w && int(br.position.y - top) == from.h;
+    return from.w > 0 && from.h > 0 && from.x >= 0 && from.y >= 0 && from.x + from.w <= textureW &&
+           from.y + from.h <= textureH && (left >= 0.0f || left == std::floor(left)) &&
+           (top >= 0.0f || top == std::floor(top)) && int(br.position.x - left) == from.w &&
+           int(br.position.y - top) == from.h;
 }
 
 bool SdlRenderer::ownPictures(const Batch& b, const int* indices, size_t indexCount, bool blend) {

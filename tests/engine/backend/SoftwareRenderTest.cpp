@@ -225,9 +225,9 @@ TEST_F(SoftwareRenderTest, FramesDrawnWhereTheyChangedEqualFullRedraws) {
 
 // Large upright pictures blended and copied by the renderer's own blitter, moving over an
 // opaque background that covers the regions drawn again (so that neither the clear colour nor
-// anything under the background is drawn there), look as SDL draws every frame whole: a soft
-// picture with every alpha, partly off the frame's left edge and then inside a clip, and a
-// smaller opaque one over it.
+// anything under the background is drawn there), and a picture stretched by it to a new size
+// each frame, look as SDL draws every frame whole: a soft picture with every alpha, partly off
+// the frame's left edge and then inside a clip, and a smaller opaque one over it.
 TEST_F(SoftwareRenderTest, OwnBlitsOverACoveringBackgroundEqualSdlsFullRedraws) {
     SdlRenderer* a = _a->sdlRenderer();
     SdlRenderer* b = _b->sdlRenderer();
@@ -263,6 +263,10 @@ TEST_F(SoftwareRenderTest, OwnBlitsOverACoveringBackgroundEqualSdlsFullRedraws) 
             }
             r->drawTexturedRect(id, (*tex)[3].get(), Rect(float(50 - 2 * n), 4, 40, 30),
                                 Rect(0, 0, 40, 30), white);
+            // A picture growing and shrinking, stretched anew each frame.
+            const float grown = float(10 + 5 * (n % 4));
+            r->drawTexturedRect(id, (*tex)[1].get(), Rect(70, 40, grown, 30 - grown),
+                                Rect(0, 0, 16, 16), white);
             r->endFrame();
         }
         ASSERT_EQ(read(a), read(b));
