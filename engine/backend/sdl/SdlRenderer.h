@@ -97,6 +97,11 @@ public:
     // It is drawn again where the screen below changes. On by default; off draws every frame
     // from its triangles alone.
     void setKeepDimmedLayer(bool on);
+    // In software, large untinted upright pictures at their own size, blended with their own
+    // alpha (the map's clouds) or copied (opaque ones), are drawn onto the window by softblit,
+    // which gives SDL's bytes at a fraction of its cost, once it is known to for the window's
+    // pixel layout. On by default; off leaves every picture to SDL.
+    void setOwnBlits(bool on) { _ownBlits = on; }
     // Frames that copied the kept dimmed layer, for tests and benchmarks.
     uint64_t layeredFrames() const { return _layeredFrames; }
     // The SDL render driver in use ("opengl", "software", ...).
@@ -178,6 +183,33 @@ private:
     // False, with nothing drawn, where that cannot be done (no strip, another pixel layout, a
     // target other than the window); SDL draws the batch then.
     bool addParticles(const Batch& b, const int* indices, size_t indexCount);
+    // The window's pixels and a streaming texture's, for drawing on the window without SDL:
+    // what SDL was sent is drawn first. False when that cannot be done (another target or pixel
+    // layout, a scale, a texture that cannot be read); true with `dst` null when the clip
+    // leaves nothing to draw on. Each true with pixels is closed by endOwnDrawing.
+    struct OwnDrawing {
+        SDL_Surface* surface = nullptr;
+        uint32_t* dst = nullptr;
+        size_t dstPitch = 0;
+        const uint32_t* src = nullptr;
+        size_t srcPitch = 0;
+        SDL_Rect area{};  // of the window, inside the clip
+    };
+    bool beginOwnDrawing(SDL_Texture* texture, OwnDrawing& at);
+    void endOwnDrawing(SDL_Texture* texture, const OwnDrawing& at);
+    // In software, a batch of quads that SDL would copy as rectangles, untinted and large
+    // enough to be worth it, blended (`blend`) or copied by softblit (see setOwnBlits). False,
+    // with nothing drawn, for any other batch; SDL draws it then.
+    bool ownPictures(const Batch& b, const int* indices, size_t indexCount, bool blend);
+    // For six indices of a quad as ringQuad or drawInParts wrote it (corners top left, top
+    // right, bottom right, then top left, bottom right, bottom left again) that shows an upright
+    // part of its texture at its own size: the rectangles SDL copies it from and to, worked out
+    // as SDL does. False for any other quad (SDL fills its triangles).
+    static bool copiedQuad(const SDL_Vertex* v, size_t vertexCount, const int* six, int textureW,
+                           int textureH, SDL_Rect& from, SDL_Rect& to);
+    // The last of the batches [first, last) that copies an opaque picture over all of `region`
+    // (nothing drawn before it shows there), or `first` when none does; `covered` tells which.
+    size_t coveringBatch(const SDL_Rect& region, size_t first, size_t last, bool& covered) const;
     // The readable strip of sizes that is the texture, or null.
     struct Strip;
     const Strip* readableStrip(SDL_Texture* texture, uint64_t serial) const;
@@ -305,6 +337,14 @@ private:
     std::vector<int> _scratchIndices;
     std::vector<bool> _scratchUsed;
     std::vector<int> _regionIndices;  // a batch's triangles that reach a dirty region
+    bool _ownBlits = true;
+    // The window layout last checked against SDL's blitter, and whether it blends and copies
+    // the same.
+    Uint32 _ownFormat = SDL_PIXELFORMAT_UNKNOWN;
+    bool _ownBlendExact = false;
+    bool _ownCopyExact = false;
+    static constexpr long kOwnLeast = 1024;                // pixels of a batch
+    std::vector<std::pair<SDL_Rect, SDL_Rect>> _ownQuads;  // from the texture, onto the window
     // On a window whose present never blocks (the offscreen video driver), a GL driver queues
     // frame after frame and its memory grows with them; present then waits for the frame
     // before. These are the GL entry points for that, null when not throttling.

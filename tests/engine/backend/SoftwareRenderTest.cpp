@@ -223,6 +223,59 @@ TEST_F(SoftwareRenderTest, FramesDrawnWhereTheyChangedEqualFullRedraws) {
     EXPECT_EQ(b->partialFrames(), 0u);
 }
 
+// Large upright pictures blended and copied by the renderer's own blitter, moving over an
+// opaque background that covers the regions drawn again (so that neither the clear colour nor
+// anything under the background is drawn there), and a picture stretched by it to a new size
+// each frame, look as SDL draws every frame whole: a soft picture with every alpha, partly off
+// the frame's left edge and then inside a clip, and a smaller opaque one over it.
+TEST_F(SoftwareRenderTest, OwnBlitsOverACoveringBackgroundEqualSdlsFullRedraws) {
+    SdlRenderer* a = _a->sdlRenderer();
+    SdlRenderer* b = _b->sdlRenderer();
+    b->setOwnBlits(false);
+    constexpr int kSoftW = 64, kSoftH = 32;
+    std::vector<uint8_t> soft = pattern(kSoftW, kSoftH, 255);
+    for (int i = 0; i < kSoftW * kSoftH; ++i) {
+        const int x = i % kSoftW, y = i / kSoftW;
+        soft[size_t(i) * 4 + 3] = x < 8 ? 0 : uint8_t((x * 4 + y * 8) % 256);
+    }
+    const std::vector<uint8_t> solid = pattern(40, 30, 255);
+    std::vector<RefPtr<Texture>> ta = makeTextures(a), tb = makeTextures(b);
+    for (auto [r, tex] : {std::pair{a, &ta}, std::pair{b, &tb}}) {
+        tex->push_back(r->createTexture(kSoftW, kSoftH, soft.data(), "soft"));
+        tex->push_back(r->createTexture(40, 30, solid.data(), "solid"));
+    }
+    const Color4B white{255, 255, 255, 255};
+    const Mat4 id = Mat4::identity();
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        for (auto [r, tex] : {std::pair{a, &ta}, std::pair{b, &tb}}) {
+            if (r == b) {
+                r->forceRedraw();
+            }
+            r->beginFrame(Color4B{10, 20, 30, 255});
+            r->drawTexturedRect(id, (*tex)[0].get(), Rect(0, 0, kW, kH), Rect(0, 0, kW, kH), white);
+            const Rect at(float(-20 + 6 * n), 20, kSoftW, kSoftH);
+            if (n < 4) {
+                r->drawTexturedRect(id, (*tex)[2].get(), at, Rect(0, 0, kSoftW, kSoftH), white);
+            } else {
+                ScopedClip clip(r, Rect(10, 5, 60, 40));
+                r->drawTexturedRect(id, (*tex)[2].get(), at, Rect(0, 0, kSoftW, kSoftH), white);
+            }
+            r->drawTexturedRect(id, (*tex)[3].get(), Rect(float(50 - 2 * n), 4, 40, 30),
+                                Rect(0, 0, 40, 30), white);
+            // A picture growing and shrinking, stretched anew each frame.
+            const float grown = float(10 + 5 * (n % 4));
+            r->drawTexturedRect(id, (*tex)[1].get(), Rect(70, 40, grown, 30 - grown),
+                                Rect(0, 0, 16, 16), white);
+            r->endFrame();
+        }
+        ASSERT_EQ(read(a), read(b));
+        a->present();
+        b->present();
+    }
+    EXPECT_GT(a->partialFrames(), 5u) << "the moving pictures were never drawn alone";
+}
+
 TEST_F(SoftwareRenderTest, UprightPicturesAreCopiedPixelForPixel) {
     SdlRenderer* a = _a->sdlRenderer();
     const std::vector<uint8_t> px = pattern(16, 16, 255);
