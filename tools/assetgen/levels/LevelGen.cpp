@@ -1161,10 +1161,10 @@ constexpr int kFreshRunDeals = 1000;
 constexpr double kFreshRunSlack = 0.045;
 // Perfect play must end with a star on 95 % of deals. It plays fresh deals in steps: after
 // each step's deals it passes with at most the step's losses, and gives up past one in ten.
-// 3 lost of 200 passes a level only when it lies well above the aim; 40 of 1,000 (96 %)
-// leaves a margin of about one and a half standard errors over 95 %.
+// 3 lost of 200 passes a level only when it lies well above the aim; 35 of 1,000 (96.5 %)
+// leaves a margin of two standard errors over 95 %.
 constexpr double kStarAim = 0.95;
-constexpr std::array<std::pair<int, int>, 2> kFreshStarSteps = {{{200, 3}, {1000, 40}}};
+constexpr std::array<std::pair<int, int>, 2> kFreshStarSteps = {{{200, 3}, {1000, 35}}};
 constexpr double kFreshStarGiveUp = 0.1;
 // Enough states to settle nearly every deal; one still unsettled counts as lost.
 constexpr std::uint64_t kFreshNodes = 200000;

@@ -98,7 +98,7 @@ DealRates rateOnDeals(int number, const std::string& text, const DealClocks& clo
 // the whole-pack test's nor the rating's), in runs of consecutive clocks as a rating deals
 // them: the greedy player's rate over 4,000 deals lies within 2 points of the curve and over
 // each of three runs of 1,000 consecutive clocks within 4.5 points, and perfect play, with
-// every deal settled, ends with a star on 98.5 % of 200 deals or else on 96 % of 1,000. When
+// every deal settled, ends with a star on 98.5 % of 200 deals or else on 96.5 % of 1,000. When
 // it does not, `why` receives what missed.
 bool holdsOnFreshDeals(int number, const Level& level, std::string* why = nullptr);
 
