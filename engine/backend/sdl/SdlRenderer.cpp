@@ -362,6 +362,7 @@ void SdlRenderer::updateTexture(Texture* texture, int top, int rows, const uint8
 void SdlRenderer::beginFrame(const Color4B& clear) {
     _stats = Stats{};
     ++_frameNumber;
+    _innersLearnt = 0;
     dropStaleTurnedPictures();
     _frame.vertices.clear();
     _frame.indices.clear();
@@ -655,9 +656,11 @@ bool SdlRenderer::ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const
 
 void SdlRenderer::learnInner(TurnedPicture& entry) {
     auto* t = static_cast<SdlTexture*>(entry.texture.get());
-    if (entry.innerKnown || entry.madeFrame == _frameNumber || t == nullptr || t->opaque()) {
+    if (entry.innerKnown || entry.madeFrame == _frameNumber || t == nullptr || t->opaque() ||
+        _innersLearnt >= kInnersLearntAFrame) {
         return;
     }
+    ++_innersLearnt;
     entry.innerKnown = true;
     SDL_Texture* before = SDL_GetRenderTarget(_renderer);
     if (SDL_SetRenderTarget(_renderer, t->handle()) != 0) {

@@ -301,8 +301,11 @@ private:
         bool innerKnown = false;  // its opaque rectangle was looked for
     };
     // Once a picture made here is drawn in a frame after the one it was made in (it stays),
-    // finds the opaque rectangle inside it, for drawAroundInner.
+    // finds the opaque rectangle inside it, for drawAroundInner. A few pictures a frame: when
+    // a whole deal of cards comes to rest at once, the others wait for the frames after.
     void learnInner(TurnedPicture& entry);
+    int _innersLearnt = 0;  // this frame
+    static constexpr int kInnersLearntAFrame = 6;
     // By the source's serial, the quad's indices and its corners relative to its pixel origin.
     std::unordered_map<std::string, TurnedPicture> _turned;
     uint64_t _frameNumber = 0;
