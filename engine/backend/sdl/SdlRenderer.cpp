@@ -46,6 +46,18 @@ void extent(const SDL_Vertex* v, const Index* idx, int count, float box[4]) {
     }
 }
 
+// The pixel rectangle that holds a box (left, top, right, bottom), one pixel wider on each side
+// for the filtering of its edges.
+SDL_Rect boxBounds(const float box[4]) {
+    // Far past any frame is as good as at a million pixels, and makes whole numbers safely.
+    auto whole = [](float f, bool up) {
+        const float c = std::isnan(f) ? 0.0f : std::clamp(f, -1e6f, 1e6f);
+        return int(up ? std::ceil(c) : std::floor(c));
+    };
+    const int left = whole(box[0], false) - 1, top = whole(box[1], false) - 1;
+    return SDL_Rect{left, top, whole(box[2], true) + 1 - left, whole(box[3], true) + 1 - top};
+}
+
 // Which corner of an upright rectangle each of four vertices is: `at` gets the vertices at the
 // top left, top right, bottom right and bottom left, `box` the rectangle (left, top, right,
 // bottom). False when they are not the corners of one rectangle of some size.
@@ -1112,10 +1124,20 @@ void SdlRenderer::flush() {
         return;
     }
     if (indices.size() > _batchIndex) {
+        float box[4] = {vertices[_batchVertex].position.x, vertices[_batchVertex].position.y,
+                        vertices[_batchVertex].position.x, vertices[_batchVertex].position.y};
+        for (size_t i = _batchVertex + 1; i < vertices.size(); ++i) {
+            const SDL_FPoint& p = vertices[i].position;
+            box[0] = std::min(box[0], p.x);
+            box[1] = std::min(box[1], p.y);
+            box[2] = std::max(box[2], p.x);
+            box[3] = std::max(box[3], p.y);
+        }
+        const SDL_Rect bounds = boxBounds(box);
         _frame.batches.push_back(Batch{_batchTexture, _batchSerial, _batchOpaque, _batchBlend,
                                        _batchClipped, _batchClip, _batchVertex,
                                        vertices.size() - _batchVertex, _batchIndex,
-                                       indices.size() - _batchIndex});
+                                       indices.size() - _batchIndex, bounds});
         ++_stats.drawCalls;
         _stats.triangles += unsigned((indices.size() - _batchIndex) / 3);
     } else {
@@ -1392,8 +1414,7 @@ namespace {
 SDL_Rect triangleBounds(const SDL_Vertex* v, const int* idx) {
     float box[4];
     extent(v, idx, 3, box);
-    const int left = int(std::floor(box[0])) - 1, top = int(std::floor(box[1])) - 1;
-    return SDL_Rect{left, top, int(std::ceil(box[2])) + 1 - left, int(std::ceil(box[3])) + 1 - top};
+    return boxBounds(box);
 }
 
 long areaOf(const SDL_Rect& r) {
@@ -1594,7 +1615,8 @@ void SdlRenderer::drawInRegion(const SDL_Rect& region, size_t first, size_t last
     for (size_t i = first; i < last; ++i) {
         const Batch& b = _frame.batches[i];
         SDL_Rect clip = region;
-        if (b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) {
+        if ((b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) ||
+            SDL_HasIntersection(&b.bounds, &clip) != SDL_TRUE) {
             continue;
         }
         // Only the triangles that reach the region: SDL would clip every other one away, at

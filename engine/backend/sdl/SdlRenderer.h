@@ -122,6 +122,9 @@ private:
         bool clipped;
         SDL_Rect clip;
         size_t firstVertex, vertexCount, firstIndex, indexCount;
+        // Holds every triangle's pixel rectangle (see triangleBounds): a region it misses
+        // draws none of them.
+        SDL_Rect bounds{0, 0, 0, 0};
         bool operator==(const Batch& o) const;
     };
     // Everything one frame draws, in order. Indices count from their batch's first vertex.
