@@ -374,7 +374,7 @@ void SdlRenderer::updateTexture(Texture* texture, int top, int rows, const uint8
 void SdlRenderer::beginFrame(const Color4B& clear) {
     _stats = Stats{};
     ++_frameNumber;
-    _innersLearnt = 0;
+    _innerPixelsLearnt = 0;
     dropStaleTurnedPictures();
     _frame.vertices.clear();
     _frame.indices.clear();
@@ -668,11 +668,14 @@ bool SdlRenderer::ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const
 
 void SdlRenderer::learnInner(TurnedPicture& entry) {
     auto* t = static_cast<SdlTexture*>(entry.texture.get());
-    if (entry.innerKnown || entry.madeFrame == _frameNumber || t == nullptr || t->opaque() ||
-        _innersLearnt >= kInnersLearntAFrame) {
+    if (entry.innerKnown || entry.madeFrame == _frameNumber || t == nullptr || t->opaque()) {
         return;
     }
-    ++_innersLearnt;
+    const long pixels = long(t->getPixelsWide()) * long(t->getPixelsHigh());
+    if (_innerPixelsLearnt > 0 && _innerPixelsLearnt + pixels > kInnerPixelsAFrame) {
+        return;
+    }
+    _innerPixelsLearnt += pixels;
     entry.innerKnown = true;
     SDL_Texture* before = SDL_GetRenderTarget(_renderer);
     if (SDL_SetRenderTarget(_renderer, t->handle()) != 0) {
@@ -686,7 +689,7 @@ SDL_Rect SdlRenderer::opaqueInnerOfTarget(int w, int h) {
     // A small picture has too little inside to be worth drawing in parts.
     constexpr int kLeast = 16;
     SDL_Rect best{0, 0, 0, 0};
-    if (w < kLeast || h < kLeast || w > 1024 || h > 1024) {
+    if (w < kLeast || h < kLeast || w > 512 || h > 512) {
         return best;
     }
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));

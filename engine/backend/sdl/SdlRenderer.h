@@ -153,7 +153,8 @@ private:
     bool turnedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                        SdlTexture*& cache);
     // The largest upright rectangle of fully opaque pixels (found row by row from the middle
-    // column) in the render target of `w` x `h` pixels, when it holds most of them; else empty.
+    // column) in the render target of `w` x `h` pixels, when it holds most of them; else empty,
+    // as it is for a picture under 16 or over 512 pixels a side.
     SDL_Rect opaqueInnerOfTarget(int w, int h);
     // In software, an upright picture drawn larger or smaller than its own size (a zoom, a
     // background fitted to the frame) is stretched once into a texture of its own at that size,
@@ -304,11 +305,12 @@ private:
         bool innerKnown = false;  // its opaque rectangle was looked for
     };
     // Once a picture made here is drawn in a frame after the one it was made in (it stays),
-    // finds the opaque rectangle inside it, for drawAroundInner. A few pictures a frame: when
-    // a whole deal of cards comes to rest at once, the others wait for the frames after.
+    // finds the opaque rectangle inside it, for drawAroundInner. A few pictures a frame (their
+    // pixels are read back): when a whole deal of cards comes to rest at once, the others wait
+    // for the frames after.
     void learnInner(TurnedPicture& entry);
-    int _innersLearnt = 0;  // this frame
-    static constexpr int kInnersLearntAFrame = 6;
+    long _innerPixelsLearnt = 0;  // this frame
+    static constexpr long kInnerPixelsAFrame = 128 * 1024;
     // By the source's serial, the quad's indices and its corners relative to its pixel origin.
     std::unordered_map<std::string, TurnedPicture> _turned;
     uint64_t _frameNumber = 0;
