@@ -15,6 +15,7 @@
 #include "model/GameCfg.h"
 #include "ui/ModelLayer.h"
 #include "ui/MusicManager.h"
+#include "ui/SceneFlow.h"
 
 namespace {
 
@@ -28,9 +29,13 @@ constexpr float kGlowSteps = 20;
 mf::Scene* WelcomeScene::createScene() {
     mf::Scene* s = mf::Scene::create();
     s->setName("WelcomeScene");  // the state dump's "scene"
-    if (WelcomeScene* layer = create()) {
-        s->addChild(layer);
-    }
+    // Built over frames while the screen before it still shows: the background first.
+    SceneFlow::addPictureSteps(s, {"welcome/bk.png"});
+    s->addBuildStep([s] {
+        if (WelcomeScene* layer = create()) {
+            s->addChild(layer);
+        }
+    });
     return s;
 }
 

@@ -1,12 +1,13 @@
 // The frames of each change of screen, drawn offscreen through the SDL renderer the game picks
 // on a machine without a GPU (SDL_RENDER_DRIVER picks another): welcome -> map, map -> level,
 // level -> map, a level's result -> the next level, map -> the daily deal. Each change is timed
-// from the frame that asks for it (the new screen is built there) to ten frames after the new
-// screen shows, paced at 60 frames a second as a window's are, for three rounds; the first
-// round finds nothing decoded. Reported per change: the worst frame's main-thread CPU on the
-// first round (cold_cpu_max_ms) and on the others (cpu_max_ms), the worst of the frame that
-// builds the new screen (ask), of the frames the old one is kept (holding) and of the new one's
-// first frames (shown), the frames the old screen was kept for the new one's pictures, and the
+// from the frame that asks for it (the new screen's building starts there, and goes on in steps
+// over the frames after it) to ten frames after the new screen shows, paced at 60 frames a
+// second as a window's are, for three rounds; the first round finds nothing decoded. Reported
+// per change: the worst frame's main-thread CPU on the first round (cold_cpu_max_ms) and on the
+// others (cpu_max_ms), the worst of the frame that asks for the new screen (ask), of the frames
+// the old one is kept while the new one is built and its pictures made (holding) and of the new
+// one's first frames (shown), the frames the old screen was kept for the new one, and the
 // pictures decoded on the main thread. The /here
 // case decodes every picture on the main thread when it is asked for, for comparison.
 #include <benchmark/benchmark.h>

@@ -144,7 +144,7 @@ void MapSlice::updateIndex(int sliceIndex) {
 mf::Scene* LevelSelect::scene() {
     mf::Scene* s = mf::Scene::create();
     s->setName("LevelSelect");  // the state dump's "scene"
-    if (LevelSelect* layer = create()) {
+    if (LevelSelect* layer = mf::createRefWith<LevelSelect>(&LevelSelect::initIn, s)) {
         s->addChild(layer);
     }
     return s;
@@ -159,6 +159,10 @@ LevelSelect* LevelSelect::running() {
 }
 
 bool LevelSelect::init() {
+    return initIn(nullptr);
+}
+
+bool LevelSelect::initIn(mf::Scene* building) {
     if (!mf::Layer::init()) {
         return false;
     }
@@ -169,13 +173,34 @@ bool LevelSelect::init() {
                                                                                               this);
     mf::Singleton<MusicManager>::getInstance()->PlayBackGroundMusic(0);
 
-    // The three slice backgrounds are decoded now, so that re-targeting a slice while the map
-    // glides never waits for a picture.
-    for (int i = 0; i < 3; ++i) {
-        backgrounds[size_t(i)] =
-            mf::Director::getInstance()->getTextureCache()->addImage(backgroundName(i));
-    }
+    // The three slice backgrounds are asked for first and held, so that re-targeting a slice
+    // while the map glides never waits for a picture. Each of the steps below is a small part
+    // of a frame.
+    SceneFlow::addPictureSteps(
+        building, {backgroundName(0), backgroundName(1), backgroundName(2), "map/cloud.png"});
+    mf::Scene::buildStep(building, [this] {
+        for (int i = 0; i < 3; ++i) {
+            backgrounds[size_t(i)] =
+                mf::Director::getInstance()->getTextureCache()->addImage(backgroundName(i));
+        }
+    });
+    mf::Scene::buildStep(building, [this] { addScrollView(); });
+    mf::Scene::buildStep(building, [this] {
+        scheduleUpdate();
+        addCornerWidgets();
+    });
+    mf::Scene::buildStep(building, [this] {
+        const mf::Size design = GameCfg::getInstance()->getDesignSize();
+        if (mf::ui::Button* dailyButton = makeDailyButton()) {
+            dailyButton->setPosition(mf::Vec2(design.width - 56, design.height - 52));
+            addChild(dailyButton);
+        }
+    });
+    mf::Scene::buildStep(building, [this] { restoreScroll(); });
+    return true;
+}
 
+void LevelSelect::addScrollView() {
     const mf::Size design = GameCfg::getInstance()->getDesignSize();
     scrollView = mf::ui::ScrollView::create();
     scrollView->setContentSize(design);
@@ -202,14 +227,6 @@ bool LevelSelect::init() {
         clouds[i]->setPosition(i == 0 ? 0 : design.width, 0);
         addChild(clouds[i]);
     }
-    scheduleUpdate();
-    addCornerWidgets();
-    if (mf::ui::Button* dailyButton = makeDailyButton()) {
-        dailyButton->setPosition(mf::Vec2(design.width - 56, design.height - 52));
-        addChild(dailyButton);
-    }
-    restoreScroll();
-    return true;
 }
 
 void LevelSelect::addCornerWidgets() {

@@ -70,9 +70,12 @@ public:
     static constexpr float kFlingMaxSpeed = 90000;
     static constexpr float kJumpSeconds = 0.8f;
 
+    // The map's scene, built over a few frames while the screen before it still shows.
     static mf::Scene* scene();
     static LevelSelect* create();
     bool init() override;
+    // Builds the map, its later parts as steps of `building` (all now when it is nullptr).
+    bool initIn(mf::Scene* building);
 
     // Stores the scroll position and rebuilds the slice window when its left slice changes or
     // the live slices no longer reach the right edge of the view.
@@ -134,6 +137,8 @@ public:
     float lastFloor = -10.0f;
 
 private:
+    // The scroll view the slices live in, and the clouds over it.
+    void addScrollView();
     void addCornerWidgets();
     void restoreScroll();
     // `x` taken onto the map: an offset that is not finite or lies off the map is moved to the

@@ -1,6 +1,7 @@
 #include "play/GameLayer.h"
 
 #include <cmath>
+#include <functional>
 
 #include "board/Rules.h"
 #include "engine/actions/Actions.h"
@@ -30,6 +31,7 @@
 #include "ui/MusicManager.h"
 #include "ui/SceneFlow.h"
 #include "view/CardNode.h"
+#include "view/SpriteFrameCreator.h"
 #include "view/XpActions.h"
 #include "view/XpGameEffect.h"
 #include "view/XpParticles.h"
@@ -88,13 +90,29 @@ CLevel shuffledLevel(int levelNumber, int64_t seed) {
 
 // --- creation ---------------------------------------------------------------------------------
 
-mf::Scene* GameLayer::scene(int levelIndex) {
+namespace {
+
+// A play screen's scene, built over frames while the screen before it still shows: its two
+// largest pictures first (the background, and the card sheet of the chosen look), then the
+// layer, then its texts drawn ahead of its first frame.
+mf::Scene* playScene(std::function<GameLayer*()> makeLayer) {
     mf::Scene* s = mf::Scene::create();
     s->setName("GameLayer");
-    if (GameLayer* layer = GameLayer::create(levelIndex)) {
-        s->addChild(layer);
-    }
+    SceneFlow::addPictureSteps(s, {"game/bk.png"});
+    s->addBuildStep([] { SpriteFrameCreator::getInstance()->getSprite("revers-1.png"); });
+    s->addBuildStep([s, makeLayer = std::move(makeLayer)] {
+        if (GameLayer* layer = makeLayer()) {
+            s->addChild(layer);
+        }
+    });
+    s->addBuildStep([s] { mf::Label::rasterizeAll(s); });
     return s;
+}
+
+}  // namespace
+
+mf::Scene* GameLayer::scene(int levelIndex) {
+    return playScene([levelIndex] { return GameLayer::create(levelIndex); });
 }
 
 GameLayer* GameLayer::create(int levelIndex) {
@@ -102,12 +120,7 @@ GameLayer* GameLayer::create(int levelIndex) {
 }
 
 mf::Scene* GameLayer::dailyScene(const daily::DailyDeal& deal) {
-    mf::Scene* s = mf::Scene::create();
-    s->setName("GameLayer");
-    if (GameLayer* layer = mf::createRef<GameLayer>(deal)) {
-        s->addChild(layer);
-    }
-    return s;
+    return playScene([deal] { return mf::createRef<GameLayer>(deal); });
 }
 
 GameLayer::~GameLayer() {

@@ -16,17 +16,6 @@ const char* const kDialogLayouts[] = {
     "map/unlock.csb",     "map/rate.csb",         "login/exit.csb",
 };
 
-// Draws every text of a tree once into its texture: the first text in a font and size opens
-// that font, which costs far more than a frame.
-void rasterizeTexts(mf::Node* node) {
-    if (auto* label = dynamic_cast<mf::Label*>(node)) {
-        label->getTexture();
-    }
-    for (mf::Node* child : node->getChildren()) {
-        rasterizeTexts(child);
-    }
-}
-
 // Pictures the game draws without a layout (the settings button, the toasts, the clip), and
 // those of the five-more-cards dialog, whose layout also shows a card back from the card sheet
 // that only the play screen loads.
@@ -50,7 +39,7 @@ void preloadDialogPictures() {
     for (const char* file : kDialogLayouts) {
         // Held only for the load: the tree goes, its pictures and fonts stay in the caches.
         mf::RefPtr<mf::Node> tree(mf::LayoutLoader::createNode(file));
-        rasterizeTexts(tree.get());
+        mf::Label::rasterizeAll(tree.get());
     }
     for (const char* name : kPictures) {
         cache->addImage(name);

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/render/TextureCache.h"
+#include "engine/scene/Scene.h"
 
 namespace {
 
@@ -66,4 +67,20 @@ void SceneFlow::prepareMap() {
 
 void SceneFlow::prepareLevel() {
     prefetchScreen(kLevelScene);
+}
+
+void SceneFlow::addPictureSteps(mf::Scene* scene, const std::vector<std::string>& pictures) {
+    mf::TextureCache* cache = mf::Director::getInstance()->getTextureCache();
+    if (scene == nullptr) {
+        for (const std::string& name : pictures) {
+            cache->addImage(name);
+        }
+        return;
+    }
+    for (const std::string& name : pictures) {
+        scene->addBuildStep([cache, name] { cache->prefetch({name}); });
+    }
+    for (const std::string& name : pictures) {
+        scene->addBuildStep([cache, name] { cache->addImage(name); });
+    }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "daily/DailyDate.h"
 
@@ -36,4 +38,10 @@ public:
     // level's dialog on the map to the play screen.
     static void prepareMap();
     static void prepareLevel();
+
+    // Queues on `scene` (see mf::Scene::addBuildStep) the loading of `pictures`, ahead of the
+    // steps that show them: a step reads each file and hands it to a worker to decode, then a
+    // step makes each one's texture, so that no step does both. Without a scene they are loaded
+    // now.
+    static void addPictureSteps(mf::Scene* scene, const std::vector<std::string>& pictures);
 };

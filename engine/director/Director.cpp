@@ -108,6 +108,28 @@ void Director::replaceScene(Scene* scene) {
         _nextScene->release();
     }
     _nextScene = scene;
+    // Where nothing may be held back, the scene is whole when asked for, as if built in one go.
+    if (!mayHold()) {
+        scene->finishBuild();
+    }
+}
+
+bool Director::mayHold() const {
+    return _runningScene != nullptr && _decodingAhead && _textureCache->isDeferring();
+}
+
+bool Director::holdOneMore() {
+    const double now = clock::monotonic();
+    if (_heldFrames == 0) {
+        _holdStart = now;
+    }
+    if (_heldFrames < kMaxHeldFrames || now - _holdStart < kMaxHoldSeconds) {
+        ++_heldFrames;
+        ++_heldFramesTotal;
+        _holding = true;
+        return true;
+    }
+    return false;
 }
 
 void Director::setNextScene() {
@@ -115,15 +137,29 @@ void Director::setNextScene() {
     if (_nextScene == nullptr) {
         return;
     }
-    if (_runningScene != nullptr && _textureCache->waitingPictures()) {
-        const double now = clock::monotonic();
-        if (_heldFrames == 0) {
-            _holdStart = now;
+    if (!_nextScene->isBuilt()) {
+        if (mayHold() && holdOneMore()) {
+            // A step at least, then more while the frame's share lasts; the scene takes over
+            // in a later frame, which then has only its first drawing to do.
+            RefPtr<Scene> next(_nextScene);
+            const double start = clock::monotonic();
+            while (next->buildNext() && next == _nextScene &&
+                   clock::monotonic() - start < kBuildSecondsPerFrame) {
+            }
+            _builtThisFrame = true;
+            return;
         }
-        if (_heldFrames < kMaxHeldFrames || now - _holdStart < kMaxHoldSeconds) {
-            ++_heldFrames;
-            ++_heldFramesTotal;
-            _holding = true;
+        if (mayHold()) {
+            log("Director: the next screen was not built after %u frames; built now", _heldFrames);
+        }
+        RefPtr<Scene> next(_nextScene);
+        next->finishBuild();
+        if (next != _nextScene) {
+            return;  // its building asked for another scene, taken up next frame
+        }
+    }
+    if (_runningScene != nullptr && _textureCache->waitingPictures()) {
+        if (holdOneMore()) {
             return;
         }
         log("Director: the next screen's pictures were not ready after %u frames; made now",
@@ -156,8 +192,12 @@ void Director::mainLoop(float dt) {
         _scheduler->update(dt);
     }
     setNextScene();
-    // Pictures decoded in the background become textures a few a frame.
-    getTextureCache()->pump();
+    // Pictures decoded in the background become textures a few a frame; not in a frame that
+    // built part of the next scene, which has had its share.
+    if (!_builtThisFrame) {
+        getTextureCache()->pump();
+    }
+    _builtThisFrame = false;
     drawScene();
     // From the first frame on, the pictures a screen asks for are decoded in the background.
     getTextureCache()->setDeferring(_decodingAhead && getRenderer() != nullptr &&
@@ -197,6 +237,7 @@ void Director::reset() {
     _textureCache->finishPictures();
     _textureCache->setDeferring(false);
     _holding = false;
+    _builtThisFrame = false;
     _heldFrames = 0;
     if (_nextScene != nullptr) {
         _nextScene->release();

@@ -48,11 +48,15 @@ public:
     // the screen on show stays while they are decoded in the background and uploaded over
     // frames, so that no frame stalls on them; for kMaxHeldFrames frames and kMaxHoldSeconds
     // at most, then the rest is made at once.
+    // A scene that is not whole yet (see Scene::addBuildStep) is built first, in steps of
+    // about kBuildSecondsPerFrame a frame, within the same limits.
     bool hasNextScene() const { return _nextScene != nullptr; }
     static constexpr unsigned kMaxHeldFrames = 30;
     static constexpr double kMaxHoldSeconds = 0.5;
-    // Off: every picture is decoded when it is asked for and a scene change takes the very
-    // next frame, so that a scripted run's steps land on the frames they were written for.
+    static constexpr double kBuildSecondsPerFrame = 0.001;
+    // Off: every picture is decoded when it is asked for, a scene is built whole when it is
+    // asked for, and a scene change takes the very next frame, so that a scripted run's steps
+    // land on the frames they were written for.
     void setDecodingAhead(bool on) { _decodingAhead = on; }
     // The frames the screen on show was kept for the next one's pictures, in all.
     unsigned getHeldFrames() const { return _heldFramesTotal; }
@@ -117,6 +121,11 @@ public:
 private:
     Director();
     void setNextScene();
+    // True while a scene change may be held back a frame (the screen on show stays).
+    bool mayHold() const;
+    // Counts a frame the screen on show is kept for the next one; false once the limits are
+    // reached.
+    bool holdOneMore();
 
     std::unique_ptr<Scheduler> _scheduler;
     std::unique_ptr<ActionManager> _actionManager;
@@ -135,6 +144,8 @@ private:
     // The next scene waits for its pictures (see hasNextScene).
     bool _holding = false;
     bool _decodingAhead = true;
+    // The next scene's building took this frame (its pictures wait for the next).
+    bool _builtThisFrame = false;
     unsigned _heldFrames = 0;  // of this change
     double _holdStart = 0;     // when it began, on the monotonic clock
     unsigned _heldFramesTotal = 0;

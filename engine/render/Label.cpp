@@ -517,6 +517,18 @@ void Label::ensureTexture(Renderer* renderer) {
         renderer->createTexture(bitmap.width, bitmap.height, bitmap.rgba.data(), "label:" + _text);
 }
 
+void Label::rasterizeAll(Node* tree) {
+    if (tree == nullptr) {
+        return;
+    }
+    if (auto* label = dynamic_cast<Label*>(tree)) {
+        label->getTexture();
+    }
+    for (Node* child : tree->getChildren()) {
+        rasterizeAll(child);
+    }
+}
+
 Texture* Label::getTexture() {
     if (_kind == Kind::TTF) {
         ensureTexture(NodeServices::get()->getRenderer());

@@ -50,6 +50,9 @@ public:
                                    int maxLineWidth = 0);
     static Label* createWithCharMap(const std::string& imageFile, int itemWidth, int itemHeight,
                                     int startCharCode);
+    // Draws every text under `tree` into its texture now, ahead of its first frame: the first
+    // text in a font and size opens that font, which costs far more than a frame.
+    static void rasterizeAll(Node* tree);
 
     bool init() override;
     bool initWithTTF(const std::string& text, const std::string& fontFile, float size,

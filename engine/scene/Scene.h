@@ -1,5 +1,8 @@
 #pragma once
 
+#include <deque>
+#include <functional>
+
 #include "engine/scene/Node.h"
 
 namespace mf {
@@ -10,6 +13,24 @@ public:
     static Scene* create();
     bool init() override;
     const char* typeName() const override { return "Scene"; }
+
+    // --- building over frames ---------------------------------------------------------------
+    // A screen too large to build in one frame queues the rest of its building here, in small
+    // steps; the director runs them a few a frame while the screen before it still shows, and
+    // all at once where nothing may be held back (the first screen, a scripted run). Steps run
+    // in the order they were queued, a step's own steps after those queued before them. A
+    // scene dropped before it is whole drops its steps unrun.
+    void addBuildStep(std::function<void()> step);
+    // Queues `step` on `scene`, or runs it now when there is no scene to build in.
+    static void buildStep(Scene* scene, std::function<void()> step);
+    bool isBuilt() const { return _buildSteps.empty(); }
+    // Runs the next step; false when there was none.
+    bool buildNext();
+    // Runs every step left.
+    void finishBuild();
+
+private:
+    std::deque<std::function<void()>> _buildSteps;
 };
 
 // A full-screen container for a screen's content.

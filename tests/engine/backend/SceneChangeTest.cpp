@@ -6,6 +6,7 @@
 
 #include "engine/backend/sdl/SdlRenderView.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "engine/base/Clock.h"
 #include "engine/director/Director.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/TextureCache.h"
@@ -157,6 +158,59 @@ TEST_P(SceneChangeTest, ABrokenPictureIsLoggedAndTheNextScreenStillShows) {
         EXPECT_TRUE(cache()->addImage(c.name)->isPlaceholder());
         EXPECT_EQ(logsMentioning(c.name), logged);
     }
+}
+
+// A scene built in steps: where frames may be held, the steps run over frames in the order they
+// were queued (a step's own after those before it) while the screen on show stays, and the new
+// scene takes over whole; where nothing may be held back, it is whole when asked for; one
+// dropped before it is whole never runs the rest.
+TEST_P(SceneChangeTest, AScreenBuiltInStepsShowsWholeAfterItsStepsInOrder) {
+    Director* d = Director::getInstance();
+    // Each step takes longer than a frame's share, so that each takes a frame of its own.
+    const auto slowStep = [](std::vector<int>& ran, int n) {
+        return [&ran, n] {
+            ran.push_back(n);
+            const double until = clock::monotonic() + 2 * Director::kBuildSecondsPerFrame;
+            while (clock::monotonic() < until) {
+            }
+        };
+    };
+    for (const bool holding : {true, false}) {
+        SCOPED_TRACE(holding ? "held" : "not held");
+        d->setDecodingAhead(holding);
+        std::vector<int> ran;
+        Scene* shown = d->getRunningScene();
+        RefPtr<Scene> next(Scene::create());
+        next->addBuildStep(slowStep(ran, 1));
+        next->addBuildStep([&, next = next.get()] {
+            ran.push_back(2);
+            next->addBuildStep(slowStep(ran, 4));
+        });
+        next->addBuildStep(slowStep(ran, 3));
+        d->replaceScene(next.get());
+        if (holding) {
+            EXPECT_TRUE(ran.empty());
+            frames(1);
+            EXPECT_EQ(ran, (std::vector<int>{1}));
+            EXPECT_EQ(d->getRunningScene(), shown);
+        }
+        framesUntilShown(next.get());
+        EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_TRUE(next->isBuilt());
+        frames(1);
+    }
+    d->setDecodingAhead(true);
+    frames(1);
+    std::vector<int> ran;
+    RefPtr<Scene> dropped(Scene::create());
+    dropped->addBuildStep(slowStep(ran, 1));
+    dropped->addBuildStep(slowStep(ran, 2));
+    d->replaceScene(dropped.get());
+    frames(1);
+    Scene* instead = Scene::create();
+    d->replaceScene(instead);
+    framesUntilShown(instead);
+    EXPECT_EQ(ran, (std::vector<int>{1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SceneChangeTest, ::testing::Values("software", "opengl"));
