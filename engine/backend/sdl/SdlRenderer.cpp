@@ -46,6 +46,18 @@ void extent(const SDL_Vertex* v, const Index* idx, int count, float box[4]) {
     }
 }
 
+// The pixel rectangle that holds a box (left, top, right, bottom), one pixel wider on each side
+// for the filtering of its edges.
+SDL_Rect boxBounds(const float box[4]) {
+    // Far past any frame is as good as at a million pixels, and makes whole numbers safely.
+    auto whole = [](float f, bool up) {
+        const float c = std::isnan(f) ? 0.0f : std::clamp(f, -1e6f, 1e6f);
+        return int(up ? std::ceil(c) : std::floor(c));
+    };
+    const int left = whole(box[0], false) - 1, top = whole(box[1], false) - 1;
+    return SDL_Rect{left, top, whole(box[2], true) + 1 - left, whole(box[3], true) + 1 - top};
+}
+
 // Which corner of an upright rectangle each of four vertices is: `at` gets the vertices at the
 // top left, top right, bottom right and bottom left, `box` the rectangle (left, top, right,
 // bottom). False when they are not the corners of one rectangle of some size.
@@ -362,6 +374,7 @@ void SdlRenderer::updateTexture(Texture* texture, int top, int rows, const uint8
 void SdlRenderer::beginFrame(const Color4B& clear) {
     _stats = Stats{};
     ++_frameNumber;
+    _innerPixelsLearnt = 0;
     dropStaleTurnedPictures();
     _frame.vertices.clear();
     _frame.indices.clear();
@@ -435,13 +448,13 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     // One textured quad turned or scaled: perhaps copied from a picture drawn earlier.
     SDL_Vertex corners[4];
     bool replaced = false;
+    SdlTexture* cache = nullptr;
     auto* sdlTexture = handle != nullptr ? static_cast<SdlTexture*>(texture) : nullptr;
     if (_software && sdlTexture != nullptr && vertexCount == 4 && indices != nullptr &&
         indexCount == 6) {
         for (size_t i = 0; i < 4; ++i) {
             corners[i] = toPixels(vertices[i]);
         }
-        SdlTexture* cache = nullptr;
         if (turnedPicture(*sdlTexture, indices, corners, cache)) {
             replaced = true;
             handle = cache->handle();
@@ -451,6 +464,9 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
                    drawInParts(*sdlTexture, indices, corners)) {
             return;
         }
+    }
+    if (replaced && blend == BlendMode::Alpha && !opaque && drawAroundInner(*cache, corners)) {
+        return;
     }
     const int base = startBatch(handle, serial, opaque);
     if (replaced) {
@@ -510,6 +526,52 @@ int SdlRenderer::openBatch(SDL_Texture* texture, uint64_t serial, bool opaque, B
     return int(_frame.vertices.size() - _batchVertex);
 }
 
+void SdlRenderer::pushPiece(const SdlTexture& source, const SDL_Rect& part, float x, float y,
+                            SDL_Color tint, int dx, int dy, int w, int h) {
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    // Texture coordinates a quarter texel in, so that SDL's truncation finds the texel whatever
+    // the rounding (but never past the texture's edge, where SDL refuses the whole call).
+    const int textureW = source.getPixelsWide(), textureH = source.getPixelsHigh();
+    auto at = [](int texel, int size) {
+        return std::min(1.0f, (float(texel) + 0.25f) / float(size));
+    };
+    const float u0 = at(part.x + dx, textureW), u1 = at(part.x + dx + w, textureW);
+    const float v0 = at(part.y + dy, textureH), v1 = at(part.y + dy + h, textureH);
+    const float x0 = x + float(dx), y0 = y + float(dy), x1 = x0 + float(w), y1 = y0 + float(h);
+    const int base = int(_frame.vertices.size() - _batchVertex);
+    _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x0, y0}, tint, SDL_FPoint{u0, v0}});
+    _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x1, y0}, tint, SDL_FPoint{u1, v0}});
+    _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x1, y1}, tint, SDL_FPoint{u1, v1}});
+    _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x0, y1}, tint, SDL_FPoint{u0, v1}});
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+        _frame.indices.push_back(base + k);
+    }
+}
+
+bool SdlRenderer::drawAroundInner(const SdlTexture& source, const SDL_Vertex px[4]) {
+    const SDL_Rect& in = source.opaqueInner();
+    const int w = source.getPixelsWide(), h = source.getPixelsHigh();
+    if (in.w <= 0 || in.h <= 0 || px[0].color.a != 255) {
+        return false;
+    }
+    const SDL_Rect part{0, 0, w, h};
+    const float x = px[0].position.x, y = px[0].position.y;
+    const SDL_Color tint = px[0].color;
+    auto piece = [&](int dx, int dy, int pw, int ph) {
+        pushPiece(source, part, x, y, tint, dx, dy, pw, ph);
+    };
+    openBatch(source.handle(), source.serial(), true, BlendMode::Alpha);
+    piece(in.x, in.y, in.w, in.h);
+    openBatch(source.handle(), source.serial(), false, BlendMode::Alpha);
+    piece(0, 0, w, in.y);
+    piece(0, in.y, in.x, in.h);
+    piece(in.x + in.w, in.y, w - in.x - in.w, in.h);
+    piece(0, in.y + in.h, w, h - in.y - in.h);
+    return true;
+}
+
 bool SdlRenderer::drawInParts(SdlTexture& source, const uint16_t* six, const SDL_Vertex px[4]) {
     const int textureW = source.getPixelsWide(), textureH = source.getPixelsHigh();
     uint16_t ring[6];
@@ -534,27 +596,8 @@ bool SdlRenderer::drawInParts(SdlTexture& source, const uint16_t* six, const SDL
     }
     const float x = float(int(left)), y = float(int(top));
     const SDL_Color tint = tl.color;
-    // A piece of the part, by its place within it; texture coordinates a quarter texel in, so
-    // that SDL's truncation finds the texel whatever the rounding (but never past the texture's
-    // edge, where SDL refuses the whole call).
     auto piece = [&](int dx, int dy, int w, int h) {
-        if (w <= 0 || h <= 0) {
-            return;
-        }
-        auto at = [](int texel, int size) {
-            return std::min(1.0f, (float(texel) + 0.25f) / float(size));
-        };
-        const float u0 = at(part.x + dx, textureW), u1 = at(part.x + dx + w, textureW);
-        const float v0 = at(part.y + dy, textureH), v1 = at(part.y + dy + h, textureH);
-        const float x0 = x + float(dx), y0 = y + float(dy), x1 = x0 + float(w), y1 = y0 + float(h);
-        const int base = int(_frame.vertices.size() - _batchVertex);
-        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x0, y0}, tint, SDL_FPoint{u0, v0}});
-        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x1, y0}, tint, SDL_FPoint{u1, v0}});
-        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x1, y1}, tint, SDL_FPoint{u1, v1}});
-        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x0, y1}, tint, SDL_FPoint{u0, v1}});
-        for (int k : {0, 1, 2, 0, 2, 3}) {
-            _frame.indices.push_back(base + k);
-        }
+        pushPiece(source, part, x, y, tint, dx, dy, w, h);
     };
     const int m = inset, w = partW, h = partH;
     // The opaque cross, copied; the corners it leaves, blended.
@@ -621,6 +664,76 @@ bool SdlRenderer::ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const
                               uint16_t(at[0]), uint16_t(at[2]), uint16_t(at[3])};
     std::copy(ring, ring + 6, out);
     return true;
+}
+
+void SdlRenderer::learnInner(TurnedPicture& entry) {
+    auto* t = static_cast<SdlTexture*>(entry.texture.get());
+    if (entry.innerKnown || entry.madeFrame == _frameNumber || t == nullptr || t->opaque()) {
+        return;
+    }
+    const long pixels = long(t->getPixelsWide()) * long(t->getPixelsHigh());
+    if (_innerPixelsLearnt > 0 && _innerPixelsLearnt + pixels > kInnerPixelsAFrame) {
+        return;
+    }
+    _innerPixelsLearnt += pixels;
+    entry.innerKnown = true;
+    SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+    if (SDL_SetRenderTarget(_renderer, t->handle()) != 0) {
+        return;
+    }
+    t->setOpaqueInner(opaqueInnerOfTarget(t->getPixelsWide(), t->getPixelsHigh()));
+    SDL_SetRenderTarget(_renderer, before);
+}
+
+SDL_Rect SdlRenderer::opaqueInnerOfTarget(int w, int h) {
+    // A small picture has too little inside to be worth drawing in parts.
+    constexpr int kLeast = 16;
+    SDL_Rect best{0, 0, 0, 0};
+    if (w < kLeast || h < kLeast || w > 512 || h > 512) {
+        return best;
+    }
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) !=
+        0) {
+        return best;
+    }
+    // Each row's run of fully opaque pixels through the middle column, [begin, end).
+    std::vector<std::pair<int, int>> runs(size_t(h), {0, 0});
+    const int middle = w / 2;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = pixels.data() + size_t(y) * size_t(w);
+        if ((row[middle] >> 24) != 255) {
+            continue;
+        }
+        int begin = middle, end = middle + 1;
+        while (begin > 0 && (row[begin - 1] >> 24) == 255) {
+            --begin;
+        }
+        while (end < w && (row[end] >> 24) == 255) {
+            ++end;
+        }
+        runs[size_t(y)] = {begin, end};
+    }
+    // The largest rectangle of whole rows from those runs: for each first row, the rows below
+    // it while their runs overlap and could still give a larger one.
+    long bestArea = 0;
+    for (int top = 0; top < h; ++top) {
+        int left = runs[size_t(top)].first, right = runs[size_t(top)].second;
+        for (int bottom = top; bottom<h&& long(right - left) * long(h - top)> bestArea; ++bottom) {
+            left = std::max(left, runs[size_t(bottom)].first);
+            right = std::min(right, runs[size_t(bottom)].second);
+            const long area = long(right - left) * long(bottom + 1 - top);
+            if (right > left && area > bestArea) {
+                bestArea = area;
+                best = SDL_Rect{left, top, right - left, bottom + 1 - top};
+            }
+        }
+    }
+    // Worth the parts only when most of the picture can be copied.
+    if (bestArea * 2 < long(w) * long(h)) {
+        best = SDL_Rect{0, 0, 0, 0};
+    }
+    return best;
 }
 
 bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
@@ -701,8 +814,10 @@ bool SdlRenderer::turnedPicture(const SdlTexture& source, const uint16_t* six, S
         SDL_SetRenderTarget(_renderer, before);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         entry.texture = adoptRef<Texture>(new SdlTexture(t, w, h, _alive));
+        entry.madeFrame = _frameNumber;
         entry.texture->setPath(source.getPath() + " (turned)");
     }
+    learnInner(entry);
     cache = static_cast<SdlTexture*>(entry.texture.get());
     const float x0 = ox, y0 = oy, x1 = ox + float(w), y1 = oy + float(h);
     px[0] = SDL_Vertex{SDL_FPoint{x0, y0}, tint, SDL_FPoint{0, 0}};
@@ -825,7 +940,9 @@ bool SdlRenderer::stretchedPicture(const SdlTexture& source, const uint16_t* six
         made->setOpaque(source.opaque());
         entry.texture = adoptRef<Texture>(made);
         entry.texture->setPath(source.getPath() + " (stretched)");
+        entry.madeFrame = _frameNumber;
     }
+    learnInner(entry);
     cache = static_cast<SdlTexture*>(entry.texture.get());
     const SDL_Color tint = px[0].color;
     const float fx0 = float(x0), fy0 = float(y0), fx1 = float(x1), fy1 = float(y1);
@@ -1010,10 +1127,20 @@ void SdlRenderer::flush() {
         return;
     }
     if (indices.size() > _batchIndex) {
+        float box[4] = {vertices[_batchVertex].position.x, vertices[_batchVertex].position.y,
+                        vertices[_batchVertex].position.x, vertices[_batchVertex].position.y};
+        for (size_t i = _batchVertex + 1; i < vertices.size(); ++i) {
+            const SDL_FPoint& p = vertices[i].position;
+            box[0] = std::min(box[0], p.x);
+            box[1] = std::min(box[1], p.y);
+            box[2] = std::max(box[2], p.x);
+            box[3] = std::max(box[3], p.y);
+        }
+        const SDL_Rect bounds = boxBounds(box);
         _frame.batches.push_back(Batch{_batchTexture, _batchSerial, _batchOpaque, _batchBlend,
                                        _batchClipped, _batchClip, _batchVertex,
                                        vertices.size() - _batchVertex, _batchIndex,
-                                       indices.size() - _batchIndex});
+                                       indices.size() - _batchIndex, bounds});
         ++_stats.drawCalls;
         _stats.triangles += unsigned((indices.size() - _batchIndex) / 3);
     } else {
@@ -1467,8 +1594,7 @@ namespace {
 SDL_Rect triangleBounds(const SDL_Vertex* v, const int* idx) {
     float box[4];
     extent(v, idx, 3, box);
-    const int left = int(std::floor(box[0])) - 1, top = int(std::floor(box[1])) - 1;
-    return SDL_Rect{left, top, int(std::ceil(box[2])) + 1 - left, int(std::ceil(box[3])) + 1 - top};
+    return boxBounds(box);
 }
 
 // Whether `outer` holds all of `inner`.
@@ -1675,7 +1801,8 @@ void SdlRenderer::drawInRegion(const SDL_Rect& region, size_t first, size_t last
     for (size_t i = first; i < last; ++i) {
         const Batch& b = _frame.batches[i];
         SDL_Rect clip = region;
-        if (b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) {
+        if ((b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) ||
+            SDL_HasIntersection(&b.bounds, &clip) != SDL_TRUE) {
             continue;
         }
         // Only the triangles that reach the region: SDL would clip every other one away, at

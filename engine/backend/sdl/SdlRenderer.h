@@ -27,6 +27,10 @@ public:
     // fully opaque (0 for an opaque part), or -1 when the corners would take much of it or the
     // pixels cannot be read (only the software renderer's textures can). Kept per part.
     int opaqueInset(const SDL_Rect& part);
+    // For a picture the renderer made (a turned or stretched one): a large upright rectangle of
+    // it in which every pixel is fully opaque; empty when there is none or it is not known.
+    const SDL_Rect& opaqueInner() const { return _inner; }
+    void setOpaqueInner(const SDL_Rect& inner) { _inner = inner; }
     // Rows of an empty texture were filled in, all fully opaque or not. Once the `last` ones
     // are in it is known whether the whole picture is opaque, and it counts as a new texture
     // (a frame drawn with it before is not the same frame).
@@ -41,6 +45,7 @@ private:
     bool _opaque = false;
     bool _filledOpaque = true;  // every band filled in so far was fully opaque
     std::unordered_map<uint64_t, int> _insets;
+    SDL_Rect _inner{0, 0, 0, 0};
     std::shared_ptr<bool> _alive;
 };
 
@@ -122,6 +127,9 @@ private:
         bool clipped;
         SDL_Rect clip;
         size_t firstVertex, vertexCount, firstIndex, indexCount;
+        // Holds every triangle's pixel rectangle (see triangleBounds): a region it misses
+        // draws none of them.
+        SDL_Rect bounds{0, 0, 0, 0};
         bool operator==(const Batch& o) const;
     };
     // Everything one frame draws, in order. Indices count from their batch's first vertex.
@@ -149,6 +157,10 @@ private:
     // that rectangle and `cache` its texture.
     bool turnedPicture(const SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                        SdlTexture*& cache);
+    // The largest upright rectangle of fully opaque pixels (found row by row from the middle
+    // column) in the render target of `w` x `h` pixels, when it holds most of them; else empty,
+    // as it is for a picture under 16 or over 512 pixels a side.
+    SDL_Rect opaqueInnerOfTarget(int w, int h);
     // In software, an upright picture drawn larger or smaller than its own size (a zoom, a
     // background fitted to the frame) is stretched once into a texture of its own at that size,
     // which is then copied as an upright rectangle, wherever it moves: a stretch and a copy cost
@@ -178,6 +190,15 @@ private:
     // card's rounded ones) is drawn in parts: the opaque cross copied, several times cheaper
     // than blending, and the corners blended. False, with nothing drawn, for any other quad.
     bool drawInParts(SdlTexture& source, const uint16_t* six, const SDL_Vertex px[4]);
+    // The same for a turned or stretched picture with a known opaque rectangle inside (a card on
+    // the table, whose soft edges run along all four sides), drawn untouched but for a tint:
+    // that rectangle copied, the strips around it blended. `px` are its corners clockwise from
+    // the top left, at whole pixels and showing all of it.
+    bool drawAroundInner(const SdlTexture& source, const SDL_Vertex px[4]);
+    // Pushes a piece of an upright picture at (x, y) on the frame: the part's rectangle
+    // (dx, dy, w, h) from `part`'s top left, into the open batch.
+    void pushPiece(const SdlTexture& source, const SDL_Rect& part, float x, float y, SDL_Color tint,
+                   int dx, int dy, int w, int h);
     // In software, a batch of particles drawn from a strip of sizes is added onto the window's
     // pixels by softblit::addTinted, several times faster than SDL's blitter, to within a level.
     // False, with nothing drawn, where that cannot be done (no strip, another pixel layout, a
@@ -312,7 +333,16 @@ private:
     struct TurnedPicture {
         RefPtr<Texture> texture;  // null until the picture was seen twice
         uint64_t lastFrame = 0;
+        uint64_t madeFrame = 0;
+        bool innerKnown = false;  // its opaque rectangle was looked for
     };
+    // Once a picture made here is drawn in a frame after the one it was made in (it stays),
+    // finds the opaque rectangle inside it, for drawAroundInner. A few pictures a frame (their
+    // pixels are read back): when a whole deal of cards comes to rest at once, the others wait
+    // for the frames after.
+    void learnInner(TurnedPicture& entry);
+    long _innerPixelsLearnt = 0;  // this frame
+    static constexpr long kInnerPixelsAFrame = 128 * 1024;
     // By the source's serial, the quad's indices and its corners relative to its pixel origin.
     std::unordered_map<std::string, TurnedPicture> _turned;
     uint64_t _frameNumber = 0;

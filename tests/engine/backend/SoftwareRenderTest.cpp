@@ -569,6 +569,67 @@ TEST_F(SoftwareRenderTest, FramesOverAKeptDimmedLayerEqualFullRedraws) {
     EXPECT_EQ(b->layeredFrames(), 0u);
 }
 
+TEST_F(SoftwareRenderTest, KeptPicturesWithAnOpaqueInsideLookTheSameDrawnAroundIt) {
+    SdlRenderer* a = _a->sdlRenderer();
+    const std::vector<RefPtr<Texture>> tex = makeTextures(a);
+    // A card's face: opaque inside a soft edge, with see-through corners.
+    constexpr int kCardW = 32, kCardH = 44;
+    std::vector<uint8_t> face = pattern(kCardW, kCardH, 255);
+    for (int y = 0; y < kCardH; ++y) {
+        for (int x = 0; x < kCardW; ++x) {
+            const int dx = std::min(x, kCardW - 1 - x), dy = std::min(y, kCardH - 1 - y);
+            uint8_t& alpha = face[(size_t(y) * kCardW + size_t(x)) * 4 + 3];
+            if (dx + dy < 3 || std::min(dx, dy) == 0) {
+                alpha = 0;
+            } else if (std::min(dx, dy) == 1) {
+                alpha = 128;
+            }
+        }
+    }
+    RefPtr<Texture> card = a->createTexture(kCardW, kCardH, face.data(), "face");
+    struct Case {
+        const char* name;
+        float angle, scale;
+        Color4B tint;
+        int whole;   // the first frame that copies the kept picture whole
+        bool parts;  // later frames draw it around its opaque inside
+    };
+    const Case cases[] = {
+        {"scaled", 0.0f, 1.5f, {255, 255, 255, 255}, 0, true},
+        {"turned", 0.06f, 1.0f, {255, 255, 255, 255}, 1, true},
+        {"turned the other way and scaled", -0.05f, 1.3f, {255, 255, 255, 255}, 1, true},
+        {"turned and tinted", 0.06f, 1.0f, {200, 160, 255, 255}, 1, true},
+        {"turned and faded", 0.06f, 1.0f, {255, 255, 255, 140}, 1, false},
+        {"turned far", 0.6f, 1.0f, {255, 255, 255, 255}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> frames;
+        std::vector<unsigned> calls;
+        for (int n = 0; n < 4; ++n) {
+            a->forceRedraw();
+            a->beginFrame(Color4B{10, 20, 30, 255});
+            a->drawTexturedRect(Mat4::identity(), tex[0].get(), Rect(0, 0, kW, kH),
+                                Rect(0, 0, kW, kH), Color4B{255, 255, 255, 255});
+            const Mat4 m = Mat4::translation(40.3f, 30.6f, 0) * Mat4::rotationZ(c.angle) *
+                           Mat4::scaling(c.scale, c.scale);
+            a->drawTexturedRect(m, card.get(), Rect(-16, -22, kCardW, kCardH),
+                                Rect(0, 0, kCardW, kCardH), c.tint);
+            a->endFrame();
+            frames.push_back(read(a));
+            calls.push_back(a->stats().drawCalls);
+            a->present();
+        }
+        EXPECT_EQ(frames[size_t(c.whole)], frames[3]);
+        EXPECT_EQ(calls[3] > calls[size_t(c.whole)], c.parts);
+        for (int n = 0; n < 2; ++n) {
+            a->beginFrame(Color4B{10, 20, 30, 255});
+            a->endFrame();
+            a->present();
+        }
+    }
+}
+
 TEST_F(SoftwareRenderTest, ParticlesMostlySeeThroughKeepTheirOutermostPixels) {
     SdlRenderer* r = _a->sdlRenderer();
     // Nothing but a pixel at each end of a row and of a column, and one inside: the see-through
