@@ -1,7 +1,8 @@
 // The cost of one tinted additive particle: a 48 x 48 picture of soft smoke (alpha falling to
 // nothing at a disc's rim) added onto a frame of 1136 x 640, by SDL's blitter and by
 // softblit::addTinted, whole or skipping each row's see-through ends as the software renderer
-// does. Reports nanoseconds a pixel of the square.
+// does; and of the same picture blended over the frame untinted (as the map's clouds are), by
+// SDL's blitter and by softblit::blendOver. Reports nanoseconds a pixel of the square.
 #include <benchmark/benchmark.h>
 
 #include <SDL2/SDL.h>
@@ -42,15 +43,20 @@ void perPixel(benchmark::State& state) {
 }
 
 void BM_SdlBlit(benchmark::State& state) {
+    const bool blend = state.range(0) != 0;
     std::vector<uint32_t> src = smoke();
     std::vector<uint32_t> frame(size_t(kFrameW) * kFrameH, 0x00102030u);
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), kSide, kSide, 32, kSide * 4,
                                                            SDL_PIXELFORMAT_ARGB8888);
     SDL_Surface* onto = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), kFrameW, kFrameH, 32,
                                                            kFrameW * 4, SDL_PIXELFORMAT_RGB888);
-    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_ADD);
-    SDL_SetSurfaceColorMod(from, 255, 220, 160);
-    SDL_SetSurfaceAlphaMod(from, 200);
+    if (blend) {
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND);
+    } else {
+        SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_ADD);
+        SDL_SetSurfaceColorMod(from, 255, 220, 160);
+        SDL_SetSurfaceAlphaMod(from, 200);
+    }
     int i = 0;
     for (auto _ : state) {
         const SDL_Point at = place(i++);
@@ -62,7 +68,7 @@ void BM_SdlBlit(benchmark::State& state) {
     SDL_FreeSurface(onto);
     perPixel(state);
 }
-BENCHMARK(BM_SdlBlit);
+BENCHMARK(BM_SdlBlit)->ArgName("blend")->Arg(0)->Arg(1);
 
 void BM_SoftBlit(benchmark::State& state) {
     const bool trimmed = state.range(0) != 0;
@@ -95,6 +101,20 @@ void BM_SoftBlit(benchmark::State& state) {
     perPixel(state);
 }
 BENCHMARK(BM_SoftBlit)->ArgName("trimmed")->Arg(0)->Arg(1);
+
+void BM_SoftBlend(benchmark::State& state) {
+    std::vector<uint32_t> src = smoke();
+    std::vector<uint32_t> frame(size_t(kFrameW) * kFrameH, 0x00102030u);
+    int i = 0;
+    for (auto _ : state) {
+        const SDL_Point at = place(i++);
+        mf::softblit::blendOver(frame.data() + size_t(at.y) * kFrameW + size_t(at.x), kFrameW,
+                                src.data(), kSide, kSide, kSide);
+    }
+    benchmark::DoNotOptimize(frame.data());
+    perPixel(state);
+}
+BENCHMARK(BM_SoftBlend);
 
 }  // namespace
 

@@ -106,6 +106,29 @@ constexpr int kComboCap = 5;
 // play in the order (in sixteenths of a card under it).
 constexpr std::uint64_t kFirstRun = 512;
 constexpr std::uint64_t kShuffleSpan = 16;
+// The unit of the runs' budgets in the plan of many short runs.
+constexpr std::uint64_t kRunUnit = 256;
+
+// The n-th term (from 0) of the sequence 1 1 2 1 1 2 4 1 1 2 1 1 2 4 8 ...: the runs of each
+// budget take about as many states as those of every other, so a search that needs one lucky order
+// of equal plays finds it after many cheap runs, and one that needs a long run still gets one
+// within a small factor of its length.
+std::uint64_t lubyTerm(std::uint64_t n) {
+    // The sequence is made of blocks of 2^k - 1 terms, each two copies of the block before
+    // it followed by 2^(k-1); find the smallest block holding term n, then walk into it.
+    std::uint64_t size = 1;
+    int power = 0;
+    while (size < n + 1) {
+        ++power;
+        size = 2 * size + 1;
+    }
+    while (size - 1 != n) {
+        size = (size - 1) / 2;
+        --power;
+        n %= size;
+    }
+    return std::uint64_t(1) << power;
+}
 constexpr int kScoreRange = 1 << 22;  // more than any score a deal can give
 
 // The deal in the solver's terms, with the rules of play over the compact state.
@@ -463,6 +486,7 @@ public:
         : board_(board),
           options_(options),
           table_(size_t(1) << 12),
+          narrowTable_(size_t(1) << 12),
           goal_(options.bestScore ? -1 : options.goal) {
         runLimit_ = options.nodeLimit;
     }
@@ -539,8 +563,14 @@ private:
     // off every state whose bound is above g, so most deals answer at the first goal, and the
     // bounds a failed goal proves stay in the table for the next.
     // With a goal, the first question is the goal itself: a line that meets it ends the search.
+    // Without one, a line that meets g ends it too (with `coveringBound` on): no line leaves
+    // fewer, since g is the start's bound or the goals below it have failed.
     int deepen(const State<W>& s) {
+        const bool stopAtGoal = options_.coveringBound && goal_ < 0;
         for (int g = std::max(lowerBound(s), goal_);; ++g) {
+            if (stopAtGoal) {
+                goal_ = g;
+            }
             const int value = restarts(s, g + 1);
             if (aborted_ || reached_ || value <= g) {
                 return value;
@@ -548,22 +578,36 @@ private:
         }
     }
 
-    // visit(s, beta) in runs of a doubling budget, each run trying equal plays in another
+    // visit(s, beta) in runs of a limited budget, each run trying equal plays in another
     // order: a line under `beta` that the first order would take long to reach is often found
     // at once in another. What a run proves stays in the table, so a run cut short loses
-    // little, and the last run has all of the node limit left.
+    // little, and the last run has all of the node limit left. The hardest deals clear along
+    // few orders that a first run seldom takes, so the budgets follow the sequence of many
+    // short runs; with `coveringBound` off they double from the first run, as they did before.
+    // With it on, the runs first search the narrow game in which a draw is taken only when no
+    // play is open. Its lines are lines of the game, so one that meets the goal answers it;
+    // its tree is far smaller, so a short run tries far more orders of the plays, and the
+    // lines of most deals, the hardest too, draw only when stuck. When the narrow game is
+    // proven to miss the goal, the runs go on over the whole game. The narrow game's values
+    // are its own, so they are kept in a table of their own, but for the states with no draw
+    // left, whose values the two games share.
     int restarts(const State<W>& s, int beta) {
-        std::uint64_t budget = kFirstRun;
+        std::uint64_t budget = options_.coveringBound ? kRunUnit : kFirstRun;
+        bool narrow = options_.coveringBound;
         for (std::uint64_t run = 0;; ++run) {
             run_ = run;
             salt_ = run * 0x9E3779B97F4A7C15ull;
             runLimit_ = options_.nodeLimit - nodes_ > budget ? nodes_ + budget : options_.nodeLimit;
+            drawsHeld_ = narrow;
             const int value = visit(s, beta);
-            if (!aborted_ || runLimit_ == options_.nodeLimit || cancelled_) {
+            drawsHeld_ = false;
+            if (narrow && !aborted_ && !reached_) {
+                narrow = false;  // the narrow game misses the goal; the whole game may not
+            } else if (!aborted_ || runLimit_ == options_.nodeLimit || cancelled_) {
                 return value;
             }
             aborted_ = false;
-            budget *= 2;
+            budget = options_.coveringBound ? kRunUnit * lubyTerm(run + 1) : budget * 2;
         }
     }
 
@@ -578,7 +622,9 @@ private:
     // The value of `s` when it is below `beta`; otherwise some value of at least `beta` that
     // the true value is not below (the search is cut off where it cannot get under `beta`).
     int visit(const State<W>& s, int beta) {
-        if (const auto* e = table_.find(s)) {
+        // A state with no draw left plays the same in both games, and so does all that follows.
+        Table<W>& table = drawsHeld_ && board_.canDraw(s) ? narrowTable_ : table_;
+        if (const auto* e = table.find(s)) {
             if (e->exact() || e->value() >= beta) {
                 return e->value();
             }
@@ -632,7 +678,8 @@ private:
             }
             consider(next, options_.bestScore ? points : 0, plays[size_t(k)].second);
         }
-        if (!aborted_ && !reached_ && board_.canDraw(s) && best > bound) {
+        if (!aborted_ && !reached_ && board_.canDraw(s) && best > bound &&
+            !(drawsHeld_ && count > 0)) {
             State<W> next = s;
             board_.draw(next);
             if (!options_.bestScore) {
@@ -650,7 +697,7 @@ private:
             reached_ = goal_ >= 0 && best <= goal_;
         }
         if (!aborted_ && !reached_) {
-            table_.put(s, best, bestMove, best < beta);
+            table.put(s, best, bestMove, best < beta);
         }
         return best;
     }
@@ -929,6 +976,10 @@ private:
     const Options& options_;
     mutable Scratch scratch_;
     Table<W> table_;
+    // The values of the narrow game (no draw while a play is open) in states that may still
+    // draw, and whether it is the game searched.
+    Table<W> narrowTable_;
+    bool drawsHeld_ = false;
     std::uint64_t nodes_ = 0;
     bool aborted_ = false;
     bool cancelled_ = false;

@@ -34,7 +34,10 @@ struct Options {
     // With the score on: whether its bound reads the covering (the runs of plays the table
     // still needs) and the search starts from the fewest-left line's score. Off, the search
     // runs state for state as it did before those, and so answers "unknown" at the same node
-    // limits: a caller whose choices hang on that (the daily deal) keeps them.
+    // limits: a caller whose choices hang on that (the daily deal) keeps them. It also picks
+    // how the fewest-left search (which the best-score search runs first) goes, with the score
+    // on or off: on, many short runs, first over the lines that draw only when no play is
+    // open, each goal ending at the first line that meets it; off, as before.
     bool coveringBound = true;
     // When set, the search stops as at the node limit soon after this turns true (another
     // thread may set it while the search runs).

@@ -64,10 +64,22 @@ public:
         drawStates(parent, self, down);
         sortAllChildren();
         for (Node* child : getChildren()) {
-            Rect bounds;
-            bool any = false;
-            extendBounds(child, Mat4::identity(), bounds, any);
-            if (any && bounds.intersectsRect(window)) {
+            if (!child->isVisible()) {
+                continue;
+            }
+            // A child whose own rectangle reaches into the window is drawn without the walk
+            // over its subtree (the map's slices, every frame): the subtree's can only be larger.
+            const Size s = child->getContentSize();
+            const Rect own =
+                child->getNodeToParentTransform().transformRect(Rect(0, 0, s.width, s.height));
+            bool reaches = own.intersectsRect(window);
+            if (!reaches) {
+                Rect bounds;
+                bool any = false;
+                extendBounds(child, Mat4::identity(), bounds, any);
+                reaches = any && bounds.intersectsRect(window);
+            }
+            if (reaches) {
                 child->visit(down);
             }
         }

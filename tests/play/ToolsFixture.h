@@ -47,6 +47,11 @@ protected:
                 given != nullptr ? std::filesystem::path(given)
                                  : std::filesystem::temp_directory_path() /
                                        ("moonfold_tools_" + std::to_string(long(::getpid())));
+            // A folder named after this process may be left by an earlier one with the same
+            // id; its store would carry that run's statistics into this one.
+            if (given == nullptr) {
+                std::filesystem::remove_all(p);
+            }
             std::filesystem::create_directories(p / "level");
             return p.string();
         }();

@@ -11,6 +11,7 @@
 #include "board/Rules.h"
 #include "solver/Deal.h"
 #include "solver/Solver.h"
+#include "tests/solver/LevelText.h"
 
 namespace {
 
@@ -304,6 +305,38 @@ TEST(Solver, ANodeLimitAnswersUnknown) {
             EXPECT_EQ(line.play.cardsLeft, stopped.bestFound.cardsLeft);
             EXPECT_EQ(line.play.score, stopped.bestFound.score);
             EXPECT_TRUE(limit < fewestNodes || stopped.bestFound.cardsLeft == full.cardsLeft);
+        }
+    }
+}
+
+// Deals of the pack whose searches restart many times, some proving that fewer cards cannot
+// be left, some finding a clear late: the fewest-left search in short runs that hold the
+// draws back first agrees with the one in doubling runs over the whole game, and both lines
+// leave what they claim. A run cut short that kept a value it had not proven, or a value of
+// the narrow game taken for the whole game's, would show here as a fewest left that differs.
+TEST(Solver, BothFewestLeftSearchesAgree) {
+    const std::pair<int, long long> kDeals[] = {
+        {72, 1700000005},  {108, 1700000006}, {117, 1700000001},
+        {270, 1700000003}, {766, 1700000218},
+    };
+    for (const auto& [level, clock] : kDeals) {
+        SCOPED_TRACE("level " + std::to_string(level) + ", clock " + std::to_string(clock));
+        const solver::Deal deal = solver::LevelDealer(level, levelText(level)).deal(clock);
+        ASSERT_FALSE(deal.table.empty());
+        solver::Options shortRuns;
+        shortRuns.bestScore = false;
+        solver::Options asBefore = shortRuns;
+        asBefore.coveringBound = false;
+        const solver::Result a = solver::solve(deal, shortRuns);
+        const solver::Result b = solver::solve(deal, asBefore);
+        ASSERT_TRUE(a.known);
+        ASSERT_TRUE(b.known);
+        EXPECT_EQ(a.cardsLeft, b.cardsLeft);
+        for (const solver::Result* r : {&a, &b}) {
+            const solver::Replay line = solver::replay(deal, r->moves);
+            ASSERT_TRUE(line.legal) << line.why;
+            EXPECT_TRUE(line.ended);
+            EXPECT_EQ(line.play.cardsLeft, r->cardsLeft);
         }
     }
 }

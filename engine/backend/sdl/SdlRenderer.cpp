@@ -48,6 +48,18 @@ void extent(const SDL_Vertex* v, const Index* idx, int count, float box[4]) {
     }
 }
 
+// The pixel rectangle that holds a box (left, top, right, bottom), one pixel wider on each side
+// for the filtering of its edges.
+SDL_Rect boxBounds(const float box[4]) {
+    // Far past any frame is as good as at a million pixels, and makes whole numbers safely.
+    auto whole = [](float f, bool up) {
+        const float c = std::isnan(f) ? 0.0f : std::clamp(f, -1e6f, 1e6f);
+        return int(up ? std::ceil(c) : std::floor(c));
+    };
+    const int left = whole(box[0], false) - 1, top = whole(box[1], false) - 1;
+    return SDL_Rect{left, top, whole(box[2], true) + 1 - left, whole(box[3], true) + 1 - top};
+}
+
 // Which corner of an upright rectangle each of four vertices is: `at` gets the vertices at the
 // top left, top right, bottom right and bottom left, `box` the rectangle (left, top, right,
 // bottom). False when they are not the corners of one rectangle of some size.
@@ -454,6 +466,7 @@ void SdlRenderer::updateTexture(Texture* texture, int top, int rows, const uint8
 void SdlRenderer::beginFrame(const Color4B& clear) {
     _stats = Stats{};
     ++_frameNumber;
+    _innerPixelsLearnt = 0;
     dropStaleTurnedPictures();
     _frame.vertices.clear();
     _frame.indices.clear();
@@ -535,6 +548,7 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     // One textured quad turned or scaled: perhaps copied from a picture drawn earlier.
     SDL_Vertex corners[4];
     bool replaced = false;
+    SdlTexture* cache = nullptr;
     auto* sdlTexture =
         handle != nullptr || givenUp != nullptr ? static_cast<SdlTexture*>(texture) : nullptr;
     if (_software && sdlTexture != nullptr && vertexCount == 4 && indices != nullptr &&
@@ -542,7 +556,6 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
         for (size_t i = 0; i < 4; ++i) {
             corners[i] = toPixels(vertices[i]);
         }
-        SdlTexture* cache = nullptr;
         if (turnedPicture(*sdlTexture, indices, corners, cache)) {
             replaced = true;
             handle = cache->handle();
@@ -558,6 +571,9 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
                 return;
             }
         }
+    }
+    if (replaced && blend == BlendMode::Alpha && !opaque && drawAroundInner(*cache, corners)) {
+        return;
     }
     const int base = startBatch(handle, serial, opaque);
     if (replaced) {
@@ -617,6 +633,52 @@ int SdlRenderer::openBatch(SDL_Texture* texture, uint64_t serial, bool opaque, B
     return int(_frame.vertices.size() - _batchVertex);
 }
 
+void SdlRenderer::pushPiece(const SdlTexture& source, const SDL_Rect& part, float x, float y,
+                            SDL_Color tint, int dx, int dy, int w, int h) {
+    if (w <= 0 || h <= 0) {
+        return;
+    }
+    // Texture coordinates a quarter texel in, so that SDL's truncation finds the texel whatever
+    // the rounding (but never past the texture's edge, where SDL refuses the whole call).
+    const int textureW = source.getPixelsWide(), textureH = source.getPixelsHigh();
+    auto at = [](int texel, int size) {
+        return std::min(1.0f, (float(texel) + 0.25f) / float(size));
+    };
+    const float u0 = at(part.x + dx, textureW), u1 = at(part.x + dx + w, textureW);
+    const float v0 = at(part.y + dy, textureH), v1 = at(part.y + dy + h, textureH);
+    const float x0 = x + float(dx), y0 = y + float(dy), x1 = x0 + float(w), y1 = y0 + float(h);
+    const int base = int(_frame.vertices.size() - _batchVertex);
+    _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x0, y0}, tint, SDL_FPoint{u0, v0}});
+    _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x1, y0}, tint, SDL_FPoint{u1, v0}});
+    _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x1, y1}, tint, SDL_FPoint{u1, v1}});
+    _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x0, y1}, tint, SDL_FPoint{u0, v1}});
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+        _frame.indices.push_back(base + k);
+    }
+}
+
+bool SdlRenderer::drawAroundInner(const SdlTexture& source, const SDL_Vertex px[4]) {
+    const SDL_Rect& in = source.opaqueInner();
+    const int w = source.getPixelsWide(), h = source.getPixelsHigh();
+    if (in.w <= 0 || in.h <= 0 || px[0].color.a != 255) {
+        return false;
+    }
+    const SDL_Rect part{0, 0, w, h};
+    const float x = px[0].position.x, y = px[0].position.y;
+    const SDL_Color tint = px[0].color;
+    auto piece = [&](int dx, int dy, int pw, int ph) {
+        pushPiece(source, part, x, y, tint, dx, dy, pw, ph);
+    };
+    openBatch(source.handle(), source.serial(), true, BlendMode::Alpha);
+    piece(in.x, in.y, in.w, in.h);
+    openBatch(source.handle(), source.serial(), false, BlendMode::Alpha);
+    piece(0, 0, w, in.y);
+    piece(0, in.y, in.x, in.h);
+    piece(in.x + in.w, in.y, w - in.x - in.w, in.h);
+    piece(0, in.y + in.h, w, h - in.y - in.h);
+    return true;
+}
+
 bool SdlRenderer::drawInParts(SdlTexture& source, const uint16_t* six, const SDL_Vertex px[4]) {
     const int textureW = source.getPixelsWide(), textureH = source.getPixelsHigh();
     uint16_t ring[6];
@@ -641,27 +703,8 @@ bool SdlRenderer::drawInParts(SdlTexture& source, const uint16_t* six, const SDL
     }
     const float x = float(int(left)), y = float(int(top));
     const SDL_Color tint = tl.color;
-    // A piece of the part, by its place within it; texture coordinates a quarter texel in, so
-    // that SDL's truncation finds the texel whatever the rounding (but never past the texture's
-    // edge, where SDL refuses the whole call).
     auto piece = [&](int dx, int dy, int w, int h) {
-        if (w <= 0 || h <= 0) {
-            return;
-        }
-        auto at = [](int texel, int size) {
-            return std::min(1.0f, (float(texel) + 0.25f) / float(size));
-        };
-        const float u0 = at(part.x + dx, textureW), u1 = at(part.x + dx + w, textureW);
-        const float v0 = at(part.y + dy, textureH), v1 = at(part.y + dy + h, textureH);
-        const float x0 = x + float(dx), y0 = y + float(dy), x1 = x0 + float(w), y1 = y0 + float(h);
-        const int base = int(_frame.vertices.size() - _batchVertex);
-        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x0, y0}, tint, SDL_FPoint{u0, v0}});
-        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x1, y0}, tint, SDL_FPoint{u1, v0}});
-        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x1, y1}, tint, SDL_FPoint{u1, v1}});
-        _frame.vertices.push_back(SDL_Vertex{SDL_FPoint{x0, y1}, tint, SDL_FPoint{u0, v1}});
-        for (int k : {0, 1, 2, 0, 2, 3}) {
-            _frame.indices.push_back(base + k);
-        }
+        pushPiece(source, part, x, y, tint, dx, dy, w, h);
     };
     const int m = inset, w = partW, h = partH;
     // The opaque cross, copied; the corners it leaves, blended.
@@ -728,6 +771,76 @@ bool SdlRenderer::ringQuad(const SDL_Vertex* vertices, size_t vertexCount, const
                               uint16_t(at[0]), uint16_t(at[2]), uint16_t(at[3])};
     std::copy(ring, ring + 6, out);
     return true;
+}
+
+void SdlRenderer::learnInner(TurnedPicture& entry) {
+    auto* t = static_cast<SdlTexture*>(entry.texture.get());
+    if (entry.innerKnown || entry.madeFrame == _frameNumber || t == nullptr || t->opaque()) {
+        return;
+    }
+    const long pixels = long(t->getPixelsWide()) * long(t->getPixelsHigh());
+    if (_innerPixelsLearnt > 0 && _innerPixelsLearnt + pixels > kInnerPixelsAFrame) {
+        return;
+    }
+    _innerPixelsLearnt += pixels;
+    entry.innerKnown = true;
+    SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+    if (SDL_SetRenderTarget(_renderer, t->handle()) != 0) {
+        return;
+    }
+    t->setOpaqueInner(opaqueInnerOfTarget(t->getPixelsWide(), t->getPixelsHigh()));
+    SDL_SetRenderTarget(_renderer, before);
+}
+
+SDL_Rect SdlRenderer::opaqueInnerOfTarget(int w, int h) {
+    // A small picture has too little inside to be worth drawing in parts.
+    constexpr int kLeast = 16;
+    SDL_Rect best{0, 0, 0, 0};
+    if (w < kLeast || h < kLeast || w > 512 || h > 512) {
+        return best;
+    }
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) !=
+        0) {
+        return best;
+    }
+    // Each row's run of fully opaque pixels through the middle column, [begin, end).
+    std::vector<std::pair<int, int>> runs(size_t(h), {0, 0});
+    const int middle = w / 2;
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = pixels.data() + size_t(y) * size_t(w);
+        if ((row[middle] >> 24) != 255) {
+            continue;
+        }
+        int begin = middle, end = middle + 1;
+        while (begin > 0 && (row[begin - 1] >> 24) == 255) {
+            --begin;
+        }
+        while (end < w && (row[end] >> 24) == 255) {
+            ++end;
+        }
+        runs[size_t(y)] = {begin, end};
+    }
+    // The largest rectangle of whole rows from those runs: for each first row, the rows below
+    // it while their runs overlap and could still give a larger one.
+    long bestArea = 0;
+    for (int top = 0; top < h; ++top) {
+        int left = runs[size_t(top)].first, right = runs[size_t(top)].second;
+        for (int bottom = top; bottom<h&& long(right - left) * long(h - top)> bestArea; ++bottom) {
+            left = std::max(left, runs[size_t(bottom)].first);
+            right = std::min(right, runs[size_t(bottom)].second);
+            const long area = long(right - left) * long(bottom + 1 - top);
+            if (right > left && area > bestArea) {
+                bestArea = area;
+                best = SDL_Rect{left, top, right - left, bottom + 1 - top};
+            }
+        }
+    }
+    // Worth the parts only when most of the picture can be copied.
+    if (bestArea * 2 < long(w) * long(h)) {
+        best = SDL_Rect{0, 0, 0, 0};
+    }
+    return best;
 }
 
 bool SdlRenderer::turnedPicture(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
@@ -808,8 +921,10 @@ bool SdlRenderer::turnedPicture(SdlTexture& source, const uint16_t* six, SDL_Ver
         SDL_SetRenderTarget(_renderer, before);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         entry.texture = adoptRef<Texture>(new SdlTexture(t, w, h, _alive));
+        entry.madeFrame = _frameNumber;
         entry.texture->setPath(source.getPath() + " (turned)");
     }
+    learnInner(entry);
     cache = static_cast<SdlTexture*>(entry.texture.get());
     const float x0 = ox, y0 = oy, x1 = ox + float(w), y1 = oy + float(h);
     px[0] = SDL_Vertex{SDL_FPoint{x0, y0}, tint, SDL_FPoint{0, 0}};
@@ -953,8 +1068,9 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
         made->setOpaque(source.opaque());
         entry.texture = adoptRef<Texture>(made);
         entry.texture->setPath(source.getPath() + " (stretched)");
-        entry.firstFrame = _frameNumber;
+        entry.madeFrame = _frameNumber;
     }
+    learnInner(entry);
     cache = static_cast<SdlTexture*>(entry.texture.get());
     // A large picture drawn whole at one place for a while (a background) keeps only the part
     // of the stretched copy that shows on the frame (a sheet of many parts, or a picture being
@@ -965,7 +1081,7 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
     SDL_Rect shown{};
     const SDL_Rect frame{0, 0, _frameW, _frameH};
     if (!whole || !source.isReloadable() || source.pixelBytes() < kGiveUpBytes ||
-        _frameNumber < entry.firstFrame + kSteadyFrames || frameDraws(source.serial()) ||
+        _frameNumber < entry.madeFrame + kSteadyFrames || frameDraws(source.serial()) ||
         SDL_IntersectRect(&at, &frame, &shown) != SDL_TRUE) {
         return true;
     }
@@ -1168,10 +1284,20 @@ void SdlRenderer::flush() {
         return;
     }
     if (indices.size() > _batchIndex) {
+        float box[4] = {vertices[_batchVertex].position.x, vertices[_batchVertex].position.y,
+                        vertices[_batchVertex].position.x, vertices[_batchVertex].position.y};
+        for (size_t i = _batchVertex + 1; i < vertices.size(); ++i) {
+            const SDL_FPoint& p = vertices[i].position;
+            box[0] = std::min(box[0], p.x);
+            box[1] = std::min(box[1], p.y);
+            box[2] = std::max(box[2], p.x);
+            box[3] = std::max(box[3], p.y);
+        }
+        const SDL_Rect bounds = boxBounds(box);
         _frame.batches.push_back(Batch{_batchTexture, _batchSerial, _batchOpaque, _batchBlend,
                                        _batchClipped, _batchClip, _batchVertex,
                                        vertices.size() - _batchVertex, _batchIndex,
-                                       indices.size() - _batchIndex});
+                                       indices.size() - _batchIndex, bounds});
         ++_stats.drawCalls;
         _stats.triangles += unsigned((indices.size() - _batchIndex) / 3);
     } else {
@@ -1263,43 +1389,18 @@ bool SdlRenderer::addParticles(const Batch& b, const int* indices, size_t indexC
             return false;
         }
     }
-    float scaleX = 1, scaleY = 1;
-    SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
-    SDL_Rect viewport;
-    SDL_RenderGetViewport(_renderer, &viewport);
-    SDL_Window* window = SDL_RenderGetWindow(_renderer);
-    if (window == nullptr || SDL_GetRenderTarget(_renderer) != nullptr || scaleX != 1 ||
-        scaleY != 1 || viewport.x != 0 || viewport.y != 0 || SDL_RenderFlush(_renderer) != 0) {
+    OwnDrawing at;
+    if (!beginOwnDrawing(b.texture, at)) {
         return false;
     }
-    // SDL draws into the window's surface; what it was sent before is drawn by now.
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface == nullptr || surface->format->BytesPerPixel != 4 ||
-        surface->format->Rmask != 0x00ff0000u || surface->format->Gmask != 0x0000ff00u ||
-        surface->format->Bmask != 0x000000ffu) {
-        return false;
+    if (at.dst == nullptr) {
+        return true;  // nothing of it can show
     }
-    SDL_Rect area{0, 0, std::min(surface->w, viewport.w), std::min(surface->h, viewport.h)};
-    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
-        SDL_Rect clip;
-        SDL_RenderGetClipRect(_renderer, &clip);
-        if (SDL_IntersectRect(&area, &clip, &area) != SDL_TRUE) {
-            return true;  // nothing of it can show
-        }
-    }
-    void* stripPixels = nullptr;
-    int stripPitch = 0;
-    if (SDL_LockTexture(b.texture, nullptr, &stripPixels, &stripPitch) != 0) {
-        return false;
-    }
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
-        SDL_UnlockTexture(b.texture);
-        return false;
-    }
-    auto* dst = static_cast<uint32_t*>(surface->pixels);
-    const size_t dstPitch = size_t(surface->pitch) / 4;
-    const auto* src = static_cast<const uint32_t*>(stripPixels);
-    const size_t srcPitch = size_t(stripPitch) / 4;
+    uint32_t* dst = at.dst;
+    const size_t dstPitch = at.dstPitch;
+    const uint32_t* src = at.src;
+    const size_t srcPitch = at.srcPitch;
+    const SDL_Rect& area = at.area;
     for (size_t q = 0; q < indexCount; q += 6) {
         const SDL_Vertex& tl = v[indices[q]];
         StripQuad quad;
@@ -1323,10 +1424,207 @@ bool SdlRenderer::addParticles(const Batch& b, const int* indices, size_t indexC
             }
         }
     }
-    if (SDL_MUSTLOCK(surface)) {
-        SDL_UnlockSurface(surface);
+    endOwnDrawing(b.texture, at);
+    return true;
+}
+
+bool SdlRenderer::beginOwnDrawing(SDL_Texture* texture, OwnDrawing& at) {
+    at = OwnDrawing{};
+    float scaleX = 1, scaleY = 1;
+    SDL_RenderGetScale(_renderer, &scaleX, &scaleY);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(_renderer, &viewport);
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    if (window == nullptr || SDL_GetRenderTarget(_renderer) != nullptr || scaleX != 1 ||
+        scaleY != 1 || viewport.x != 0 || viewport.y != 0 || SDL_RenderFlush(_renderer) != 0) {
+        return false;
     }
-    SDL_UnlockTexture(b.texture);
+    // SDL draws into the window's surface; what it was sent before is drawn by now.
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr || surface->format->BytesPerPixel != 4 ||
+        surface->format->Rmask != 0x00ff0000u || surface->format->Gmask != 0x0000ff00u ||
+        surface->format->Bmask != 0x000000ffu) {
+        return false;
+    }
+    at.area = SDL_Rect{0, 0, std::min(surface->w, viewport.w), std::min(surface->h, viewport.h)};
+    if (SDL_RenderIsClipEnabled(_renderer) == SDL_TRUE) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(_renderer, &clip);
+        if (SDL_IntersectRect(&at.area, &clip, &at.area) != SDL_TRUE) {
+            return true;  // nothing can show: at.dst stays null
+        }
+    }
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        SDL_UnlockTexture(texture);
+        return false;
+    }
+    at.surface = surface;
+    at.dst = static_cast<uint32_t*>(surface->pixels);
+    at.dstPitch = size_t(surface->pitch) / 4;
+    at.src = static_cast<const uint32_t*>(pixels);
+    at.srcPitch = size_t(pitch) / 4;
+    return true;
+}
+
+void SdlRenderer::endOwnDrawing(SDL_Texture* texture, const OwnDrawing& at) {
+    if (at.surface != nullptr && SDL_MUSTLOCK(at.surface)) {
+        SDL_UnlockSurface(at.surface);
+    }
+    SDL_UnlockTexture(texture);
+}
+
+namespace {
+
+// The rows softblit draws on a window of `format` in place of SDL's blitter, with its own
+// alpha blended (`blend`) or copied.
+void drawOwn(bool blend, Uint32 format, uint32_t* dst, size_t dstPitch, const uint32_t* src,
+             size_t srcPitch, int width, int height) {
+    if (blend) {
+        softblit::blendOver(dst, dstPitch, src, srcPitch, width, height);
+    } else {
+        const uint32_t keep = SDL_ISPIXELFORMAT_ALPHA(format) ? 0xffffffffu : 0x00ffffffu;
+        softblit::copyMasked(dst, dstPitch, src, srcPitch, width, height, keep);
+    }
+}
+
+// True when SDL's blitter blends (or copies) a picture with its own alpha onto pixels of
+// `format` as drawOwn does, tried on every alpha under a spread of source and destination
+// bytes. Another build of SDL may draw otherwise; then SDL keeps doing it.
+bool sdlDrawsAsOwn(bool blend, Uint32 format) {
+    constexpr int kW = 256, kH = 24;
+    std::vector<uint32_t> src(size_t(kW) * kH), bySdl(src.size()), ours;
+    for (uint32_t y = 0; y < uint32_t(kH); ++y) {
+        for (uint32_t a = 0; a < uint32_t(kW); ++a) {
+            const uint32_t c = (a * 37 + y * 71) & 0xffu, d = (a * 113 + y * 29 + 7) & 0xffu;
+            src[y * kW + a] = a << 24 | c << 16 | (255 - c) << 8 | ((c * 7 + y) & 0xffu);
+            bySdl[y * kW + a] = (255 - d) << 24 | d << 16 | ((d * 5 + 1) & 0xffu) << 8 | (255 - d);
+        }
+    }
+    ours = bySdl;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), kW, kH, 32, kW * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* onto =
+        SDL_CreateRGBSurfaceWithFormatFrom(bySdl.data(), kW, kH, 32, kW * 4, format);
+    const bool blitted =
+        from != nullptr && onto != nullptr &&
+        SDL_SetSurfaceBlendMode(from, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE) == 0 &&
+        SDL_BlitSurface(from, nullptr, onto, nullptr) == 0;
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(onto);
+    drawOwn(blend, format, ours.data(), kW, src.data(), kW, kW, kH);
+    return blitted && ours == bySdl;
+}
+
+}  // namespace
+
+bool SdlRenderer::copiedQuad(const SDL_Vertex* v, size_t vertexCount, const int* six, int textureW,
+                             int textureH, SDL_Rect& from, SDL_Rect& to) {
+    for (size_t k = 0; k < 6; ++k) {
+        if (six[k] < 0 || size_t(six[k]) >= vertexCount) {
+            return false;
+        }
+    }
+    if (six[3] != six[0] || six[4] != six[2]) {
+        return false;
+    }
+    const SDL_Vertex& tl = v[six[0]];
+    const SDL_Vertex& tr = v[six[1]];
+    const SDL_Vertex& br = v[six[2]];
+    const SDL_Vertex& bl = v[six[5]];
+    const bool upright = tl.position.y == tr.position.y && bl.position.y == br.position.y &&
+                         tl.position.x == bl.position.x && tr.position.x == br.position.x &&
+                         tl.tex_coord.y == tr.tex_coord.y && bl.tex_coord.y == br.tex_coord.y &&
+                         tl.tex_coord.x == bl.tex_coord.x && tr.tex_coord.x == br.tex_coord.x;
+    // Only numbers that convert to whole pixels safely (not a node scaled past all sense, nor
+    // a NaN), and texture coordinates within the texture.
+    constexpr float kFar = 1 << 24;
+    auto modest = [](float p) { return p > -kFar && p < kFar; };
+    auto inside = [](float t) { return t >= 0.0f && t <= 1.0f; };
+    if (!upright || !modest(tl.position.x) || !modest(tl.position.y) || !modest(br.position.x) ||
+        !modest(br.position.y) || !inside(tl.tex_coord.x) || !inside(tl.tex_coord.y) ||
+        !inside(br.tex_coord.x) || !inside(br.tex_coord.y)) {
+        return false;
+    }
+    from = SDL_Rect{int(tl.tex_coord.x * float(textureW)), int(tl.tex_coord.y * float(textureH)), 0,
+                    0};
+    from.w = int(br.tex_coord.x * float(textureW) - float(from.x));
+    from.h = int(br.tex_coord.y * float(textureH) - float(from.y));
+    const float left = tl.position.x, top = tl.position.y;
+    to = SDL_Rect{int(left), int(top), from.w, from.h};
+    return from.w > 0 && from.h > 0 && from.x >= 0 && from.y >= 0 && from.x + from.w <= textureW &&
+           from.y + from.h <= textureH && (left >= 0.0f || left == std::floor(left)) &&
+           (top >= 0.0f || top == std::floor(top)) && int(br.position.x - left) == from.w &&
+           int(br.position.y - top) == from.h;
+}
+
+bool SdlRenderer::ownPictures(const Batch& b, const int* indices, size_t indexCount, bool blend) {
+    int textureW = 0, textureH = 0;
+    Uint32 format = 0;
+    if (!_ownBlits || indexCount == 0 || indexCount % 6 != 0 ||
+        SDL_QueryTexture(b.texture, &format, nullptr, &textureW, &textureH) != 0 ||
+        format != SDL_PIXELFORMAT_ARGB8888) {
+        return false;
+    }
+    const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
+    const SDL_Color white{255, 255, 255, 255};
+    _ownQuads.clear();
+    long area = 0;
+    for (size_t q = 0; q < indexCount; q += 6) {
+        const int* six = indices + q;
+        SDL_Rect from, to;
+        if (!copiedQuad(v, b.vertexCount, six, textureW, textureH, from, to)) {
+            return false;
+        }
+        for (size_t k = 0; k < 6; ++k) {
+            if (std::memcmp(&v[six[k]].color, &white, sizeof white) != 0) {
+                return false;
+            }
+        }
+        _ownQuads.emplace_back(from, to);
+        area += long(to.w) * long(to.h);
+    }
+    // Small pictures are left to SDL: taking them over costs SDL's batching more than it saves.
+    if (area < kOwnLeast) {
+        return false;
+    }
+    SDL_Window* window = SDL_RenderGetWindow(_renderer);
+    const Uint32 layout = window != nullptr ? SDL_GetWindowPixelFormat(window) : 0;
+    if (layout != _ownFormat) {
+        _ownFormat = layout;
+        for (const bool blending : {true, false}) {
+            bool& exact = blending ? _ownBlendExact : _ownCopyExact;
+            exact = layout != SDL_PIXELFORMAT_UNKNOWN && sdlDrawsAsOwn(blending, layout);
+            if (!exact) {
+                log("SdlRenderer: SDL %s pictures onto %s its own way; it keeps drawing them",
+                    blending ? "blends" : "copies", SDL_GetPixelFormatName(layout));
+            }
+        }
+    }
+    if (!(blend ? _ownBlendExact : _ownCopyExact)) {
+        return false;
+    }
+    OwnDrawing at;
+    if (!beginOwnDrawing(b.texture, at)) {
+        return false;
+    }
+    for (const auto& [from, to] : _ownQuads) {
+        SDL_Rect shown;
+        if (at.dst == nullptr || SDL_IntersectRect(&to, &at.area, &shown) != SDL_TRUE) {
+            continue;
+        }
+        const int x = from.x + (shown.x - to.x), y = from.y + (shown.y - to.y);
+        drawOwn(blend, layout, at.dst + size_t(shown.y) * at.dstPitch + size_t(shown.x),
+                at.dstPitch, at.src + size_t(y) * at.srcPitch + size_t(x), at.srcPitch, shown.w,
+                shown.h);
+    }
+    if (at.dst != nullptr) {
+        endOwnDrawing(b.texture, at);
+    }
     return true;
 }
 
@@ -1351,6 +1649,11 @@ void SdlRenderer::drawBatch(const Batch& b, const int* indices, size_t indexCoun
         if (solid) {
             mode = SDL_BLENDMODE_NONE;
         }
+    }
+    if (_software && b.texture != nullptr &&
+        (mode == SDL_BLENDMODE_BLEND || mode == SDL_BLENDMODE_NONE) &&
+        ownPictures(b, indices, indexCount, mode == SDL_BLENDMODE_BLEND)) {
+        return;
     }
     if (b.texture != nullptr) {
         SDL_SetTextureBlendMode(b.texture, mode);
@@ -1448,8 +1751,13 @@ namespace {
 SDL_Rect triangleBounds(const SDL_Vertex* v, const int* idx) {
     float box[4];
     extent(v, idx, 3, box);
-    const int left = int(std::floor(box[0])) - 1, top = int(std::floor(box[1])) - 1;
-    return SDL_Rect{left, top, int(std::ceil(box[2])) + 1 - left, int(std::ceil(box[3])) + 1 - top};
+    return boxBounds(box);
+}
+
+// Whether `outer` holds all of `inner`.
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
 }
 
 long areaOf(const SDL_Rect& r) {
@@ -1650,7 +1958,8 @@ void SdlRenderer::drawInRegion(const SDL_Rect& region, size_t first, size_t last
     for (size_t i = first; i < last; ++i) {
         const Batch& b = _frame.batches[i];
         SDL_Rect clip = region;
-        if (b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) {
+        if ((b.clipped && SDL_IntersectRect(&b.clip, &region, &clip) != SDL_TRUE) ||
+            SDL_HasIntersection(&b.bounds, &clip) != SDL_TRUE) {
             continue;
         }
         // Only the triangles that reach the region: SDL would clip every other one away, at
@@ -1685,17 +1994,52 @@ void SdlRenderer::fillClear(const SDL_Rect& region) {
     SDL_RenderFillRect(_renderer, &region);
 }
 
+size_t SdlRenderer::coveringBatch(const SDL_Rect& region, size_t first, size_t last,
+                                  bool& covered) const {
+    covered = false;
+    for (size_t i = last; i-- > first;) {
+        const Batch& b = _frame.batches[i];
+        int textureW = 0, textureH = 0;
+        // Copied, as drawBatch does an opaque picture drawn fully opaque, within a clip that
+        // leaves all of the region.
+        if (!b.opaque || b.blend != BlendMode::Alpha || b.texture == nullptr ||
+            b.indexCount % 6 != 0 || (b.clipped && !contains(b.clip, region)) ||
+            SDL_QueryTexture(b.texture, nullptr, nullptr, &textureW, &textureH) != 0) {
+            continue;
+        }
+        const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
+        bool solid = true;
+        for (size_t k = 0; k < b.vertexCount && solid; ++k) {
+            solid = v[k].color.a == 255;
+        }
+        const int* idx = _frame.indices.data() + b.firstIndex;
+        for (size_t q = 0; solid && q < b.indexCount; q += 6) {
+            SDL_Rect from, to;
+            if (copiedQuad(v, b.vertexCount, idx + q, textureW, textureH, from, to) &&
+                contains(to, region)) {
+                covered = true;
+                return i;
+            }
+        }
+    }
+    return first;
+}
+
 void SdlRenderer::submitDirty() {
     for (const SDL_Rect& region : _dirty) {
         if (region.w <= 0 || region.h <= 0) {
             continue;
         }
-        if (_layerBatches > 0) {
+        // Under a picture that covers the region (the map's background) nothing shows: neither
+        // the clear colour nor the kept layer is put there first.
+        bool covered = false;
+        const size_t first = coveringBatch(region, _layerBatches, _frame.batches.size(), covered);
+        if (!covered && _layerBatches > 0) {
             copyDimmedLayer(&region);
-        } else {
+        } else if (!covered) {
             fillClear(region);
         }
-        drawInRegion(region, _layerBatches, _frame.batches.size());
+        drawInRegion(region, first, _frame.batches.size());
     }
     SDL_RenderSetClipRect(_renderer, nullptr);
     _clearSubmitted = true;

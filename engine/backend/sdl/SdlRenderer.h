@@ -28,6 +28,10 @@ public:
     // fully opaque (0 for an opaque part), or -1 when the corners would take much of it or the
     // pixels cannot be read (only the software renderer's textures can). Kept per part.
     int opaqueInset(const SDL_Rect& part);
+    // For a picture the renderer made (a turned or stretched one): a large upright rectangle of
+    // it in which every pixel is fully opaque; empty when there is none or it is not known.
+    const SDL_Rect& opaqueInner() const { return _inner; }
+    void setOpaqueInner(const SDL_Rect& inner) { _inner = inner; }
     // Rows of an empty texture were filled in, all fully opaque or not. Once the `last` ones
     // are in it is known whether the whole picture is opaque, and it counts as a new texture
     // (a frame drawn with it before is not the same frame).
@@ -59,6 +63,7 @@ private:
     bool _opaque = false;
     bool _filledOpaque = true;  // every band filled in so far was fully opaque
     std::unordered_map<uint64_t, int> _insets;
+    SDL_Rect _inner{0, 0, 0, 0};
     std::shared_ptr<bool> _alive;
     bool _givenUp = false;
     bool _lost = false;
@@ -120,6 +125,11 @@ public:
     // It is drawn again where the screen below changes. On by default; off draws every frame
     // from its triangles alone.
     void setKeepDimmedLayer(bool on);
+    // In software, large untinted upright pictures at their own size, blended with their own
+    // alpha (the map's clouds) or copied (opaque ones), are drawn onto the window by softblit,
+    // which gives SDL's bytes at a fraction of its cost, once it is known to for the window's
+    // pixel layout. On by default; off leaves every picture to SDL.
+    void setOwnBlits(bool on) { _ownBlits = on; }
     // Frames that copied the kept dimmed layer, for tests and benchmarks.
     uint64_t layeredFrames() const { return _layeredFrames; }
     // The SDL render driver in use ("opengl", "software", ...).
@@ -140,6 +150,9 @@ private:
         bool clipped;
         SDL_Rect clip;
         size_t firstVertex, vertexCount, firstIndex, indexCount;
+        // Holds every triangle's pixel rectangle (see triangleBounds): a region it misses
+        // draws none of them.
+        SDL_Rect bounds{0, 0, 0, 0};
         bool operator==(const Batch& o) const;
     };
     // Everything one frame draws, in order. Indices count from their batch's first vertex.
@@ -167,6 +180,10 @@ private:
     // that rectangle and `cache` its texture.
     bool turnedPicture(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                        SdlTexture*& cache);
+    // The largest upright rectangle of fully opaque pixels (found row by row from the middle
+    // column) in the render target of `w` x `h` pixels, when it holds most of them; else empty,
+    // as it is for a picture under 16 or over 512 pixels a side.
+    SDL_Rect opaqueInnerOfTarget(int w, int h);
     // In software, an upright picture drawn larger or smaller than its own size (a zoom, a
     // background fitted to the frame) is stretched once into a texture of its own at that size,
     // which is then copied as an upright rectangle, wherever it moves: a stretch and a copy cost
@@ -215,11 +232,47 @@ private:
     // card's rounded ones) is drawn in parts: the opaque cross copied, several times cheaper
     // than blending, and the corners blended. False, with nothing drawn, for any other quad.
     bool drawInParts(SdlTexture& source, const uint16_t* six, const SDL_Vertex px[4]);
+    // The same for a turned or stretched picture with a known opaque rectangle inside (a card on
+    // the table, whose soft edges run along all four sides), drawn untouched but for a tint:
+    // that rectangle copied, the strips around it blended. `px` are its corners clockwise from
+    // the top left, at whole pixels and showing all of it.
+    bool drawAroundInner(const SdlTexture& source, const SDL_Vertex px[4]);
+    // Pushes a piece of an upright picture at (x, y) on the frame: the part's rectangle
+    // (dx, dy, w, h) from `part`'s top left, into the open batch.
+    void pushPiece(const SdlTexture& source, const SDL_Rect& part, float x, float y, SDL_Color tint,
+                   int dx, int dy, int w, int h);
     // In software, a batch of particles drawn from a strip of sizes is added onto the window's
     // pixels by softblit::addTinted, several times faster than SDL's blitter, to within a level.
     // False, with nothing drawn, where that cannot be done (no strip, another pixel layout, a
     // target other than the window); SDL draws the batch then.
     bool addParticles(const Batch& b, const int* indices, size_t indexCount);
+    // The window's pixels and a streaming texture's, for drawing on the window without SDL:
+    // what SDL was sent is drawn first. False when that cannot be done (another target or pixel
+    // layout, a scale, a texture that cannot be read); true with `dst` null when the clip
+    // leaves nothing to draw on. Each true with pixels is closed by endOwnDrawing.
+    struct OwnDrawing {
+        SDL_Surface* surface = nullptr;
+        uint32_t* dst = nullptr;
+        size_t dstPitch = 0;
+        const uint32_t* src = nullptr;
+        size_t srcPitch = 0;
+        SDL_Rect area{};  // of the window, inside the clip
+    };
+    bool beginOwnDrawing(SDL_Texture* texture, OwnDrawing& at);
+    void endOwnDrawing(SDL_Texture* texture, const OwnDrawing& at);
+    // In software, a batch of quads that SDL would copy as rectangles, untinted and large
+    // enough to be worth it, blended (`blend`) or copied by softblit (see setOwnBlits). False,
+    // with nothing drawn, for any other batch; SDL draws it then.
+    bool ownPictures(const Batch& b, const int* indices, size_t indexCount, bool blend);
+    // For six indices of a quad as ringQuad or drawInParts wrote it (corners top left, top
+    // right, bottom right, then top left, bottom right, bottom left again) that shows an upright
+    // part of its texture at its own size: the rectangles SDL copies it from and to, worked out
+    // as SDL does. False for any other quad (SDL fills its triangles).
+    static bool copiedQuad(const SDL_Vertex* v, size_t vertexCount, const int* six, int textureW,
+                           int textureH, SDL_Rect& from, SDL_Rect& to);
+    // The last of the batches [first, last) that copies an opaque picture over all of `region`
+    // (nothing drawn before it shows there), or `first` when none does; `covered` tells which.
+    size_t coveringBatch(const SDL_Rect& region, size_t first, size_t last, bool& covered) const;
     // The readable strip of sizes that is the texture, or null.
     struct Strip;
     const Strip* readableStrip(SDL_Texture* texture, uint64_t serial) const;
@@ -322,8 +375,16 @@ private:
     struct TurnedPicture {
         RefPtr<Texture> texture;  // null until the picture was seen twice
         uint64_t lastFrame = 0;
-        uint64_t firstFrame = 0;  // the frame that made the texture
+        uint64_t madeFrame = 0;
+        bool innerKnown = false;  // its opaque rectangle was looked for
     };
+    // Once a picture made here is drawn in a frame after the one it was made in (it stays),
+    // finds the opaque rectangle inside it, for drawAroundInner. A few pictures a frame (their
+    // pixels are read back): when a whole deal of cards comes to rest at once, the others wait
+    // for the frames after.
+    void learnInner(TurnedPicture& entry);
+    long _innerPixelsLearnt = 0;  // this frame
+    static constexpr long kInnerPixelsAFrame = 128 * 1024;
     // By the source's serial, the quad's indices and its corners relative to its pixel origin.
     std::unordered_map<std::string, TurnedPicture> _turned;
     uint64_t _frameNumber = 0;
@@ -348,6 +409,14 @@ private:
     std::vector<int> _scratchIndices;
     std::vector<bool> _scratchUsed;
     std::vector<int> _regionIndices;  // a batch's triangles that reach a dirty region
+    bool _ownBlits = true;
+    // The window layout last checked against SDL's blitter, and whether it blends and copies
+    // the same.
+    Uint32 _ownFormat = SDL_PIXELFORMAT_UNKNOWN;
+    bool _ownBlendExact = false;
+    bool _ownCopyExact = false;
+    static constexpr long kOwnLeast = 1024;                // pixels of a batch
+    std::vector<std::pair<SDL_Rect, SDL_Rect>> _ownQuads;  // from the texture, onto the window
     // On a window whose present never blocks (the offscreen video driver), a GL driver queues
     // frame after frame and its memory grows with them; present then waits for the frame
     // before. These are the GL entry points for that, null when not throttling.

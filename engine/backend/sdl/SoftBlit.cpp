@@ -31,6 +31,30 @@ void addRowScalar(uint32_t* dst, const uint32_t* src, int width, const Tint& tin
     }
 }
 
+inline uint32_t blendPixel(uint32_t d, uint32_t s) {
+    const unsigned a = s >> 24;
+    if (a == 0) {
+        return d;
+    }
+    if (a == 255) {
+        return s;
+    }
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const unsigned sc = (s >> shift) & 0xffu, dc = (d >> shift) & 0xffu;
+        // The top byte takes the source's alpha whole, the colour bytes by it.
+        const unsigned c = ((sc * (shift == 24 ? 255u : a)) >> 8) + ((dc * (255u - a)) >> 8);
+        out |= (c > 255 ? 255u : c) << shift;
+    }
+    return out;
+}
+
+void blendRowScalar(uint32_t* dst, const uint32_t* src, int width) {
+    for (int x = 0; x < width; ++x) {
+        dst[x] = blendPixel(dst[x], src[x]);
+    }
+}
+
 #if defined(__SSE2__)
 inline __m128i div255x8(__m128i x) {
     const __m128i one = _mm_set1_epi16(1);
@@ -64,9 +88,54 @@ void addRow(uint32_t* dst, const uint32_t* src, int width, const Tint& tint) {
     }
     addRowScalar(dst + x, src + x, width - x, tint);
 }
+
+// Two pixels, one 16-bit lane a byte, blended over two others; `top` holds 255 in the alpha
+// lanes and 0 elsewhere.
+inline __m128i blendedPair(__m128i s, __m128i d, __m128i top) {
+    __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+    a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128i rest = _mm_xor_si128(a, _mm_set1_epi16(0xff));
+    const __m128i fromSrc = _mm_srli_epi16(_mm_mullo_epi16(s, _mm_or_si128(a, top)), 8);
+    const __m128i fromDst = _mm_srli_epi16(_mm_mullo_epi16(d, rest), 8);
+    return _mm_add_epi16(fromSrc, fromDst);
+}
+
+void blendRow(uint32_t* dst, const uint32_t* src, int width) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
+    const __m128i alphaBits = _mm_set1_epi32(int(0xff000000u));
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m128i alpha = _mm_and_si128(s, alphaBits);
+        const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+        if (_mm_movemask_epi8(clear) == 0xffff) {
+            continue;  // four see-through pixels
+        }
+        const __m128i solid = _mm_cmpeq_epi32(alpha, alphaBits);
+        auto* to = reinterpret_cast<__m128i*>(dst + x);
+        if (_mm_movemask_epi8(solid) == 0xffff) {
+            _mm_storeu_si128(to, s);
+            continue;
+        }
+        const __m128i d = _mm_loadu_si128(to);
+        const __m128i lo = blendedPair(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), top);
+        const __m128i hi = blendedPair(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), top);
+        __m128i out = _mm_packus_epi16(lo, hi);
+        // The see-through pixels keep the destination, the opaque ones take the source.
+        out = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, out));
+        out = _mm_or_si128(_mm_and_si128(solid, s), _mm_andnot_si128(solid, out));
+        _mm_storeu_si128(to, out);
+    }
+    blendRowScalar(dst + x, src + x, width - x);
+}
 #else
 void addRow(uint32_t* dst, const uint32_t* src, int width, const Tint& tint) {
     addRowScalar(dst, src, width, tint);
+}
+
+void blendRow(uint32_t* dst, const uint32_t* src, int width) {
+    blendRowScalar(dst, src, width);
 }
 #endif
 
@@ -83,6 +152,32 @@ void addTintedScalar(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t
                      int width, int height, Tint tint) {
     for (int y = 0; y < height; ++y) {
         addRowScalar(dst + size_t(y) * dstPitch, src + size_t(y) * srcPitch, width, tint);
+    }
+}
+
+void blendOver(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch, int width,
+               int height) {
+    for (int y = 0; y < height; ++y) {
+        blendRow(dst + size_t(y) * dstPitch, src + size_t(y) * srcPitch, width);
+    }
+}
+
+void copyMasked(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch, int width,
+                int height, uint32_t keep) {
+    for (int y = 0; y < height; ++y) {
+        uint32_t* to = dst + size_t(y) * dstPitch;
+        const uint32_t* from = src + size_t(y) * srcPitch;
+        // A loop the compiler makes into vector instructions.
+        for (int x = 0; x < width; ++x) {
+            to[x] = from[x] & keep;
+        }
+    }
+}
+
+void blendOverScalar(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch,
+                     int width, int height) {
+    for (int y = 0; y < height; ++y) {
+        blendRowScalar(dst + size_t(y) * dstPitch, src + size_t(y) * srcPitch, width);
     }
 }
 

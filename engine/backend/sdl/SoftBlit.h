@@ -27,4 +27,25 @@ void addTinted(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPi
 void addTintedScalar(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch,
                      int width, int height, Tint tint);
 
+// Blends `width` x `height` source pixels over destination pixels the way SDL's blitter does for
+// a picture with its own alpha and no tint, to the byte: a fully see-through pixel leaves the
+// destination as it was, a fully opaque one replaces it, and any other gives each colour byte
+// (s * a) / 256 + (d * (255 - a)) / 256, each quotient rounded down, and the top byte
+// (sa * 255) / 256 + (da * (255 - a)) / 256, held at 255. Pixels are 32 bits with the colour in
+// the low three bytes and the alpha in the top byte. Pitches are in pixels.
+//
+// SDL's blitter takes a pixel at a time; this one takes four, and skips runs of four
+// see-through ones (most of a soft-edged picture such as a cloud) at the cost of one test.
+void blendOver(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch, int width,
+               int height);
+
+// The same, a pixel at a time: what blendOver does where there are no vector instructions.
+void blendOverScalar(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch,
+                     int width, int height);
+
+// Copies `width` x `height` pixels, each with only the bits of `keep` (SDL's blitter clears
+// the top byte when it copies onto pixels without alpha). Pitches are in pixels.
+void copyMasked(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch, int width,
+                int height, uint32_t keep);
+
 }  // namespace mf::softblit

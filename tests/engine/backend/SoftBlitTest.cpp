@@ -87,6 +87,49 @@ TEST(SoftBlitTest, AddsTintedPixelsAsSdlsBlitterDoes) {
     }
 }
 
+// The alpha blend gives SDL's own, to the byte, for every source byte, alpha and destination
+// byte: each colour channel sees every value (through three different orders), and a
+// destination of every value lies under each source pixel in turn. On a window surface (no
+// alpha) only the colour counts; on one with alpha, its byte too.
+TEST(SoftBlitTest, BlendsOverAsSdlsBlitterDoesForEveryByte) {
+    constexpr int kSide = 256;
+    std::vector<uint32_t> src(size_t(kSide) * kSide);
+    auto spread = [](uint32_t v) { return v << 16 | (255 - v) << 8 | ((v * 7 + 3) & 0xffu); };
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t c = 0; c < 256; ++c) {
+            src[a * kSide + c] = a << 24 | spread(c);
+        }
+    }
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), kSide, kSide, 32, kSide * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(from, nullptr);
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND);
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        const uint32_t compared = format == SDL_PIXELFORMAT_RGB888 ? 0x00ffffffu : 0xffffffffu;
+        int wrong = 0;
+        for (uint32_t d = 0; d < 256 && wrong < 5; ++d) {
+            const uint32_t under = (255 - d) << 24 | spread((d * 13 + 5) & 0xffu);
+            std::vector<uint32_t> bySdl(src.size(), under), ours = bySdl, scalar = bySdl;
+            SDL_Surface* onto = SDL_CreateRGBSurfaceWithFormatFrom(bySdl.data(), kSide, kSide, 32,
+                                                                   kSide * 4, format);
+            ASSERT_NE(onto, nullptr);
+            ASSERT_EQ(SDL_BlitSurface(from, nullptr, onto, nullptr), 0) << SDL_GetError();
+            SDL_FreeSurface(onto);
+            softblit::blendOver(ours.data(), kSide, src.data(), kSide, kSide, kSide);
+            softblit::blendOverScalar(scalar.data(), kSide, src.data(), kSide, kSide, kSide);
+            for (size_t i = 0; i < src.size() && wrong < 5; ++i) {
+                if ((ours[i] & compared) != (bySdl[i] & compared) || ours[i] != scalar[i]) {
+                    ADD_FAILURE() << SDL_GetPixelFormatName(format) << std::hex << ": source "
+                                  << src[i] << " over " << under << ": SDL " << bySdl[i]
+                                  << ", ours " << ours[i] << ", a pixel at a time " << scalar[i];
+                    ++wrong;
+                }
+            }
+        }
+    }
+    SDL_FreeSurface(from);
+}
+
 // A part of a larger picture onto a part of a larger frame: rows are found by their pitches,
 // and nothing outside the rectangle is touched.
 TEST(SoftBlitTest, DrawsOnlyTheRectangleGiven) {

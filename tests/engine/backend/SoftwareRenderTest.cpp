@@ -229,6 +229,59 @@ TEST_F(SoftwareRenderTest, FramesDrawnWhereTheyChangedEqualFullRedraws) {
     EXPECT_EQ(b->partialFrames(), 0u);
 }
 
+// Large upright pictures blended and copied by the renderer's own blitter, moving over an
+// opaque background that covers the regions drawn again (so that neither the clear colour nor
+// anything under the background is drawn there), and a picture stretched by it to a new size
+// each frame, look as SDL draws every frame whole: a soft picture with every alpha, partly off
+// the frame's left edge and then inside a clip, and a smaller opaque one over it.
+TEST_F(SoftwareRenderTest, OwnBlitsOverACoveringBackgroundEqualSdlsFullRedraws) {
+    SdlRenderer* a = _a->sdlRenderer();
+    SdlRenderer* b = _b->sdlRenderer();
+    b->setOwnBlits(false);
+    constexpr int kSoftW = 64, kSoftH = 32;
+    std::vector<uint8_t> soft = pattern(kSoftW, kSoftH, 255);
+    for (int i = 0; i < kSoftW * kSoftH; ++i) {
+        const int x = i % kSoftW, y = i / kSoftW;
+        soft[size_t(i) * 4 + 3] = x < 8 ? 0 : uint8_t((x * 4 + y * 8) % 256);
+    }
+    const std::vector<uint8_t> solid = pattern(40, 30, 255);
+    std::vector<RefPtr<Texture>> ta = makeTextures(a), tb = makeTextures(b);
+    for (auto [r, tex] : {std::pair{a, &ta}, std::pair{b, &tb}}) {
+        tex->push_back(r->createTexture(kSoftW, kSoftH, soft.data(), "soft"));
+        tex->push_back(r->createTexture(40, 30, solid.data(), "solid"));
+    }
+    const Color4B white{255, 255, 255, 255};
+    const Mat4 id = Mat4::identity();
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE("frame " + std::to_string(n));
+        for (auto [r, tex] : {std::pair{a, &ta}, std::pair{b, &tb}}) {
+            if (r == b) {
+                r->forceRedraw();
+            }
+            r->beginFrame(Color4B{10, 20, 30, 255});
+            r->drawTexturedRect(id, (*tex)[0].get(), Rect(0, 0, kW, kH), Rect(0, 0, kW, kH), white);
+            const Rect at(float(-20 + 6 * n), 20, kSoftW, kSoftH);
+            if (n < 4) {
+                r->drawTexturedRect(id, (*tex)[2].get(), at, Rect(0, 0, kSoftW, kSoftH), white);
+            } else {
+                ScopedClip clip(r, Rect(10, 5, 60, 40));
+                r->drawTexturedRect(id, (*tex)[2].get(), at, Rect(0, 0, kSoftW, kSoftH), white);
+            }
+            r->drawTexturedRect(id, (*tex)[3].get(), Rect(float(50 - 2 * n), 4, 40, 30),
+                                Rect(0, 0, 40, 30), white);
+            // A picture growing and shrinking, stretched anew each frame.
+            const float grown = float(10 + 5 * (n % 4));
+            r->drawTexturedRect(id, (*tex)[1].get(), Rect(70, 40, grown, 30 - grown),
+                                Rect(0, 0, 16, 16), white);
+            r->endFrame();
+        }
+        ASSERT_EQ(read(a), read(b));
+        a->present();
+        b->present();
+    }
+    EXPECT_GT(a->partialFrames(), 5u) << "the moving pictures were never drawn alone";
+}
+
 TEST_F(SoftwareRenderTest, UprightPicturesAreCopiedPixelForPixel) {
     SdlRenderer* a = _a->sdlRenderer();
     const std::vector<uint8_t> px = pattern(16, 16, 255);
@@ -590,6 +643,67 @@ TEST_F(SoftwareRenderTest, FramesOverAKeptDimmedLayerEqualFullRedraws) {
     }
     EXPECT_GT(a->layeredFrames(), 5u) << "the kept layer was never copied";
     EXPECT_EQ(b->layeredFrames(), 0u);
+}
+
+TEST_F(SoftwareRenderTest, KeptPicturesWithAnOpaqueInsideLookTheSameDrawnAroundIt) {
+    SdlRenderer* a = _a->sdlRenderer();
+    const std::vector<RefPtr<Texture>> tex = makeTextures(a);
+    // A card's face: opaque inside a soft edge, with see-through corners.
+    constexpr int kCardW = 32, kCardH = 44;
+    std::vector<uint8_t> face = pattern(kCardW, kCardH, 255);
+    for (int y = 0; y < kCardH; ++y) {
+        for (int x = 0; x < kCardW; ++x) {
+            const int dx = std::min(x, kCardW - 1 - x), dy = std::min(y, kCardH - 1 - y);
+            uint8_t& alpha = face[(size_t(y) * kCardW + size_t(x)) * 4 + 3];
+            if (dx + dy < 3 || std::min(dx, dy) == 0) {
+                alpha = 0;
+            } else if (std::min(dx, dy) == 1) {
+                alpha = 128;
+            }
+        }
+    }
+    RefPtr<Texture> card = a->createTexture(kCardW, kCardH, face.data(), "face");
+    struct Case {
+        const char* name;
+        float angle, scale;
+        Color4B tint;
+        int whole;   // the first frame that copies the kept picture whole
+        bool parts;  // later frames draw it around its opaque inside
+    };
+    const Case cases[] = {
+        {"scaled", 0.0f, 1.5f, {255, 255, 255, 255}, 0, true},
+        {"turned", 0.06f, 1.0f, {255, 255, 255, 255}, 1, true},
+        {"turned the other way and scaled", -0.05f, 1.3f, {255, 255, 255, 255}, 1, true},
+        {"turned and tinted", 0.06f, 1.0f, {200, 160, 255, 255}, 1, true},
+        {"turned and faded", 0.06f, 1.0f, {255, 255, 255, 140}, 1, false},
+        {"turned far", 0.6f, 1.0f, {255, 255, 255, 255}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> frames;
+        std::vector<unsigned> calls;
+        for (int n = 0; n < 4; ++n) {
+            a->forceRedraw();
+            a->beginFrame(Color4B{10, 20, 30, 255});
+            a->drawTexturedRect(Mat4::identity(), tex[0].get(), Rect(0, 0, kW, kH),
+                                Rect(0, 0, kW, kH), Color4B{255, 255, 255, 255});
+            const Mat4 m = Mat4::translation(40.3f, 30.6f, 0) * Mat4::rotationZ(c.angle) *
+                           Mat4::scaling(c.scale, c.scale);
+            a->drawTexturedRect(m, card.get(), Rect(-16, -22, kCardW, kCardH),
+                                Rect(0, 0, kCardW, kCardH), c.tint);
+            a->endFrame();
+            frames.push_back(read(a));
+            calls.push_back(a->stats().drawCalls);
+            a->present();
+        }
+        EXPECT_EQ(frames[size_t(c.whole)], frames[3]);
+        EXPECT_EQ(calls[3] > calls[size_t(c.whole)], c.parts);
+        for (int n = 0; n < 2; ++n) {
+            a->beginFrame(Color4B{10, 20, 30, 255});
+            a->endFrame();
+            a->present();
+        }
+    }
 }
 
 TEST_F(SoftwareRenderTest, ParticlesMostlySeeThroughKeepTheirOutermostPixels) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -93,8 +94,12 @@ bool tuneLevels(const std::filesystem::path& file) {
     std::vector<char> holds(static_cast<size_t>(count));
     forEach(count, [&](int number) {
         const levels::TunedLevel& t = tuned[static_cast<size_t>(number - 1)];
-        holds[static_cast<size_t>(number - 1)] =
-            t.met && levels::holdsOnFreshDeals(number, t.level);
+        std::string why = "no candidate met the aims on its trial deals";
+        const bool held = t.met && levels::holdsOnFreshDeals(number, t.level, &why);
+        holds[static_cast<size_t>(number - 1)] = held;
+        if (!held) {
+            std::fprintf(stderr, "assetgen: level %d: %s\n", number, why.c_str());
+        }
     });
     const int kinds = static_cast<int>(levels::layoutNames().size());
     int unmet = 0;
@@ -111,7 +116,15 @@ bool tuneLevels(const std::filesystem::path& file) {
     done = 0;
     forEach(static_cast<int>(again.size()), [&](int k) {
         const int number = again[static_cast<size_t>(k - 1)];
-        levels::TunedLevel t = tuneAndCheck(number, shapes[static_cast<size_t>(number - 1)]);
+        // The pinned table with another deck length first, so that the table stays where
+        // only the deck misses; else a search on its own sub-shape.
+        levels::TunedLevel t = levels::retuneDeck(number);
+        const levels::TunedLevel& was = tuned[static_cast<size_t>(number - 1)];
+        t.met =
+            t.met && t.tuning.deck != was.tuning.deck && levels::holdsOnFreshDeals(number, t.level);
+        if (!t.met) {
+            t = tuneAndCheck(number, shapes[static_cast<size_t>(number - 1)]);
+        }
         if (t.met) {
             tuned[static_cast<size_t>(number - 1)] = t;
             holds[static_cast<size_t>(number - 1)] = 1;

@@ -539,7 +539,10 @@ Shape mixed(Rng& rng, int /*lo*/, int hi, int variant) {
             const double stepDeg = rng.range(8, 12);
             const double radius = rng.range(120, 170);
             const int cards = rng.irange(4, 6);
-            side = fan(cards, radius, stepDeg, 0);
+            // Beside a fan the side fans open wider and lay their ends first, so that neither
+            // side is one long chain.
+            side = variant == 2 ? fan(cards, radius, stepDeg * 1.6, 2)
+                                : fan(cards, radius, stepDeg, 0);
             break;
         }
         case 1: {
@@ -586,7 +589,7 @@ Shape mixed(Rng& rng, int /*lo*/, int hi, int variant) {
             const double stepDeg = rng.range(9, 12);
             const double radius = rng.range(140, 200);
             const int cards = rng.irange(5, 7);
-            centre = fan(cards, radius, stepDeg, 2);
+            centre = fan(cards, radius, variant == 2 ? stepDeg * 1.4 : stepDeg, 2);
         }
     }
     const Extent se = extentOf(side), ce = extentOf(centre);
@@ -1145,9 +1148,26 @@ constexpr int kGreedyTrials = 4000;
 constexpr int kPerfectTrials = 80;
 constexpr int kAllowedLosses = 1;
 // The solver's budget for one trial deal: a deal it cannot settle counts as lost.
-constexpr std::uint64_t kTrialNodes = 20000;
+constexpr std::uint64_t kTrialNodes = 200000;
 // How far the trial greedy rate may lie from the curve, in points.
 constexpr double kGreedySlack = 1.5;
+
+// The check on fresh deals. The greedy player over many deals spread over runs, and over
+// single runs of consecutive clocks at starts of their own (none of them the rating's).
+constexpr int kFreshGreedyDeals = 4000;
+constexpr double kFreshGreedySlack = 0.02;
+constexpr std::array<long long, 3> kFreshRuns = {1900000000, 2000000000, 2100000000};
+constexpr int kFreshRunDeals = 1000;
+constexpr double kFreshRunSlack = 0.045;
+// Perfect play must end with a star on 95 % of deals. It plays fresh deals in steps: after
+// each step's deals it passes with at most the step's losses, and gives up past one in ten.
+// 3 lost of 200 passes a level only when it lies well above the aim; 35 of 1,000 (96.5 %)
+// leaves a margin of two standard errors over 95 %.
+constexpr double kStarAim = 0.95;
+constexpr std::array<std::pair<int, int>, 2> kFreshStarSteps = {{{200, 3}, {1000, 35}}};
+constexpr double kFreshStarGiveUp = 0.1;
+// Enough states to settle nearly every deal; one still unsettled counts as lost.
+constexpr std::uint64_t kFreshNodes = 200000;
 
 // The trial deals of a level whose deck holds the longest deck the level may get: every
 // shorter deck deals the same with its deck cut short. The greedy player's stars on every
@@ -1173,24 +1193,90 @@ Trials trialDeals(int number, const Level& level) {
     return t;
 }
 
-// How many of the trial deals perfect play fails to end with a star, stopping past `most`.
-int perfectLosses(const std::vector<solver::Deal>& deals, int deck, int most) {
+// Whether perfect play ends `deal` with a star: a greedy star is one, else the solver is asked,
+// and a deal it cannot settle within `o`'s limit counts as lost.
+bool starOn(const solver::Deal& deal, const solver::Options& o) {
+    if (solver::starsFor(solver::playGreedy(deal).cardsLeft) > 0) {
+        return true;
+    }
+    const solver::Result r = solver::solve(deal, o);
+    return r.known && r.stars > 0;
+}
+
+solver::Options starOptions(std::uint64_t nodeLimit) {
     solver::Options o;
     o.bestScore = false;
     o.goal = 2;
-    o.nodeLimit = kTrialNodes;
+    o.nodeLimit = nodeLimit;
+    return o;
+}
+
+// The greedy player's rate of a star on deals `from` to `to` of `clocks`.
+double greedyRate(const solver::LevelDealer& dealer, const DealClocks& clocks, int from, int to) {
+    int wins = 0;
+    for (int k = from; k < to; ++k) {
+        wins += solver::starsFor(solver::playGreedy(dealer.deal(clocks.at(k))).cardsLeft) > 0;
+    }
+    return double(wins) / std::max(1, to - from);
+}
+
+// How many of the trial deals perfect play fails to end with a star, stopping past `most`.
+int perfectLosses(const std::vector<solver::Deal>& deals, int deck, int most) {
+    const solver::Options o = starOptions(kTrialNodes);
     int lost = 0;
     for (size_t k = 0; k < deals.size() && k < static_cast<size_t>(kPerfectTrials) && lost <= most;
          ++k) {
         solver::Deal d = deals[k];
         d.deck.resize(static_cast<size_t>(deck));
-        if (solver::starsFor(solver::playGreedy(d).cardsLeft) > 0) {
-            continue;  // a greedy star is a star perfect play reaches too
-        }
-        const solver::Result r = solver::solve(d, o);
-        lost += r.known && r.stars > 0 ? 0 : 1;
+        lost += starOn(d, o) ? 0 : 1;
     }
     return lost;
+}
+
+// The deck length a candidate (its deck at the longest) gets from its trial deals: the length
+// nearest the curve, among equals the shortest above it or the longest below it, or a card or
+// two longer where that saves perfect play while the greedy rate still fits. The candidate's
+// deck is cut to it.
+struct DeckChoice {
+    int deck = kMinDeck;
+    double rate = 0;
+    double miss = 0;
+    int losses = 0;
+    bool nearCurve = false;
+};
+DeckChoice chooseDeck(int number, Level& level, double aim) {
+    const Trials trials = trialDeals(number, level);
+    const std::vector<solver::Deal>& deals = trials.deals;
+    const std::array<int, kMaxDeck + 1>& wins = trials.wins;
+    DeckChoice c;
+    c.miss = std::numeric_limits<double>::max();
+    for (int len = kMinDeck; len <= kMaxDeck; ++len) {
+        const double r = double(wins[static_cast<size_t>(len)]) / kGreedyTrials;
+        if (std::fabs(r - aim) < c.miss || (std::fabs(r - aim) == c.miss && r < aim)) {
+            c.miss = std::fabs(r - aim);
+            c.rate = r;
+            c.deck = len;
+        }
+    }
+    const std::vector<int> fullDeck = level.deck;
+    c.nearCurve = c.miss * 100 <= kGreedySlack;
+    // Perfect play is tried only where the greedy rate fits, since the solver costs most.
+    c.losses = c.nearCurve ? perfectLosses(deals, c.deck, kAllowedLosses) : kPerfectTrials;
+    for (int more = c.deck + 1; c.losses > kAllowedLosses && more <= kMaxDeck; ++more) {
+        const double r = double(wins[static_cast<size_t>(more)]) / kGreedyTrials;
+        if (std::fabs(r - aim) * 100 > kGreedySlack) {
+            break;
+        }
+        const int l = perfectLosses(deals, more, kAllowedLosses);
+        if (l <= kAllowedLosses) {
+            c.losses = l;
+            c.deck = more;
+            c.miss = std::fabs(r - aim);
+            c.rate = r;
+        }
+    }
+    level.deck.assign(fullDeck.begin(), fullDeck.begin() + c.deck);
+    return c;
 }
 
 }  // namespace
@@ -1322,42 +1408,10 @@ TunedLevel tuneLevel(int number, int shape) {
         }
         Level& level = *made;
         ++rated;
-        const Trials trials = trialDeals(number, level);
-        const std::vector<solver::Deal>& deals = trials.deals;
-        const std::array<int, kMaxDeck + 1>& wins = trials.wins;
-        // The length nearest the curve; among equals the shortest above it or the longest
-        // below it.
-        int deck = kMinDeck;
-        double rate = 0, miss = std::numeric_limits<double>::max();
-        for (int len = kMinDeck; len <= kMaxDeck; ++len) {
-            const double r = double(wins[static_cast<size_t>(len)]) / kGreedyTrials;
-            if (std::fabs(r - aim) < miss || (std::fabs(r - aim) == miss && r < aim)) {
-                miss = std::fabs(r - aim);
-                rate = r;
-                deck = len;
-            }
-        }
-        const std::vector<int> fullDeck = level.deck;
-        level.deck.resize(static_cast<size_t>(deck));
-        const bool nearCurve = miss * 100 <= kGreedySlack;
-        // Perfect play is tried only where the greedy rate fits, since the solver costs most.
-        int losses = nearCurve ? perfectLosses(deals, deck, kAllowedLosses) : kPerfectTrials;
-        // A card or two more in the deck may save perfect play while the greedy rate still
-        // fits.
-        for (int more = deck + 1; losses > kAllowedLosses && more <= kMaxDeck; ++more) {
-            const double r = double(wins[static_cast<size_t>(more)]) / kGreedyTrials;
-            if (std::fabs(r - aim) * 100 > kGreedySlack) {
-                break;
-            }
-            const int l = perfectLosses(deals, more, kAllowedLosses);
-            if (l <= kAllowedLosses) {
-                losses = l;
-                deck = more;
-                miss = std::fabs(r - aim);
-                rate = r;
-                level.deck.assign(fullDeck.begin(), fullDeck.begin() + deck);
-            }
-        }
+        const DeckChoice c = chooseDeck(number, level, aim);
+        const int deck = c.deck, losses = c.losses;
+        const double rate = c.rate, miss = c.miss;
+        const bool nearCurve = c.nearCurve;
         const std::tuple<bool, int, double> score{!nearCurve, losses, miss};
         const LevelTuning tuning{attempt, ease, deck, shapeIndex};
         if (score < bestMiss) {
@@ -1392,38 +1446,79 @@ std::optional<TunedLevel> pinnedLevel(int number) {
     return TunedLevel{*level, tuning, true, 0, 0};
 }
 
+TunedLevel retuneDeck(int number) {
+    if (!pinned()) {
+        return {};
+    }
+    const LevelTuning& t = kTuning[number];
+    const SubShape& sub = layoutShape(number);
+    std::optional<Level> level = candidate(number, sub, t.attempt, t.ease);
+    if (!level) {
+        return {};
+    }
+    const DeckChoice c = chooseDeck(number, *level, greedyTarget(number));
+    const LevelTuning tuning{t.attempt, t.ease, c.deck, static_cast<int>(&sub - kSubShapes.data())};
+    return {*level, tuning, c.nearCurve && c.losses <= kAllowedLosses, c.losses, c.miss};
+}
+
 DealRates rateOnDeals(int number, const std::string& text, const DealClocks& clocks, int deals,
                       std::uint64_t nodeLimit, int solved) {
     const solver::LevelDealer dealer(number - 1, text);
-    solver::Options o;
-    o.bestScore = false;
-    o.goal = 2;
-    o.nodeLimit = nodeLimit;
+    const solver::Options o = starOptions(nodeLimit);
     solved = solved < 0 ? deals : std::min(solved, deals);
-    int greedy = 0, star = 0;
-    for (int k = 0; k < deals; ++k) {
-        const solver::Deal deal = dealer.deal(clocks.at(k));
-        if (solver::starsFor(solver::playGreedy(deal).cardsLeft) > 0) {
-            ++greedy;
-            star += k < solved ? 1 : 0;
-        } else if (k < solved) {
-            const solver::Result r = solver::solve(deal, o);
-            star += r.known && r.stars > 0 ? 1 : 0;
-        }
+    int star = 0;
+    for (int k = 0; k < solved; ++k) {
+        star += starOn(dealer.deal(clocks.at(k)), o) ? 1 : 0;
     }
-    return {double(greedy) / deals, solved > 0 ? double(star) / solved : 0.0};
+    return {greedyRate(dealer, clocks, 0, deals), solved > 0 ? double(star) / solved : 0.0};
 }
 
-bool holdsOnFreshDeals(int number, const Level& level) {
+bool holdsOnFreshDeals(int number, const Level& level, std::string* why) {
+    auto miss = [&](const char* what, double rate, double aim) {
+        if (why) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%s %.1f %% on fresh deals, aim %.1f %%", what,
+                          100 * rate, 100 * aim);
+            *why = line;
+        }
+        return false;
+    };
     // Clocks of their own, apart from the trial deals' and the whole-pack test's, and from
     // the rating's (1700000000 on). The greedy player is asked first, since it costs least.
     constexpr DealClocks kFresh{1600000000, 1000003, 40};
-    const std::string text = toJson(level);
-    const DealRates greedy = rateOnDeals(number, text, kFresh, 4000, 0, 0);
-    if (std::fabs(greedy.greedy - greedyTarget(number)) > 0.02) {
-        return false;
+    const solver::LevelDealer dealer(number - 1, toJson(level));
+    const double aim = greedyTarget(number);
+    const double greedy = greedyRate(dealer, kFresh, 0, kFreshGreedyDeals);
+    if (std::fabs(greedy - aim) > kFreshGreedySlack) {
+        return miss("greedy", greedy, aim);
     }
-    return rateOnDeals(number, text, kFresh, 200, 50000).star >= 0.955;
+    // A rating deals one run of consecutive clocks, whose shuffles are alike: on some levels
+    // the greedy rate of such a run moves with its start by far more than chance makes it.
+    // Runs at starts of their own must each lie well inside the curve's 5 points.
+    for (const long long start : kFreshRuns) {
+        const DealClocks run{start, 1, 1};
+        const double r = greedyRate(dealer, run, 0, kFreshRunDeals);
+        if (std::fabs(r - aim) > kFreshRunSlack) {
+            return miss("greedy on one run", r, aim);
+        }
+    }
+    // Perfect play, every deal settled: a level far above the aim is told on the first deals,
+    // one near it on many, with a margin so that deals at a start never seen stay above it.
+    const solver::Options o = starOptions(kFreshNodes);
+    int lost = 0;
+    int played = 0;
+    for (const auto& [deals, mostLost] : kFreshStarSteps) {
+        for (; played < deals; ++played) {
+            lost += starOn(dealer.deal(kFresh.at(played)), o) ? 0 : 1;
+        }
+        if (lost <= mostLost) {
+            return true;
+        }
+        if (lost > kFreshStarGiveUp * deals) {
+            break;
+        }
+    }
+    return miss("perfect play's star", 1 - double(lost) / played, kStarAim);
 }
 
 Level makeLevel(int number, std::string* family) {

@@ -68,6 +68,10 @@ TunedLevel tuneLevel(int number, int shape = -1);
 // makes a level.
 std::optional<TunedLevel> pinnedLevel(int number);
 
+// The pinned level `number` with only its deck length chosen afresh on its trial deals, as
+// the search chooses it; empty when there is no pin or it no longer makes a level.
+TunedLevel retuneDeck(int number);
+
 // The clocks a level is dealt at to rate it: `blocks` runs of consecutive clocks starting
 // `spacing` apart from `first`. Deal k takes the next clock of run k % blocks, so that the
 // first deals of a sample come from every run alike; as many runs as deals are clocks spaced
@@ -91,10 +95,12 @@ DealRates rateOnDeals(int number, const std::string& text, const DealClocks& clo
                       std::uint64_t nodeLimit, int solved = -1);
 
 // Whether a level meets the aims on deals of clocks of their own (neither the trial deals' nor
-// the whole-pack test's), in runs of consecutive clocks as a rating deals them: the greedy
-// player's rate over 4,000 deals lies within 2 points of the curve, and perfect play ends with
-// a star on 95.5 % of the first 200.
-bool holdsOnFreshDeals(int number, const Level& level);
+// the whole-pack test's nor the rating's), in runs of consecutive clocks as a rating deals
+// them: the greedy player's rate over 4,000 deals lies within 2 points of the curve and over
+// each of three runs of 1,000 consecutive clocks within 4.5 points, and perfect play, with
+// every deal settled, ends with a star on 98.5 % of 200 deals or else on 96.5 % of 1,000. When
+// it does not, `why` receives what missed.
+bool holdsOnFreshDeals(int number, const Level& level, std::string* why = nullptr);
 
 // The sub-shape the plan gives level `number`, and whether `shape` may stand at level
 // `number` among the sub-shapes `shapes` of all levels (by number − 1): simple enough for the
