@@ -137,6 +137,18 @@ TEST(LevelCurve, EveryLevelIsWonWithAStarAndFollowsTheCurve) {
     }
 }
 
+// The levels searched again for a greedy rate steady across runs of consecutive clocks keep
+// it, and a level far off its curve is turned down with the run that shows it.
+TEST(LevelCurve, SteadyLevelsHoldOnEveryRun) {
+    for (const int number : {189, 219, 379, 591, 706, 757}) {
+        std::string why;
+        EXPECT_TRUE(steadyOnRuns(number, makeLevel(number), &why)) << number << ": " << why;
+    }
+    std::string why;
+    EXPECT_FALSE(steadyOnRuns(1, makeLevel(757), &why));
+    EXPECT_NE(why.find("aim 95.0 %"), std::string::npos) << why;
+}
+
 TEST(LevelCurve, TheCurveStartsHighFallsSlowlyAndMarksEveryPage) {
     EXPECT_GE(greedyTarget(1), 0.85);
     double lastPage = 1;

@@ -1,23 +1,42 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/assetgen/Generators.h"
+#include "tools/assetgen/levels/LevelModel.h"
 
 int main(int argc, char** argv) {
     std::filesystem::path out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
+        } else if (std::strcmp(argv[i], "--tune-levels") == 0 && i + 3 < argc &&
+                   std::strcmp(argv[i + 2], "--only") == 0) {
+            // Only the listed levels (1-based, comma-separated) searched again; the rest kept.
+            std::vector<int> only;
+            std::stringstream list(argv[i + 3]);
+            for (std::string item; std::getline(list, item, ',');) {
+                char* end = nullptr;
+                const long n = std::strtol(item.c_str(), &end, 10);
+                if (item.empty() || *end != '\0' || n < 1 || n > assetgen::levels::kLevelCount) {
+                    std::fprintf(stderr, "assetgen: not a level number: '%s'\n", item.c_str());
+                    return 2;
+                }
+                only.push_back(static_cast<int>(n));
+            }
+            return assetgen::retuneLevels(argv[i + 1], only) ? 0 : 1;
         } else if (std::strcmp(argv[i], "--tune-levels") == 0 && i + 1 < argc) {
             // The level generator's search, run anew: writes the choices the pack is made of.
             return assetgen::tuneLevels(argv[i + 1]) ? 0 : 1;
         } else {
-            std::fprintf(stderr, "usage: assetgen --out DIR | --tune-levels FILE\n");
+            std::fprintf(stderr,
+                         "usage: assetgen --out DIR | --tune-levels FILE [--only N,N,...]\n");
             return 2;
         }
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +243,57 @@ bool tuneLevels(const std::filesystem::path& file) {
     std::fprintf(stderr,
                  "assetgen: %d of %d levels missed an aim on fresh deals; %d still miss one\n",
                  unheld, count, unmet);
+    std::vector<levels::LevelTuning> tunings;
+    for (const levels::TunedLevel& t : tuned) {
+        tunings.push_back(t.tuning);
+    }
+    return data::writeFile(file, levels::tuningText(tunings));
+}
+
+bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& only) {
+    const int count = levels::kLevelCount;
+    std::vector<levels::TunedLevel> tuned(static_cast<size_t>(count));
+    for (int number = 1; number <= count; ++number) {
+        std::optional<levels::TunedLevel> pin = levels::pinnedLevel(number);
+        if (!pin) {
+            std::fprintf(stderr, "assetgen: level %d has no pin to keep\n", number);
+            return false;
+        }
+        tuned[static_cast<size_t>(number - 1)] = *pin;
+    }
+    std::vector<int> shapes;
+    for (const levels::TunedLevel& t : tuned) {
+        shapes.push_back(t.tuning.shape);
+    }
+    const int kinds = static_cast<int>(levels::layoutNames().size());
+    auto steady = [](int number) {
+        return [number](const levels::Level& level) {
+            return levels::holdsOnFreshDeals(number, level) && levels::steadyOnRuns(number, level);
+        };
+    };
+    // The level's own sub-shape first, then every other that may stand there; a level none
+    // of them steadies keeps its pin.
+    std::vector<char> changed(only.size());
+    forEach(static_cast<int>(only.size()), [&](int k) {
+        const int number = only[static_cast<size_t>(k - 1)];
+        const int own = shapes[static_cast<size_t>(number - 1)];
+        for (int step = 0; step < kinds; ++step) {
+            const int shape = (own + step * 7) % kinds;
+            if (step > 0 && !levels::shapeFits(shapes, number, shape)) {
+                continue;
+            }
+            const levels::TunedLevel t = levels::tuneLevel(number, shape, steady(number));
+            if (t.met) {
+                tuned[static_cast<size_t>(number - 1)] = t;
+                changed[static_cast<size_t>(k - 1)] = 1;
+                break;
+            }
+        }
+        const levels::TunedLevel& t = tuned[static_cast<size_t>(number - 1)];
+        std::fprintf(stderr, "assetgen: level %d %s on %s\n", number,
+                     changed[static_cast<size_t>(k - 1)] ? "re-pinned" : "keeps its pin",
+                     levels::layoutNames()[static_cast<size_t>(t.tuning.shape)].c_str());
+    });
     std::vector<levels::LevelTuning> tunings;
     for (const levels::TunedLevel& t : tuned) {
         tunings.push_back(t.tuning);

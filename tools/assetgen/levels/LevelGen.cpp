@@ -1386,7 +1386,7 @@ bool shapeFits(const std::vector<int>& shapes, int number, int shape) {
     return true;
 }
 
-TunedLevel tuneLevel(int number, int shape) {
+TunedLevel tuneLevel(int number, int shape, const std::function<bool(const Level&)>& accept) {
     const SubShape& sub = shape >= 0 && static_cast<size_t>(shape) < kSubShapes.size()
                               ? kSubShapes[static_cast<size_t>(shape)]
                               : kSubShapes[shapePlan()[static_cast<size_t>(number - 1)]];
@@ -1419,7 +1419,10 @@ TunedLevel tuneLevel(int number, int shape) {
             best = {level, tuning, false, losses, miss};
         }
         if (nearCurve && losses <= kAllowedLosses) {
-            return {level, tuning, true, losses, miss};
+            if (!accept || accept(level)) {
+                return {level, tuning, true, losses, miss};
+            }
+            continue;  // on the curve but turned down: the next candidate at the same easing
         }
         if (losses > kAllowedLosses || rate < aim) {
             // Far below the curve even with the longest deck: a much smaller table.
@@ -1519,6 +1522,29 @@ bool holdsOnFreshDeals(int number, const Level& level, std::string* why) {
         }
     }
     return miss("perfect play's star", 1 - double(lost) / played, kStarAim);
+}
+
+bool steadyOnRuns(int number, const Level& level, std::string* why) {
+    // Starts of the trial deals, the fresh deals and the fresh runs, and one between; never
+    // the rating's.
+    static constexpr std::array<long long, 6> kSteadyRuns = {1500000000, 1600000000, 1800000000,
+                                                             1900000000, 2000000000, 2100000000};
+    constexpr double kSteadySlack = 0.03;
+    const solver::LevelDealer dealer(number - 1, toJson(level));
+    const double aim = greedyTarget(number);
+    for (const long long start : kSteadyRuns) {
+        const double r = greedyRate(dealer, DealClocks{start, 1, 1}, 0, kFreshRunDeals);
+        if (std::fabs(r - aim) > kSteadySlack) {
+            if (why) {
+                char line[96];
+                std::snprintf(line, sizeof line, "greedy %.1f %% on the run from %lld, aim %.1f %%",
+                              100 * r, start, 100 * aim);
+                *why = line;
+            }
+            return false;
+        }
+    }
+    return true;
 }
 
 Level makeLevel(int number, std::string* family) {

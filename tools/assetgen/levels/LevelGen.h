@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,8 +62,11 @@ struct TunedLevel {
 // The search for level `number` built of sub-shape `shape` (-1: the plan's): candidates are
 // rated on trial deals of their own (the greedy player on every deck length, perfect play on
 // the chosen one) until one lies near the curve with perfect play ending with a star on nearly
-// every deal; else the best one.
-TunedLevel tuneLevel(int number, int shape = -1);
+// every deal; else the best one. With `accept` given, a candidate that meets those aims is
+// taken only when `accept` holds for it too (its deck cut to the chosen length), else the
+// search goes on.
+TunedLevel tuneLevel(int number, int shape = -1,
+                     const std::function<bool(const Level&)>& accept = {});
 
 // The pinned level `number` with its choice, or nothing when there is no pin or it no longer
 // makes a level.
@@ -101,6 +105,12 @@ DealRates rateOnDeals(int number, const std::string& text, const DealClocks& clo
 // every deal settled, ends with a star on 98.5 % of 200 deals or else on 96.5 % of 1,000. When
 // it does not, `why` receives what missed.
 bool holdsOnFreshDeals(int number, const Level& level, std::string* why = nullptr);
+
+// Whether the greedy player's rate on level `number` stays near the curve whichever run of
+// consecutive clocks deals it: each of six runs of 1,000 at starts of the generator's own lies
+// within 3 points. A stricter form of the runs in holdsOnFreshDeals, for levels a rating found
+// off the curve though they pass that. When it does not, `why` receives the run that missed.
+bool steadyOnRuns(int number, const Level& level, std::string* why = nullptr);
 
 // The sub-shape the plan gives level `number`, and whether `shape` may stand at level
 // `number` among the sub-shapes `shapes` of all levels (by number − 1): simple enough for the
