@@ -13,8 +13,9 @@ bool generateSounds(const std::filesystem::path& out);    // music and effects (
 bool generateLevels(const std::filesystem::path& out);    // level/level_a_N.json
 // Searches every level afresh and writes the choices it pins (LevelTuning.inc) to `file`.
 bool tuneLevels(const std::filesystem::path& file);
-// Keeps every pin but those of the levels `only` (1-based), which are searched again until one
-// also keeps its greedy rate steady across runs of consecutive clocks, and writes all to `file`.
+// Keeps every pin but those of the levels `only` (1-based, distinct), which are searched again
+// until one also keeps its greedy rate steady across runs of consecutive clocks, and writes all to
+// `file`.
 bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& only);
 bool generateData(const std::filesystem::path& out);  // layouts, particles, map, texts
 

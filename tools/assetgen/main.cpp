@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,6 @@
 #include <vector>
 
 #include "tools/assetgen/Generators.h"
-#include "tools/assetgen/levels/LevelModel.h"
 
 int main(int argc, char** argv) {
     std::filesystem::path out;
@@ -24,14 +24,20 @@ int main(int argc, char** argv) {
             for (std::string item; std::getline(list, item, ',');) {
                 char* end = nullptr;
                 const long n = std::strtol(item.c_str(), &end, 10);
-                if (item.empty() || *end != '\0' || n < 1 || n > assetgen::levels::kLevelCount) {
+                if (item.empty() || *end != '\0' || n < 1 || n > 100000) {
                     std::fprintf(stderr, "assetgen: not a level number: '%s'\n", item.c_str());
                     return 2;
                 }
                 only.push_back(static_cast<int>(n));
             }
+            std::sort(only.begin(), only.end());
+            only.erase(std::unique(only.begin(), only.end()), only.end());
+            if (only.empty()) {
+                std::fprintf(stderr, "assetgen: --only needs level numbers\n");
+                return 2;
+            }
             return assetgen::retuneLevels(argv[i + 1], only) ? 0 : 1;
-        } else if (std::strcmp(argv[i], "--tune-levels") == 0 && i + 1 < argc) {
+        } else if (std::strcmp(argv[i], "--tune-levels") == 0 && i + 2 == argc) {
             // The level generator's search, run anew: writes the choices the pack is made of.
             return assetgen::tuneLevels(argv[i + 1]) ? 0 : 1;
         } else {

@@ -252,6 +252,12 @@ bool tuneLevels(const std::filesystem::path& file) {
 
 bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& only) {
     const int count = levels::kLevelCount;
+    for (const int number : only) {
+        if (number < 1 || number > count) {
+            std::fprintf(stderr, "assetgen: no level %d (levels 1 to %d)\n", number, count);
+            return false;
+        }
+    }
     std::vector<levels::TunedLevel> tuned(static_cast<size_t>(count));
     for (int number = 1; number <= count; ++number) {
         std::optional<levels::TunedLevel> pin = levels::pinnedLevel(number);
