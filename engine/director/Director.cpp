@@ -168,6 +168,7 @@ void Director::setNextScene() {
     }
     _heldFrames = 0;
     _eventDispatcher->cancelAllTouches();
+    Node::noteDrawChange();
     Scene* old = _runningScene;
     _runningScene = _nextScene;
     _nextScene = nullptr;
@@ -224,6 +225,20 @@ void Director::drawScene() {
     if (!_holding) {
         _textureCache->finishPictures();
     }
+    // Nothing changed since the frame drawn last: it is shown again without the walk over the
+    // tree (or, while checking, drawn to see that it comes out the same).
+    const uint64_t changes = Node::drawChanges();
+    const bool still =
+        _drawnAny && changes == _drawnChanges && _restRun < kMostRestFrames && r->canRepeatFrame();
+    if (still && !_checkingRest) {
+        r->repeatFrame();
+        ++_restRun;
+        ++_restFramesTotal;
+        return;
+    }
+    _restRun = 0;
+    _drawnChanges = changes;
+    _drawnAny = true;
     r->beginFrame(Color4B{0, 0, 0, 255});
     if (_runningScene != nullptr) {
         DrawState root;
@@ -231,6 +246,10 @@ void Director::drawScene() {
         _runningScene->visit(root);
     }
     r->endFrame();
+    if (still && !r->frameRepeated()) {
+        ++_unnotedChanges;
+        log("Director: frame %u drew something new with no change noted", _totalFrames);
+    }
 }
 
 void Director::reset() {
@@ -251,6 +270,8 @@ void Director::reset() {
         old->release();
     }
     _eventDispatcher->cancelAllTouches();
+    _drawnAny = false;
+    _restRun = 0;
     AutoreleasePool::current().clear();
     _actionManager->removeAllActions();
     _scheduler->unscheduleAll();

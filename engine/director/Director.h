@@ -94,6 +94,16 @@ public:
     void mainLoop(float dt);
     void drawScene();
     unsigned getTotalFrames() const { return _totalFrames; }
+    // A frame in which no node changed (see Node::drawChanges) is not drawn from the scene: the
+    // renderer shows the one before again, where it can. At least every kMostRestFrames-th
+    // frame is drawn in full all the same.
+    static constexpr unsigned kMostRestFrames = 60;
+    unsigned getRestFrames() const { return _restFramesTotal; }
+    // Checking: every frame that could be shown again is drawn from the scene instead, and one
+    // that comes out different from the frame before is counted and logged (a change that no
+    // node noted). For tests and random play.
+    void setCheckingRest(bool on) { _checkingRest = on; }
+    unsigned getUnnotedChanges() const { return _unnotedChanges; }
     // Called once per frame after drawing (screenshots, scripts, statistics).
     void setAfterDrawHook(std::function<void()> hook) { _afterDraw = std::move(hook); }
 
@@ -156,6 +166,12 @@ private:
     bool _projection2D = false;
     bool _displayStats = false;
     unsigned _totalFrames = 0;
+    uint64_t _drawnChanges = 0;  // Node::drawChanges() when the last frame was drawn
+    bool _drawnAny = false;
+    unsigned _restRun = 0;  // frames shown again since the last one drawn
+    unsigned _restFramesTotal = 0;
+    bool _checkingRest = false;
+    unsigned _unnotedChanges = 0;
     std::function<void()> _afterDraw;
 };
 

@@ -54,6 +54,16 @@ public:
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                                const uint16_t* indices, size_t indexCount, BlendMode blend) = 0;
     virtual void endFrame() = 0;
+    // Whether the frame drawn last may be shown again in place of the next one, for a scene in
+    // which nothing changed since: false when this renderer cannot, or when the next frame must
+    // be drawn from the scene (the window lost what it showed or changed size, or pictures the
+    // frame draws are still settling).
+    virtual bool canRepeatFrame() const { return false; }
+    // Stands for beginFrame, the drawing of the same triangles and endFrame, once
+    // canRepeatFrame said so.
+    virtual void repeatFrame() {}
+    // True when the frame just ended drew what the frame before it drew.
+    virtual bool frameRepeated() const { return false; }
     // Reads the last drawn frame as RGBA rows, top to bottom. False when not possible.
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
 

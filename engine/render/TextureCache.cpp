@@ -9,6 +9,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
 
 namespace mf {
 
@@ -228,6 +229,8 @@ void TextureCache::awaitDecode(Prefetch& job, size_t index) {
 }
 
 bool TextureCache::upload(Picture& p, size_t& budget, bool whole) {
+    // A texture a node may draw gets its pixels, or the placeholder in their place.
+    Node::noteDrawChange();
     const auto done = [&] {
         p.dropped = true;
         // Freed, not only emptied (`= {}` keeps a vector's memory): a picture's pixels go as

@@ -1069,6 +1069,10 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
         entry.texture = adoptRef<Texture>(made);
         entry.texture->setPath(source.getPath() + " (stretched)");
         entry.madeFrame = _frameNumber;
+        if (size_t(at.w) * size_t(at.h) * 4 <= kKeptStretchBytes &&
+            source.pixelBytes() < kGiveUpBytes) {
+            entry.framesKept = kStretchFramesKept;
+        }
     }
     learnInner(entry);
     cache = static_cast<SdlTexture*>(entry.texture.get());
@@ -1269,7 +1273,7 @@ void SdlRenderer::dropStaleTurnedPictures() {
         }
     }
     for (auto it = _turned.begin(); it != _turned.end();) {
-        if (it->second.lastFrame + 1 < _frameNumber) {
+        if (it->second.lastFrame + it->second.framesKept < _frameNumber) {
             it = _turned.erase(it);
         } else {
             ++it;
@@ -1681,6 +1685,40 @@ bool SdlRenderer::FrameRecord::operator==(const FrameRecord& o) const {
            std::memcmp(indices.data(), o.indices.data(), indices.size() * sizeof(int)) == 0;
 }
 
+void SdlRenderer::touchLayerPixels() {
+    if (_software && _keepLayer && _layer.texture != nullptr) {
+        // The page faults of the buffer, a part at a time, would otherwise cost the next
+        // dialog's opening frame a few ms.
+        const size_t want = size_t(_frame.width) * size_t(_frame.height) * 4;
+        if (_layerPixels.size() < want) {
+            _layerPixels.reserve(want);
+            _layerPixels.resize(std::min(want, _layerPixels.size() + kTouchedAtOnce));
+        }
+    }
+}
+
+bool SdlRenderer::canRepeatFrame() const {
+    // The frame drawn last was a repeat that was not shown (nor presented): what it recorded is
+    // what the window shows, ready to be drawn again for a read-back.
+    if (_repeatRun < kSettledFrames || _state != FrameState::Ended || !_shownValid ||
+        _forcedFrames > 0 || _clearSubmitted) {
+        return false;
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0 || w != _shown.width ||
+        h != _shown.height) {
+        return false;
+    }
+    // A kept dimmed layer is freed by frames drawn without its dim, which are counted.
+    return _layer.texture == nullptr || dimmedPrefix(_shown) > 0;
+}
+
+void SdlRenderer::repeatFrame() {
+    ++_skippedFrames;
+    ++_repeatedFrames;
+    touchLayerPixels();
+}
+
 void SdlRenderer::forceRedraw() {
     _shownValid = false;
 }
@@ -1721,18 +1759,11 @@ void SdlRenderer::endFrame() {
     }
     if (!forced && !_clearSubmitted && _frame == _shown) {
         ++_skippedFrames;  // the window shows this frame already
-        if (_software && _keepLayer && _layer.texture != nullptr) {
-            // While a dimmed layer is kept, frames that cost nothing take the page faults of
-            // the buffer it is read into, a part at a time, which would otherwise cost the
-            // next dialog's opening frame a few ms.
-            const size_t want = size_t(_frame.width) * size_t(_frame.height) * 4;
-            if (_layerPixels.size() < want) {
-                _layerPixels.reserve(want);
-                _layerPixels.resize(std::min(want, _layerPixels.size() + kTouchedAtOnce));
-            }
-        }
+        ++_repeatRun;
+        touchLayerPixels();
         return;
     }
+    _repeatRun = 0;
     _layerBatches = 0;
     if (_software && !_clearSubmitted) {
         prepareDimmedLayer(!forced);

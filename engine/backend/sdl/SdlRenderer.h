@@ -101,6 +101,21 @@ public:
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount, BlendMode blend) override;
     void endFrame() override;
+    // Once frames have come out the same for a while, so that the pictures the renderer makes
+    // for them have settled, the frame on show can stand for the next. A stretched picture
+    // gives up its source's pixels after kSteadyFrames of them, and a turned one learns its
+    // opaque inside in the frames after it is made, each changing the frame; past this many,
+    // none is due.
+    static constexpr uint64_t kSettledFrames = 64;
+    // A small stretched copy of a picture that never gives up its pixels is kept for this many
+    // frames undrawn (other pictures the renderer makes go after one): a picture that pulses (a
+    // button growing and shrinking again every few seconds) comes back to the same sizes, each
+    // of which would otherwise be stretched anew on every pulse.
+    static constexpr size_t kKeptStretchBytes = size_t(256) << 10;
+    static constexpr uint64_t kStretchFramesKept = 300;
+    bool canRepeatFrame() const override;
+    void repeatFrame() override;
+    bool frameRepeated() const override { return _repeatRun > 0; }
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     Size getFrameSize() const override;
     // Flushes what was drawn under the old clip, then clips to the design rectangle mapped
@@ -117,6 +132,8 @@ public:
     // one on show. For tests and benchmarks.
     uint64_t submittedFrames() const { return _submittedFrames; }
     uint64_t skippedFrames() const { return _skippedFrames; }
+    // Frames shown again without being drawn (see repeatFrame), which count as skipped too.
+    uint64_t repeatedFrames() const { return _repeatedFrames; }
     // Of the submitted frames, those drawn again only where they changed.
     uint64_t partialFrames() const { return _partialFrames; }
     // In software, the picture under a dialog's full-frame dim (the screen below and the dim
@@ -343,6 +360,10 @@ private:
     uint64_t _submittedFrames = 0;
     uint64_t _skippedFrames = 0;
     uint64_t _partialFrames = 0;
+    uint64_t _repeatedFrames = 0;
+    uint64_t _repeatRun = 0;  // frames running that came out the same as the one on show
+    // While a dimmed layer is kept, frames that cost nothing touch the buffer it is read into.
+    void touchLayerPixels();
     std::vector<SDL_Rect> _dirty;
     // The kept dimmed layer: its texture, of the window's pixel layout, holds what the
     // batches of `key` (with its clear colour and frame size) draw.
@@ -377,6 +398,7 @@ private:
         uint64_t lastFrame = 0;
         uint64_t madeFrame = 0;
         bool innerKnown = false;  // its opaque rectangle was looked for
+        uint64_t framesKept = 1;  // it goes once this many frames have not drawn it
     };
     // Once a picture made here is drawn in a frame after the one it was made in (it stays),
     // finds the opaque rectangle inside it, for drawAroundInner. A few pictures a frame (their
