@@ -222,9 +222,8 @@ void registerMonkeyChecks() {
     mf::Monkey::addInvariant("counters", countersNotNegative);
     mf::Monkey::addInvariant("dialogs", oneDialogPerKind);
     mf::Monkey::addInvariant("store", storeMatchesFile);
-    // Every frame that could be shown again unwalked is drawn from the scene and must come out
-    // the same: a change that no node noted would stay off the screen.
-    mf::Director::getInstance()->setCheckingRest(true);
+    // Random play draws every frame that could be shown again unwalked, which must come out the
+    // same: a change that no node noted would stay off the screen.
     mf::Monkey::addInvariant("frames", []() -> std::string {
         const unsigned unnoted = mf::Director::getInstance()->getUnnotedChanges();
         return unnoted == 0

@@ -229,8 +229,11 @@ void TextureCache::awaitDecode(Prefetch& job, size_t index) {
 }
 
 bool TextureCache::upload(Picture& p, size_t& budget, bool whole) {
-    // A texture a node may draw gets its pixels, or the placeholder in their place.
-    Node::noteDrawChange();
+    // A texture handed out before its pixels, which a node may draw, gets them now. One that
+    // was only read ahead is drawn by no node yet.
+    if (p.requested) {
+        Node::noteDrawChange();
+    }
     const auto done = [&] {
         p.dropped = true;
         // Freed, not only emptied (`= {}` keeps a vector's memory): a picture's pixels go as

@@ -610,11 +610,12 @@ public:
 
     void finish() {
         const SdlRenderer* r = _view.sdlRenderer();
-        log("desktop: %llu frames drawn (%llu only where they changed), %llu repeats not drawn; "
-            "%zu textures of %.1f MiB",
+        log("desktop: %llu frames drawn (%llu only where they changed), %llu repeats not drawn "
+            "(%llu of them not walked either); %zu textures of %.1f MiB",
             static_cast<unsigned long long>(r->submittedFrames()),
             static_cast<unsigned long long>(r->partialFrames()),
-            static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
+            static_cast<unsigned long long>(r->skippedFrames()),
+            static_cast<unsigned long long>(r->repeatedFrames()), SdlTexture::liveCount(),
             double(SdlTexture::liveBytes()) / double(1 << 20));
         // The large ones by name, for reading a memory measurement.
         SdlTexture::forEachLive([](const SdlTexture& t) {
