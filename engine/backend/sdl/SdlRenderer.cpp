@@ -1069,6 +1069,9 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
         entry.texture = adoptRef<Texture>(made);
         entry.texture->setPath(source.getPath() + " (stretched)");
         entry.madeFrame = _frameNumber;
+        entry.mayGiveUp = part.x == 0 && part.y == 0 && part.w == source.getPixelsWide() &&
+                          part.h == source.getPixelsHigh() && source.isReloadable() &&
+                          source.pixelBytes() >= kGiveUpBytes;
         if (size_t(at.w) * size_t(at.h) * 4 <= kKeptStretchBytes &&
             source.pixelBytes() < kGiveUpBytes) {
             entry.framesKept = kStretchFramesKept;
@@ -1700,8 +1703,8 @@ void SdlRenderer::touchLayerPixels() {
 bool SdlRenderer::canRepeatFrame() const {
     // The frame drawn last was a repeat that was not shown (nor presented): what it recorded is
     // what the window shows, ready to be drawn again for a read-back.
-    if (_repeatRun < kSettledFrames || _state != FrameState::Ended || !_shownValid ||
-        _forcedFrames > 0 || _clearSubmitted) {
+    if (_repeatRun == 0 || _state != FrameState::Ended || !_shownValid || _forcedFrames > 0 ||
+        _clearSubmitted || picturesSettling()) {
         return false;
     }
     int w = 0, h = 0;
@@ -1711,6 +1714,20 @@ bool SdlRenderer::canRepeatFrame() const {
     }
     // A kept dimmed layer is freed by frames drawn without its dim, which are counted.
     return _layer.texture == nullptr || dimmedPrefix(_shown) > 0;
+}
+
+bool SdlRenderer::picturesSettling() const {
+    for (const auto& [key, entry] : _turned) {
+        if (entry.lastFrame != _frameNumber) {
+            continue;  // not drawn by the frame on show
+        }
+        const auto* t = static_cast<const SdlTexture*>(entry.texture.get());
+        if (t == nullptr || (!entry.innerKnown && !t->opaque()) ||
+            (entry.mayGiveUp && _frameNumber <= entry.madeFrame + kSteadyFrames)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SdlRenderer::repeatFrame() {

@@ -101,18 +101,14 @@ public:
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount, BlendMode blend) override;
     void endFrame() override;
-    // Once frames have come out the same for a while, so that the pictures the renderer makes
-    // for them have settled, the frame on show can stand for the next. A stretched picture
-    // gives up its source's pixels after kSteadyFrames of them, and a turned one learns its
-    // opaque inside in the frames after it is made, each changing the frame; past this many,
-    // none is due.
-    static constexpr uint64_t kSettledFrames = 64;
+    // Once a frame came out the same as the one on show and the pictures the renderer makes for
+    // it have settled (see picturesSettling), the frame on show can stand for the next.
     // A small stretched copy of a picture that never gives up its pixels is kept for this many
     // frames undrawn (other pictures the renderer makes go after one): a picture that pulses (a
     // button growing and shrinking again every few seconds) comes back to the same sizes, each
     // of which would otherwise be stretched anew on every pulse.
     static constexpr size_t kKeptStretchBytes = size_t(256) << 10;
-    static constexpr uint64_t kStretchFramesKept = 300;
+    static constexpr uint64_t kStretchFramesKept = 240;
     bool canRepeatFrame() const override;
     void repeatFrame() override;
     bool frameRepeated() const override { return _repeatRun > 0; }
@@ -399,7 +395,13 @@ private:
         uint64_t madeFrame = 0;
         bool innerKnown = false;  // its opaque rectangle was looked for
         uint64_t framesKept = 1;  // it goes once this many frames have not drawn it
+        bool mayGiveUp = false;   // a stretch whose source may give up its pixels to it
     };
+    // True while a picture the last frame drew is still to change how later frames draw it: a
+    // turned one is made on its second frame and then learns its opaque inside, and a stretch
+    // of a large picture takes over its pixels after kSteadyFrames. Frames drawn in full bring
+    // each about.
+    bool picturesSettling() const;
     // Once a picture made here is drawn in a frame after the one it was made in (it stays),
     // finds the opaque rectangle inside it, for drawAroundInner. A few pictures a frame (their
     // pixels are read back): when a whole deal of cards comes to rest at once, the others wait

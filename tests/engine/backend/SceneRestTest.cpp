@@ -116,7 +116,7 @@ TEST_F(SceneRestTest, AChangeAfterRestIsShownAsTheSceneDrawsIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         sprite->setPosition(30, 30);
-        shownFrames(SdlRenderer::kSettledFrames + 5);
+        shownFrames(5);
         // A read-back draws the frame on show again; the frame after it is drawn once more.
         const std::vector<uint8_t> before = pixels();
         shownFrames(1);
@@ -150,7 +150,7 @@ TEST_F(SceneRestTest, AChangeAfterRestIsShownAsTheSceneDrawsIt) {
 }
 
 TEST_F(SceneRestTest, WritingTheValuesANodeHasLetsItRest) {
-    shownFrames(SdlRenderer::kSettledFrames + 5);
+    shownFrames(5);
     const unsigned rested = Director::getInstance()->getRestFrames();
     for (int i = 0; i < 10; ++i) {
         // What a stepped fade or a finished move writes every frame.
