@@ -1,5 +1,9 @@
 #include "engine/director/Director.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -232,6 +236,9 @@ void Director::drawScene() {
         _drawnAny && changes == _drawnChanges && _restRun < kMostRestFrames && r->canRepeatFrame();
     if (still && !_checkingRest) {
         r->repeatFrame();
+        if (_restRun == 0) {
+            settleMemory();
+        }
         ++_restRun;
         ++_restFramesTotal;
         return;
@@ -250,6 +257,20 @@ void Director::drawScene() {
         ++_unnotedChanges;
         log("Director: frame %u drew something new with no change noted", _totalFrames);
     }
+}
+
+void Director::settleMemory() {
+    const double now = clock::monotonic();
+    if (_memorySettled && now - _memorySettledAt < kSettleMemorySeconds) {
+        return;
+    }
+    _memorySettled = true;
+    _memorySettledAt = now;
+#ifdef __GLIBC__
+    // What a screen's making and its animations freed (decoded pictures, level files, the
+    // frames of a strike) stays with the allocator, in part resident, until it is given back.
+    malloc_trim(0);
+#endif
 }
 
 void Director::reset() {

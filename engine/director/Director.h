@@ -136,6 +136,10 @@ private:
     // Counts a frame the screen on show is kept for the next one; false once the limits are
     // reached.
     bool holdOneMore();
+    // Gives memory freed since back to the system, on a frame at rest (one with nothing to
+    // draw), at most every kSettleMemorySeconds.
+    void settleMemory();
+    static constexpr double kSettleMemorySeconds = 10;
 
     std::unique_ptr<Scheduler> _scheduler;
     std::unique_ptr<ActionManager> _actionManager;
@@ -171,6 +175,8 @@ private:
     unsigned _restRun = 0;  // frames shown again since the last one drawn
     unsigned _restFramesTotal = 0;
     bool _checkingRest = false;
+    bool _memorySettled = false;
+    double _memorySettledAt = 0;  // on the monotonic clock
     unsigned _unnotedChanges = 0;
     std::function<void()> _afterDraw;
 };
