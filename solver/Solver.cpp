@@ -325,6 +325,8 @@ public:
         return points;
     }
 
+    // The number of the deck card at `position` (from 0, in draw order).
+    int deckCard(int position) const { return deck_[size_t(position)]; }
     void draw(State<W>& s) const {
         s.top = deck_[s.deckPos];
         s.deckPos += 1;
@@ -761,10 +763,24 @@ private:
             return std::max(0, plain - plays);
         }
         int fromTable = -1;  // none: the bound reads the numbers alone
+        int fromTop = 1, startCombo = s.combo, wasted = 0;
         if (options_.coveringBound) {
             const Matched matched = matchedPlays(s);
             plays = std::min(plays, matched.all);
             fromTable = matched.fromTable;
+            if ((matched.followed >> s.top & 1u) == 0) {
+                fromTop = 0;
+                startCombo = 0;
+                int p = s.deckPos;
+                while (p < board_.deckSize() &&
+                       (matched.followed >> board_.deckCard(p) & 1u) == 0) {
+                    ++p;
+                }
+                if (p == board_.deckSize()) {
+                    return terminalValue(s);  // no play is left: the table stays as it is
+                }
+                wasted = p - s.deckPos;
+            }
         }
         const int leftOnTable = std::max(0, plain - plays);
         // The most points still to win. A run of plays ends at a draw, and the plays that
@@ -775,15 +791,21 @@ private:
         // every play the matching allows and every hammer or sword card played. The deck's
         // bonus counts only when the table can still be cleared, less a card for every draw
         // the runs of all the plays still to come need.
+        // When no card lying free follows the top, the next move is a draw (a card left
+        // covered or locked stays so until a play, and a draw plays nothing): the combo under
+        // way is lost, every run to come starts after a draw, and so do the draws of the deck
+        // cards that no such card follows either, up to the first one that one does, wasted.
+        // With no such deck card left, no play is left at all.
         const int scoring = std::min(playsLeft, plays + others);
         const int newRuns = fromTable < 0 ? 0 : std::max(0, scoring - others - fromTable - 1);
         const int combo = scoring - newRuns;
         int most = rules::scoreForCombo(kComboCap + 1) * combo + rules::scoreForCombo(1) * newRuns;
-        for (int j = 1; j <= combo && s.combo + j <= kComboCap; ++j) {
-            most -= rules::scoreForCombo(kComboCap + 1) - rules::scoreForCombo(s.combo + j);
+        for (int j = 1; j <= combo && startCombo + j <= kComboCap; ++j) {
+            most -= rules::scoreForCombo(kComboCap + 1) - rules::scoreForCombo(startCombo + j);
         }
         if (leftOnTable == 0) {
-            const int draws = fromTable < 0 ? 0 : std::max(0, playsLeft - others - fromTable - 1);
+            const int draws =
+                fromTable < 0 ? 0 : wasted + std::max(0, playsLeft - others - fromTable - fromTop);
             most += rules::kDeckBonus * std::max(0, board_.deckSize() - int(s.deckPos) - draws);
         }
         return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);
@@ -800,6 +822,8 @@ private:
     struct Matched {
         int fromTable = 0;
         int all = 0;
+        // The numbers (as bits) that some card with nothing on it can follow.
+        std::uint32_t followed = 0;
     };
     Matched matchedPlays(const State<W>& s) const {
         const int n = board_.cardCount();
@@ -813,15 +837,21 @@ private:
         m.opts.clear();
         const auto& deck = board_.deckCounts(s.deckPos);
         const Bits<W> twice = board_.uncopied(s);
+        std::uint32_t followed = 0;
         s.table.forEach([&](int i) {
             const auto& k = board_.card(i);
             const int times = twice.test(i) ? 2 : 1;
             m.cap[size_t(i)] = times;
+            const Bits<W> covering = k.coverers & s.table;
+            if (!covering.any()) {
+                for (const int v : board_.neighbours(k.number)) {
+                    followed |= std::uint32_t(1) << v;
+                }
+            }
             if (k.kind != Plain) {
                 return;
             }
             const int from = int(m.opts.size());
-            const Bits<W> covering = k.coverers & s.table;
             const Bits<W> coveringPlain = covering & board_.plain();
             (k.before & s.table).forEach([&](int z) {
                 if (!(coveringPlain & board_.card(z).under).any()) {
@@ -857,6 +887,7 @@ private:
         // larger one by paths from the plays it left out, each tried once. In each stage every
         // play first takes a free top where it finds one, then the rest look for paths.
         Matched out;
+        out.followed = followed;
         std::vector<int>& open = m.unmatched;
         open.clear();
         for (int d = 0; d < int(m.optStart.size()); ++d) {
