@@ -763,11 +763,12 @@ private:
             return std::max(0, plain - plays);
         }
         int fromTable = -1;  // none: the bound reads the numbers alone
-        int fromTop = 1, startCombo = s.combo, wasted = 0;
+        int fromTop = 1, startCombo = s.combo, wasted = 0, apart = 0;
         if (options_.coveringBound) {
             const Matched matched = matchedPlays(s);
             plays = std::min(plays, matched.all);
             fromTable = matched.fromTable;
+            apart = matched.apart;
             if ((matched.followed >> s.top & 1u) == 0) {
                 fromTop = 0;
                 startCombo = 0;
@@ -796,16 +797,25 @@ private:
         // way is lost, every run to come starts after a draw, and so do the draws of the deck
         // cards that no such card follows either, up to the first one that one does, wasted.
         // With no such deck card left, no play is left at all.
+        // The matching may close its table tops into rings (two free cards each following the
+        // other), which no line plays, so it can miss runs. A run joins only cards that may
+        // follow one another in it, so a table cleared needs a run for every group of plain
+        // cards so joined (and a draw for each but the one the top may start).
         const int scoring = std::min(playsLeft, plays + others);
-        const int newRuns = fromTable < 0 ? 0 : std::max(0, scoring - others - fromTable - 1);
+        int newRuns = fromTable < 0 ? 0 : std::max(0, scoring - others - fromTable - 1);
+        if (leftOnTable == 0) {
+            newRuns = std::max(newRuns, apart - 1);
+        }
         const int combo = scoring - newRuns;
         int most = rules::scoreForCombo(kComboCap + 1) * combo + rules::scoreForCombo(1) * newRuns;
         for (int j = 1; j <= combo && startCombo + j <= kComboCap; ++j) {
             most -= rules::scoreForCombo(kComboCap + 1) - rules::scoreForCombo(startCombo + j);
         }
         if (leftOnTable == 0) {
-            const int draws =
-                fromTable < 0 ? 0 : wasted + std::max(0, playsLeft - others - fromTable - fromTop);
+            const int draws = fromTable < 0
+                                  ? 0
+                                  : wasted + std::max({0, playsLeft - others - fromTable - fromTop,
+                                                       apart - fromTop});
             most += rules::kDeckBonus * std::max(0, board_.deckSize() - int(s.deckPos) - draws);
         }
         return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);
@@ -824,12 +834,19 @@ private:
         int all = 0;
         // The numbers (as bits) that some card with nothing on it can follow.
         std::uint32_t followed = 0;
+        // The groups of plain cards that may follow one another (directly or through others),
+        // none of which may follow a card of another group: each needs a run of its own.
+        int apart = 0;
     };
     Matched matchedPlays(const State<W>& s) const {
         const int n = board_.cardCount();
         const int deckGroup = n, topGroup = n + 14, groups = n + 15;
         Scratch& m = scratch_;
         m.cap.assign(size_t(groups), 0);
+        m.parent.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            m.parent[size_t(i)] = i;
+        }
         m.fill.assign(size_t(groups), 0);
         m.optStart.clear();
         m.optMid.clear();
@@ -856,6 +873,7 @@ private:
             (k.before & s.table).forEach([&](int z) {
                 if (!(coveringPlain & board_.card(z).under).any()) {
                     m.opts.push_back(z);
+                    join(i, z);
                 }
             });
             const int mid = int(m.opts.size());
@@ -888,6 +906,7 @@ private:
         // play first takes a free top where it finds one, then the rest look for paths.
         Matched out;
         out.followed = followed;
+        (s.table & board_.plain()).forEach([&](int i) { out.apart += rootOf(i) == i ? 1 : 0; });
         std::vector<int>& open = m.unmatched;
         open.clear();
         for (int d = 0; d < int(m.optStart.size()); ++d) {
@@ -1001,7 +1020,19 @@ private:
     struct Scratch {
         std::vector<int> cap, fill, ownerStart, owner, opts, optStart, optMid, optEnd, unmatched;
         std::vector<std::uint8_t> seen;
+        std::vector<int> parent;
     };
+
+    // The groups of cards joined so far (by `join`), as a forest in the scratch space.
+    int rootOf(int i) const {
+        std::vector<int>& p = scratch_.parent;
+        while (p[size_t(i)] != i) {
+            p[size_t(i)] = p[size_t(p[size_t(i)])];
+            i = p[size_t(i)];
+        }
+        return i;
+    }
+    void join(int a, int b) const { scratch_.parent[size_t(rootOf(a))] = rootOf(b); }
 
     const Board<W>& board_;
     const Options& options_;
