@@ -763,12 +763,12 @@ private:
             return std::max(0, plain - plays);
         }
         int fromTable = -1;  // none: the bound reads the numbers alone
-        int fromTop = 1, startCombo = s.combo, wasted = 0, apart = 0;
+        int fromTop = 1, startCombo = s.combo, wasted = 0, rings = 0;
         if (options_.coveringBound) {
             const Matched matched = matchedPlays(s);
             plays = std::min(plays, matched.all);
             fromTable = matched.fromTable;
-            apart = matched.apart;
+            rings = matched.rings;
             if ((matched.followed >> s.top & 1u) == 0) {
                 fromTop = 0;
                 startCombo = 0;
@@ -799,12 +799,15 @@ private:
         // With no such deck card left, no play is left at all.
         // The matching may close its table tops into rings (two free cards each following the
         // other), which no line plays, so it can miss runs. A run joins only cards that may
-        // follow one another in it, so a table cleared needs a run for every group of plain
-        // cards so joined (and a draw for each but the one the top may start).
+        // follow one another in it, so the plays of a table cleared fall into groups of cards
+        // so joined, and the runs into the same groups: a group needs a run for each of its
+        // plays that the matching leaves out (the matching is at its largest in every group),
+        // and one when it leaves none out (and a draw for every run but the one the top may
+        // start).
         const int scoring = std::min(playsLeft, plays + others);
         int newRuns = fromTable < 0 ? 0 : std::max(0, scoring - others - fromTable - 1);
-        if (leftOnTable == 0) {
-            newRuns = std::max(newRuns, apart - 1);
+        if (leftOnTable == 0 && fromTable >= 0) {
+            newRuns = std::max(0, scoring - others - fromTable - 1 + rings);
         }
         const int combo = scoring - newRuns;
         int most = rules::scoreForCombo(kComboCap + 1) * combo + rules::scoreForCombo(1) * newRuns;
@@ -812,10 +815,10 @@ private:
             most -= rules::scoreForCombo(kComboCap + 1) - rules::scoreForCombo(startCombo + j);
         }
         if (leftOnTable == 0) {
-            const int draws = fromTable < 0
-                                  ? 0
-                                  : wasted + std::max({0, playsLeft - others - fromTable - fromTop,
-                                                       apart - fromTop});
+            const int draws =
+                fromTable < 0
+                    ? 0
+                    : wasted + std::max(0, playsLeft - others - fromTable + rings - fromTop);
             most += rules::kDeckBonus * std::max(0, board_.deckSize() - int(s.deckPos) - draws);
         }
         return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);
@@ -835,8 +838,9 @@ private:
         // The numbers (as bits) that some card with nothing on it can follow.
         std::uint32_t followed = 0;
         // The groups of plain cards that may follow one another (directly or through others),
-        // none of which may follow a card of another group: each needs a run of its own.
-        int apart = 0;
+        // none of which may follow a card of another group, in which the matching on table
+        // tops leaves no play out: each still needs a run of its own.
+        int rings = 0;
     };
     Matched matchedPlays(const State<W>& s) const {
         const int n = board_.cardCount();
@@ -849,6 +853,7 @@ private:
         }
         m.fill.assign(size_t(groups), 0);
         m.optStart.clear();
+        m.playCard.clear();
         m.optMid.clear();
         m.optEnd.clear();
         m.opts.clear();
@@ -886,6 +891,7 @@ private:
                 }
             }
             for (int t = 0; t < times; ++t) {
+                m.playCard.push_back(i);
                 m.optStart.push_back(from);
                 m.optMid.push_back(mid);
                 m.optEnd.push_back(int(m.opts.size()));
@@ -906,7 +912,6 @@ private:
         // play first takes a free top where it finds one, then the rest look for paths.
         Matched out;
         out.followed = followed;
-        (s.table & board_.plain()).forEach([&](int i) { out.apart += rootOf(i) == i ? 1 : 0; });
         std::vector<int>& open = m.unmatched;
         open.clear();
         for (int d = 0; d < int(m.optStart.size()); ++d) {
@@ -944,6 +949,16 @@ private:
             }
             open.resize(kept);
             (tops ? out.all : out.fromTable) = matched;
+            if (!tops) {
+                // A group whose every play follows a table top in the matching is a ring.
+                m.short_.assign(size_t(n), 0);
+                for (const int d : open) {
+                    m.short_[size_t(rootOf(m.playCard[size_t(d)]))] = 1;
+                }
+                (s.table & board_.plain()).forEach([&](int i) {
+                    out.rings += rootOf(i) == i && m.short_[size_t(i)] == 0 ? 1 : 0;
+                });
+            }
         }
         return out;
     }
@@ -1020,7 +1035,8 @@ private:
     struct Scratch {
         std::vector<int> cap, fill, ownerStart, owner, opts, optStart, optMid, optEnd, unmatched;
         std::vector<std::uint8_t> seen;
-        std::vector<int> parent;
+        std::vector<int> parent, playCard;  // the groups, and the card of each play
+        std::vector<std::uint8_t> short_;   // by group: a play in it left out of the matching
     };
 
     // The groups of cards joined so far (by `join`), as a forest in the scratch space.
