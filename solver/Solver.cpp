@@ -730,14 +730,17 @@ private:
         std::array<int, 14> demand{}, supply{};
         int plain = 0, playsLeft = 0, others = 0;
         const Bits<W> twice = board_.uncopied(s);
+        std::uint32_t present = 0, plainNumbers = 0;  // the numbers on the table, as bits
         s.table.forEach([&](int i) {
             const auto& k = board_.card(i);
             const int times = twice.test(i) ? 2 : 1;
             supply[size_t(k.number)] += times;
             playsLeft += times;
+            present |= std::uint32_t(1) << k.number;
             if (k.kind == Plain) {
                 demand[size_t(k.number)] += times;
                 plain += 1;
+                plainNumbers |= std::uint32_t(1) << k.number;
             } else {
                 others += times;
             }
@@ -768,7 +771,7 @@ private:
             const Matched matched = matchedPlays(s);
             plays = std::min(plays, matched.all);
             fromTable = matched.fromTable;
-            rings = matched.rings;
+            rings = ringsOf(present, plainNumbers, matched.shortOf);
             if ((matched.followed >> s.top & 1u) == 0) {
                 fromTop = 0;
                 startCombo = 0;
@@ -837,20 +840,14 @@ private:
         int all = 0;
         // The numbers (as bits) that some card with nothing on it can follow.
         std::uint32_t followed = 0;
-        // The groups of plain cards that may follow one another (directly or through others),
-        // none of which may follow a card of another group, in which the matching on table
-        // tops leaves no play out: each still needs a run of its own.
-        int rings = 0;
+        // The numbers (as bits) of the plays that the matching on table tops leaves out.
+        std::uint32_t shortOf = 0;
     };
     Matched matchedPlays(const State<W>& s) const {
         const int n = board_.cardCount();
         const int deckGroup = n, topGroup = n + 14, groups = n + 15;
         Scratch& m = scratch_;
         m.cap.assign(size_t(groups), 0);
-        m.parent.resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            m.parent[size_t(i)] = i;
-        }
         m.fill.assign(size_t(groups), 0);
         m.optStart.clear();
         m.playCard.clear();
@@ -878,7 +875,6 @@ private:
             (k.before & s.table).forEach([&](int z) {
                 if (!(coveringPlain & board_.card(z).under).any()) {
                     m.opts.push_back(z);
-                    join(i, z);
                 }
             });
             const int mid = int(m.opts.size());
@@ -950,14 +946,9 @@ private:
             open.resize(kept);
             (tops ? out.all : out.fromTable) = matched;
             if (!tops) {
-                // A group whose every play follows a table top in the matching is a ring.
-                m.short_.assign(size_t(n), 0);
                 for (const int d : open) {
-                    m.short_[size_t(rootOf(m.playCard[size_t(d)]))] = 1;
+                    out.shortOf |= std::uint32_t(1) << board_.card(m.playCard[size_t(d)]).number;
                 }
-                (s.table & board_.plain()).forEach([&](int i) {
-                    out.rings += rootOf(i) == i && m.short_[size_t(i)] == 0 ? 1 : 0;
-                });
             }
         }
         return out;
@@ -1035,20 +1026,35 @@ private:
     struct Scratch {
         std::vector<int> cap, fill, ownerStart, owner, opts, optStart, optMid, optEnd, unmatched;
         std::vector<std::uint8_t> seen;
-        std::vector<int> parent, playCard;  // the groups, and the card of each play
-        std::vector<std::uint8_t> short_;   // by group: a play in it left out of the matching
+        std::vector<int> playCard;  // the card of each play
     };
 
-    // The groups of cards joined so far (by `join`), as a forest in the scratch space.
-    int rootOf(int i) const {
-        std::vector<int>& p = scratch_.parent;
-        while (p[size_t(i)] != i) {
-            p[size_t(i)] = p[size_t(p[size_t(i)])];
-            i = p[size_t(i)];
+    // How many groups of plain cards have no play left out of the matching on table tops (of
+    // numbers `shortOf`), from the numbers on the table (`present`, `plain` for plain cards).
+    // A card follows only cards of a neighbouring number, and the table only loses cards, so
+    // the numbers on the table fall into stretches of neighbours that no run crosses: each
+    // stretch is one group (a run may still be unable to join all of it).
+    static int ringsOf(std::uint32_t present, std::uint32_t plain, std::uint32_t shortOf) {
+        int start = 1;
+        while (start <= 13 && ((present >> start) & 1u) != 0) {
+            ++start;
         }
-        return i;
+        if (start > 13) {
+            return (shortOf & plain) != 0 || plain == 0 ? 0 : 1;  // one stretch all round
+        }
+        int count = 0;
+        std::uint32_t stretch = 0;
+        for (int k = 1; k <= 13; ++k) {
+            const int v = (start + k - 1) % 13 + 1;  // from the number after a missing one
+            if (((present >> v) & 1u) != 0) {
+                stretch |= std::uint32_t(1) << v;
+            } else {
+                count += (stretch & plain) != 0 && (stretch & shortOf) == 0 ? 1 : 0;
+                stretch = 0;
+            }
+        }
+        return count;
     }
-    void join(int a, int b) const { scratch_.parent[size_t(rootOf(a))] = rootOf(b); }
 
     const Board<W>& board_;
     const Options& options_;
