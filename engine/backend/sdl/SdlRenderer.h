@@ -125,10 +125,10 @@ public:
     // It is drawn again where the screen below changes. On by default; off draws every frame
     // from its triangles alone.
     void setKeepDimmedLayer(bool on);
-    // In software, large untinted upright pictures at their own size, blended with their own
-    // alpha (the map's clouds) or copied (opaque ones), are drawn onto the window by softblit,
-    // which gives SDL's bytes at a fraction of its cost, once it is known to for the window's
-    // pixel layout. On by default; off leaves every picture to SDL.
+    // In software, large upright pictures at their own size, blended with their own alpha (the
+    // map's clouds; a fading banner, with its tint) or copied (untinted opaque ones), are drawn
+    // onto the window by softblit, which gives SDL's bytes at a fraction of its cost, once it is
+    // known to for the window's pixel layout. On by default; off leaves every picture to SDL.
     void setOwnBlits(bool on) { _ownBlits = on; }
     // Frames that copied the kept dimmed layer, for tests and benchmarks.
     uint64_t layeredFrames() const { return _layeredFrames; }
@@ -260,9 +260,9 @@ private:
     };
     bool beginOwnDrawing(SDL_Texture* texture, OwnDrawing& at);
     void endOwnDrawing(SDL_Texture* texture, const OwnDrawing& at);
-    // In software, a batch of quads that SDL would copy as rectangles, untinted and large
-    // enough to be worth it, blended (`blend`) or copied by softblit (see setOwnBlits). False,
-    // with nothing drawn, for any other batch; SDL draws it then.
+    // In software, a batch of quads that SDL would copy as rectangles, all of one tint (white
+    // unless blended) and large enough to be worth it, blended (`blend`) or copied by softblit
+    // (see setOwnBlits). False, with nothing drawn, for any other batch; SDL draws it then.
     bool ownPictures(const Batch& b, const int* indices, size_t indexCount, bool blend);
     // For six indices of a quad as ringQuad or drawInParts wrote it (corners top left, top
     // right, bottom right, then top left, bottom right, bottom left again) that shows an upright
@@ -415,7 +415,8 @@ private:
     Uint32 _ownFormat = SDL_PIXELFORMAT_UNKNOWN;
     bool _ownBlendExact = false;
     bool _ownCopyExact = false;
-    static constexpr long kOwnLeast = 1024;                // pixels of a batch
+    bool _ownTintExact = false;              // blends with a tint (a fading picture) the same too
+    static constexpr long kOwnLeast = 1024;  // pixels of a batch
     std::vector<std::pair<SDL_Rect, SDL_Rect>> _ownQuads;  // from the texture, onto the window
     // On a window whose present never blocks (the offscreen video driver), a GL driver queues
     // frame after frame and its memory grows with them; present then waits for the frame
