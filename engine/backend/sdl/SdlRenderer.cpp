@@ -784,6 +784,15 @@ void SdlRenderer::learnInner(TurnedPicture& entry) {
     }
     _innerPixelsLearnt += pixels;
     entry.innerKnown = true;
+    void* readable = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t->handle(), nullptr, &readable, &pitch) == 0) {
+        // A stretched copy made in software: its pixels are at hand.
+        t->setOpaqueInner(opaqueInnerOf(static_cast<const uint32_t*>(readable), size_t(pitch) / 4,
+                                        t->getPixelsWide(), t->getPixelsHigh()));
+        SDL_UnlockTexture(t->handle());
+        return;
+    }
     SDL_Texture* before = SDL_GetRenderTarget(_renderer);
     if (SDL_SetRenderTarget(_renderer, t->handle()) != 0) {
         return;
@@ -804,11 +813,20 @@ SDL_Rect SdlRenderer::opaqueInnerOfTarget(int w, int h) {
         0) {
         return best;
     }
+    return opaqueInnerOf(pixels.data(), size_t(w), w, h);
+}
+
+SDL_Rect SdlRenderer::opaqueInnerOf(const uint32_t* pixels, size_t pitch, int w, int h) {
+    constexpr int kLeast = 16;
+    SDL_Rect best{0, 0, 0, 0};
+    if (w < kLeast || h < kLeast || w > 512 || h > 512) {
+        return best;
+    }
     // Each row's run of fully opaque pixels through the middle column, [begin, end).
     std::vector<std::pair<int, int>> runs(size_t(h), {0, 0});
     const int middle = w / 2;
     for (int y = 0; y < h; ++y) {
-        const uint32_t* row = pixels.data() + size_t(y) * size_t(w);
+        const uint32_t* row = pixels + size_t(y) * pitch;
         if ((row[middle] >> 24) != 255) {
             continue;
         }
@@ -969,6 +987,48 @@ SDL_Texture* readableCopy(SDL_Renderer* renderer, int width, int height) {
 
 }  // namespace
 
+SDL_Texture* SdlRenderer::readableStretch(SDL_Texture* source, const SDL_Rect& part, int width,
+                                          int height) {
+    Uint32 format = 0;
+    int sourceW = 0, sourceH = 0;
+    void* from = nullptr;
+    int fromPitch = 0;
+    if (SDL_QueryTexture(source, &format, nullptr, &sourceW, &sourceH) != 0 ||
+        SDL_LockTexture(source, nullptr, &from, &fromPitch) != 0) {
+        return nullptr;
+    }
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, width, height);
+    void* to = nullptr;
+    int toPitch = 0;
+    if (t != nullptr && SDL_LockTexture(t, nullptr, &to, &toPitch) != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    if (t == nullptr) {
+        SDL_UnlockTexture(source);
+        return nullptr;
+    }
+    // SDL's renderer stretches a copy by this same call, to the nearest texel.
+    SDL_Surface* in =
+        SDL_CreateRGBSurfaceWithFormatFrom(from, sourceW, sourceH, 32, fromPitch, format);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(to, width, height, 32, toPitch,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect cut = part;
+    const bool stretched = in != nullptr && out != nullptr &&
+                           SDL_SetSurfaceBlendMode(in, SDL_BLENDMODE_NONE) == 0 &&
+                           SDL_BlitScaled(in, &cut, out, nullptr) == 0;
+    SDL_FreeSurface(in);
+    SDL_FreeSurface(out);
+    SDL_UnlockTexture(t);
+    SDL_UnlockTexture(source);
+    if (!stretched) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
 SDL_Texture* SdlRenderer::drawnTexture(int width, int height, SDL_Texture*& before) {
     SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_TARGET, width, height);
@@ -1057,20 +1117,23 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
     TurnedPicture& entry = _turned[key];
     entry.lastFrame = _frameNumber;
     if (!entry.texture) {
-        SDL_Texture* before = nullptr;
-        SDL_Texture* t = drawnTexture(at.w, at.h, before);
+        SDL_Texture* t = readableStretch(source.handle(), part, at.w, at.h);
         if (t == nullptr) {
-            _turned.erase(key);
-            return false;
+            SDL_Texture* before = nullptr;
+            t = drawnTexture(at.w, at.h, before);
+            if (t == nullptr) {
+                _turned.erase(key);
+                return false;
+            }
+            // Stretched to the nearest texel, as the triangle filler samples, and untinted: the
+            // tint is the copy's.
+            SDL_SetTextureBlendMode(source.handle(), SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeNearest);
+            clearTint(source.handle());
+            SDL_RenderCopy(_renderer, source.handle(), &part, nullptr);
+            SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeLinear);
+            SDL_SetRenderTarget(_renderer, before);
         }
-        // Stretched to the nearest texel, as the triangle filler samples, and untinted: the
-        // tint is the copy's.
-        SDL_SetTextureBlendMode(source.handle(), SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeNearest);
-        clearTint(source.handle());
-        SDL_RenderCopy(_renderer, source.handle(), &part, nullptr);
-        SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeLinear);
-        SDL_SetRenderTarget(_renderer, before);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         auto* made = new SdlTexture(t, at.w, at.h, _alive);
         made->setOpaque(source.opaque());

@@ -184,6 +184,8 @@ private:
     // column) in the render target of `w` x `h` pixels, when it holds most of them; else empty,
     // as it is for a picture under 16 or over 512 pixels a side.
     SDL_Rect opaqueInnerOfTarget(int w, int h);
+    // The same for `w` x `h` pixels at hand, rows `pitch` pixels apart.
+    static SDL_Rect opaqueInnerOf(const uint32_t* pixels, size_t pitch, int w, int h);
     // In software, an upright picture drawn larger or smaller than its own size (a zoom, a
     // background fitted to the frame) is stretched once into a texture of its own at that size,
     // which is then copied as an upright rectangle, wherever it moves: a stretch and a copy cost
@@ -219,6 +221,10 @@ private:
     // left in any state) when the call is not such quads.
     SdlTexture* sizeStrip(const SdlTexture& source, SDL_Vertex* px, size_t vertexCount,
                           const uint16_t* indices, size_t indexCount, std::vector<int>& ring);
+    // `part` of `source` stretched to `width` x `height` as SDL stretches a copy, into a new
+    // streaming texture whose pixels the own blits can read; null when `source` cannot be read
+    // or SDL cannot make it.
+    SDL_Texture* readableStretch(SDL_Texture* source, const SDL_Rect& part, int width, int height);
     // A new texture of the window's pixel layout that can be drawn on, made the render target
     // (`before` gets the one it replaces); null when SDL cannot make or target one.
     SDL_Texture* drawnTexture(int width, int height, SDL_Texture*& before);
