@@ -60,20 +60,27 @@ int tuneLevels(int argc, char** argv) {
                 return 2;
             }
         } else if (option == "--rating-base") {
-            const std::optional<long long> clock = wholeNumber(value, 0, 4294967295LL - 999);
+            // The run's 1,000 clocks must all be clocks the game can be pinned to.
+            constexpr long long kLastStart = 4294967295LL - 999;
+            const std::optional<long long> clock = wholeNumber(value, 0, kLastStart);
             if (!clock) {
-                std::fprintf(stderr, "assetgen: not a clock: '%s'\n", value.c_str());
+                std::fprintf(stderr,
+                             "assetgen: --rating-base takes a clock from 0 to %lld, not '%s'\n",
+                             kLastStart, value.c_str());
                 return 2;
             }
             alsoOn = assetgen::CurveRun{*clock};
         } else if (option == "--rating-within") {
-            const std::optional<long long> points = wholeNumber(value, 1, 50);
-            if (!points) {
-                std::fprintf(stderr, "assetgen: --rating-within takes 1 to 50 points, not '%s'\n",
+            char* end = nullptr;
+            const double points = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(points > 0 && points <= 50)) {
+                std::fprintf(stderr,
+                             "assetgen: --rating-within takes more than 0 and at most 50 points, "
+                             "not '%s'\n",
                              value.c_str());
                 return 2;
             }
-            within = static_cast<double>(*points) / 100;
+            within = points / 100;
         } else {
             std::fprintf(stderr, "assetgen: unknown option %s\n%s", option.c_str(), kUsage);
             return 2;
