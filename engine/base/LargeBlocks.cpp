@@ -8,11 +8,13 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/base/Clock.h"
 
-#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
-#include <malloc.h>
+#if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#include <unistd.h>
 #define MF_LARGE_BLOCKS 1
 #else
 #define MF_LARGE_BLOCKS 0
@@ -44,6 +46,9 @@ struct State {
     std::deque<void*> toFree;
     std::deque<std::vector<uint8_t>> toDrop;
     std::deque<size_t> toReserve;
+    // Every large block handed out or kept, each a mapping of its own (see mapBlock), and its
+    // mapped size.
+    std::unordered_map<void*, size_t> mapped;
     size_t making = 0;  // the reservation being made now, or 0
     bool busy = false;
     bool started = false;
@@ -52,6 +57,25 @@ struct State {
 State& state() {
     static State* s = new State();
     return *s;
+}
+
+size_t pageSize() {
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE) > 0 ? sysconf(_SC_PAGESIZE) : 4096);
+    return page;
+}
+
+// A large block is a mapping of its own, not the C library's: unmapped, it gives its pages back
+// at once from whichever thread unmaps it, where the C library would keep a block freed on
+// another thread in that thread's heap, which seldom shrinks. Its pages are zero until written.
+void* mapBlock(size_t& bytes) {
+    bytes = (bytes + pageSize() - 1) / pageSize() * pageSize();
+    void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+// Under the mutex: forgets a block about to be unmapped.
+void forget(State& s, void* block) {
+    s.mapped.erase(block);
 }
 
 bool hasWork(const State& s) {
@@ -98,30 +122,38 @@ void run(State& s) {
             s.toFree.push_back(s.spares.front().block);
             s.spares.pop_front();
         }
-        std::deque<void*> frees;
-        frees.swap(s.toFree);
+        std::deque<std::pair<void*, size_t>> frees;
+        for (void* block : s.toFree) {
+            const auto it = s.mapped.find(block);
+            if (it != s.mapped.end()) {
+                frees.emplace_back(block, it->second);
+                forget(s, block);
+            }
+        }
+        s.toFree.clear();
         std::deque<std::vector<uint8_t>> drops;
         drops.swap(s.toDrop);
         lock.unlock();
-        for (void* block : frees) {
-            std::free(block);
+        for (const auto& [block, bytes] : frees) {
+            munmap(block, bytes);
         }
         drops.clear();
         lock.lock();
         while (!s.toReserve.empty()) {
-            const size_t bytes = s.toReserve.front();
+            size_t bytes = s.toReserve.front();
             s.making = bytes;
             s.toReserve.pop_front();
             lock.unlock();
             // Written to, so that its pages are in place when it is taken.
-            void* block = std::malloc(bytes);
+            void* block = mapBlock(bytes);
             if (block != nullptr) {
                 std::memset(block, 0, bytes);
             }
             lock.lock();
             s.making = 0;
             if (block != nullptr) {
-                addSpare(s, block, malloc_usable_size(block));
+                s.mapped[block] = bytes;
+                addSpare(s, block, bytes);
             }
             s.made.notify_all();
         }
@@ -178,27 +210,59 @@ void* allocate(size_t bytes, bool zeroed) {
             }
             s.made.wait_for(lock, std::chrono::milliseconds(5));
         }
+        lock.unlock();
+        size_t size = bytes;
+        if (void* block = mapBlock(size)) {
+            lock.lock();
+            s.mapped[block] = size;
+            return block;
+        }
+        return nullptr;
     }
     return zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
 }
 
 void* reallocate(void* block, size_t bytes) {
-    return std::realloc(block, bytes);
+    if (block == nullptr) {
+        return allocate(bytes, false);
+    }
+    size_t had = 0;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        const auto it = s.mapped.find(block);
+        if (it == s.mapped.end()) {
+            return std::realloc(block, bytes);  // the C library's
+        }
+        had = it->second;
+    }
+    if (bytes <= had && bytes >= kLargeBytes) {
+        return block;
+    }
+    void* moved = allocate(bytes, false);
+    if (moved == nullptr) {
+        return nullptr;  // the block stays, as realloc leaves it
+    }
+    std::memcpy(moved, block, std::min(had, bytes));
+    release(block);
+    return moved;
 }
 
 void release(void* block) {
     if (block == nullptr) {
         return;
     }
-    const size_t bytes = malloc_usable_size(block);
-    if (bytes < kLargeBytes) {
-        std::free(block);
-        return;
-    }
     State& s = state();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    addSpare(s, block, bytes);
-    wake(s);
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        const auto it = s.mapped.find(block);
+        if (it != s.mapped.end()) {
+            addSpare(s, block, it->second);
+            wake(s);
+            return;
+        }
+    }
+    std::free(block);  // the C library's
 }
 
 void reserve(size_t bytes) {

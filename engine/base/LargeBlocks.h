@@ -12,8 +12,10 @@ namespace mf::blocks {
 // on a background thread, after being kept a short while as a spare that the next request of
 // about its size takes with its pages in place. Memory still falls back soon after.
 //
-// Small blocks go straight to the C library. Every block here is the C library's own, so a block
-// from malloc may come back through `release`, and one from `allocate` may go to free.
+// Small blocks are the C library's. A large block is a mapping of its own, which gives its pages
+// back at once from any thread (the C library keeps a block freed on another thread in that
+// thread's heap). `release` and `reallocate` take a block from malloc as well as one from
+// `allocate`; a large block from `allocate` must never go to free.
 
 // The size from which a block counts as large.
 constexpr size_t kLargeBytes = size_t(1) << 20;

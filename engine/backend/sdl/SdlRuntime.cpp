@@ -46,8 +46,8 @@ void* sdlCalloc(size_t count, size_t size) {
 
 void installSdlMemory() {
     // SDL's large blocks (a texture's pixels in software) are freed and made again through the
-    // large blocks' spares, off the main thread where they can be; every block is still the C
-    // library's, so blocks SDL took before this are freed as before.
+    // large blocks' spares, off the main thread where they can be. A block SDL took before this
+    // is the C library's, and goes back to it.
     SDL_SetMemoryFunctions([](size_t bytes) { return blocks::allocate(bytes, false); }, sdlCalloc,
                            blocks::reallocate, blocks::release);
 }
