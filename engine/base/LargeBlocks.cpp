@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <unordered_map>
 
 #include "engine/base/Clock.h"
 
 #if defined(__unix__) && !defined(__EMSCRIPTEN__)
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #define MF_LARGE_BLOCKS 1
@@ -55,7 +58,24 @@ struct State {
 };
 
 State& state() {
-    static State* s = new State();
+    static State* s = [] {
+        auto* made = new State();
+        // A child of fork has no background thread, though the mutex and the conditions may
+        // show it holding or waiting on them: the child has them made anew, and starts a
+        // thread of its own when it needs one.
+        pthread_atfork([] { state().mutex.lock(); }, [] { state().mutex.unlock(); },
+                       [] {
+                           State& c = state();
+                           new (&c.mutex) std::mutex();
+                           new (&c.work) std::condition_variable();
+                           new (&c.idle) std::condition_variable();
+                           new (&c.made) std::condition_variable();
+                           c.started = false;
+                           c.busy = false;
+                           c.making = 0;
+                       });
+        return made;
+    }();
     return *s;
 }
 
@@ -68,6 +88,9 @@ size_t pageSize() {
 // at once from whichever thread unmaps it, where the C library would keep a block freed on
 // another thread in that thread's heap, which seldom shrinks. Its pages are zero until written.
 void* mapBlock(size_t& bytes) {
+    if (bytes > SIZE_MAX - pageSize()) {
+        return nullptr;
+    }
     bytes = (bytes + pageSize() - 1) / pageSize() * pageSize();
     void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     return block == MAP_FAILED ? nullptr : block;

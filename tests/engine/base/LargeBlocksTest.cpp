@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "engine/base/LargeBlocks.h"
@@ -95,6 +98,29 @@ TEST(LargeBlocks, DisposedVectorsAreEmptiedAndTheirMemoryGiven) {
         EXPECT_EQ(pixels.size(), 16u);
     }
     blocks::settle();
+}
+
+// A child of fork, made while the background thread works, frees and makes large blocks on a
+// thread of its own (the parent's does not exist there, and may have held the lock).
+TEST(LargeBlocks, AForkedChildGoesOn) {
+    for (int i = 0; i < 4; ++i) {
+        blocks::release(blocks::allocate(kScreen, false));
+        blocks::reserve(kScreen);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);  // a child that hangs ends, and fails the test
+        void* block = blocks::allocate(kScreen * 3, true);
+        const bool ok = block != nullptr && allZero(block, kScreen * 3);
+        blocks::release(block);
+        blocks::drain();
+        _exit(ok && blocks::spareCount() == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    blocks::drain();
 }
 
 }  // namespace
