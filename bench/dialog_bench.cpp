@@ -11,6 +11,7 @@
 // screen's frames. Next to each wall-clock figure stands the main thread's own CPU time (cpu_*),
 // which other work on a busy machine does not inflate.
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -91,6 +92,7 @@ struct Samples {
 // picture and a settings button in its corner, as the play screen has.
 struct Stage {
     RefPtr<Scene> scene;
+    Sprite* background = nullptr;
     SettingBtn* button = nullptr;
     SdlRenderView* sdlView = nullptr;
     bool sdl = false;
@@ -113,6 +115,8 @@ struct Stage {
                 SdlRenderView::create("bench", SdlViewConfig{1136, 640, true, false, "opengl"});
         }
         sdl = sdlView != nullptr;
+        const char* frames = getenv("MOONFOLD_BENCH_FRAMES");
+        printFrames = frames != nullptr && std::string(frames) == "1";
         d->setRenderView(sdl ? static_cast<RenderView*>(sdlView)
                              : new NullRenderView("bench", Size(1136, 640)));
         d->getRenderView()->setDesignResolutionSize(1136, 640, ResolutionPolicy::ExactFit);
@@ -125,17 +129,18 @@ struct Stage {
             preloadDialogPictures();
         }
         scene = Scene::create();
-        auto* bk = Sprite::create("game/bk.png");
-        bk->setAnchorPoint(Vec2(0, 0));
-        bk->setScale(1136.0f / 1024.0f);
-        scene->addChild(bk);
+        background = Sprite::create("game/bk.png");
+        background->setAnchorPoint(Vec2(0, 0));
+        background->setScale(1136.0f / 1024.0f);
+        scene->addChild(background);
         button = SettingBtn::create();
         button->setPosition(50, 50);
         scene->addChild(button, 380);
         d->runWithScene(scene.get());
         d->mainLoop(kFrame);
     }
-    // One frame, timed together with the input that starts it.
+    // One frame, timed together with the input that starts it. With MOONFOLD_BENCH_FRAMES=1
+    // every frame over 2 ms of CPU is printed with the step of the flow it belongs to.
     template <class Input>
     std::pair<double, double> frame(Input&& input) {
         const double t0 = nowMs();
@@ -145,8 +150,21 @@ struct Stage {
         if (sdlView != nullptr) {
             sdlView->present();
         }
-        return {nowMs() - t0, cpuMs() - c0};
+        const std::pair<double, double> spent{nowMs() - t0, cpuMs() - c0};
+        if (printFrames && spent.second > 2) {
+            std::fprintf(stderr, "frame: %s +%d: %.2f ms CPU\n", step, stepFrame, spent.second);
+        }
+        ++stepFrame;
+        return spent;
     }
+    // Names the frames that follow, for the print-out.
+    void at(const char* name) {
+        step = name;
+        stepFrame = 0;
+    }
+    const char* step = "";
+    int stepFrame = 0;
+    bool printFrames = false;
     std::pair<double, double> frame() {
         return frame([] {});
     }
@@ -176,11 +194,14 @@ void BM_SettingsPanelOpenClose(benchmark::State& state) {
     Samples cold, warm, idle;
     for (auto _ : state) {
         Samples& frames = cold.ms.empty() ? cold : warm;
+        s.at("settings idle");
         idle.add(s.frame());
+        s.at("settings open");
         frames.add(s.frame([] { Stage::tap(Vec2(50, 50)); }));
         for (int i = 0; i < 14; ++i) {
             frames.add(s.frame());
         }
+        s.at("settings close");
         frames.add(s.frame([] { Stage::tap(Vec2(900, 500)); }));
         frames.add(s.frame());
     }
@@ -199,7 +220,9 @@ void BM_ModalDialogFromLayout(benchmark::State& state) {
     Samples cold, warm, idle;
     for (auto _ : state) {
         Samples& frames = cold.ms.empty() ? cold : warm;
+        s.at("layout idle");
         idle.add(s.frame());
+        s.at(file.c_str());
         ModelLayer* layer = nullptr;
         frames.add(s.frame([&] {
             layer = ModelLayer::create();
@@ -211,6 +234,7 @@ void BM_ModalDialogFromLayout(benchmark::State& state) {
         for (int i = 0; i < 4; ++i) {
             frames.add(s.frame());
         }
+        s.at("layout close");
         frames.add(s.frame([&] { layer->removeFromParent(); }));
     }
     report(state, cold, warm, idle, s.sdl);
@@ -241,6 +265,10 @@ RefPtr<GameLayer> dealtPlayScreen(Stage& s) {
         return game;
     }
     s.scene->addChild(game.get());
+    // The play screen has a background of its own: the stage's, which it covers, is not drawn
+    // under it, as no screen of the game draws that picture twice.
+    s.background->setVisible(false);
+    s.at("deal");
     for (int i = 0; i < 200; ++i) {
         s.frame();  // the deal
     }
@@ -269,6 +297,7 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
         }
         const bool first = cold.ms.empty();
         Samples& frames = first ? cold : warm;
+        s.at("play idle");
         idle.add(s.frame());
         const auto opened = s.frame([&] { game->openMoreCard(); });
         frames.add(opened);
@@ -285,6 +314,7 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
             break;
         }
         const Vec2 at = cancel->getParent()->convertToWorldSpace(cancel->getPosition());
+        s.at("more card decline");
         frames.add(s.frame([at] { Stage::tap(at); }));
         for (int i = 0; i < 72; ++i) {
             const auto f = s.frame();
@@ -298,6 +328,7 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
             state.SkipWithError("declining did not open the result screen");
             break;
         }
+        s.at("result close");
         frames.add(s.frame([shown] { shown->removeFromParent(); }));
         frames.add(s.frame());
     }
@@ -309,6 +340,7 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
     if (game) {
         game->removeFromParent();
     }
+    s.background->setVisible(true);
     s.frame();
 }
 BENCHMARK(BM_MoreCardOpenClose)->Unit(benchmark::kMillisecond)->Iterations(40);
