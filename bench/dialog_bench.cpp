@@ -140,19 +140,23 @@ struct Stage {
         d->mainLoop(kFrame);
     }
     // One frame, timed together with the input that starts it. With MOONFOLD_BENCH_FRAMES=1
-    // every frame over 2 ms of CPU is printed with the step of the flow it belongs to.
+    // every frame over 2 ms of CPU is printed with the step of the flow it belongs to, and
+    // the CPU of the input and of the director's frame (the rest is the present).
     template <class Input>
     std::pair<double, double> frame(Input&& input) {
         const double t0 = nowMs();
         const double c0 = cpuMs();
         input();
+        const double c1 = cpuMs();
         Director::getInstance()->mainLoop(kFrame);
+        const double c2 = cpuMs();
         if (sdlView != nullptr) {
             sdlView->present();
         }
         const std::pair<double, double> spent{nowMs() - t0, cpuMs() - c0};
         if (printFrames && spent.second > 2) {
-            std::fprintf(stderr, "frame: %s +%d: %.2f ms CPU\n", step, stepFrame, spent.second);
+            std::fprintf(stderr, "frame: %s +%d: %.2f ms CPU (input %.2f, frame %.2f)\n", step,
+                         stepFrame, spent.second, c1 - c0, c2 - c1);
         }
         ++stepFrame;
         return spent;
@@ -299,6 +303,7 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
         Samples& frames = first ? cold : warm;
         s.at("play idle");
         idle.add(s.frame());
+        s.at(first ? "more card first open" : "more card open");
         const auto opened = s.frame([&] { game->openMoreCard(); });
         frames.add(opened);
         if (!first) {
