@@ -7,9 +7,10 @@
 // slowest frame, the 99th percentile and the median, next to the median of a frame with no
 // dialog at all. The five-more-cards dialog is opened from a real play screen, dropped in, and
 // declined, which opens the result screen (a new play screen each round, as a play screen shows
-// its result once); the counters of that case single out the opening frame and the result
-// screen's frames. Next to each wall-clock figure stands the main thread's own CPU time (cpu_*),
-// which other work on a busy machine does not inflate.
+// its result once); the counters of that case single out the opening frame, the declining tap's
+// frame (which builds the result screen) and the result screen's frames after it. Next to each
+// wall-clock figure stands the main thread's own CPU time (cpu_*), which other work on a busy
+// machine does not inflate.
 #include <benchmark/benchmark.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -286,7 +287,7 @@ RefPtr<GameLayer> dealtPlayScreen(Stage& s) {
 void BM_MoreCardOpenClose(benchmark::State& state) {
     Stage& s = Stage::get();
     GameCfg::getInstance()->initSwordPos();
-    Samples cold, warm, open, result, idle;
+    Samples cold, warm, open, decline, result, idle;
     RefPtr<GameLayer> game;
     for (auto _ : state) {
         state.PauseTiming();
@@ -320,7 +321,11 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
         }
         const Vec2 at = cancel->getParent()->convertToWorldSpace(cancel->getPosition());
         s.at("more card decline");
-        frames.add(s.frame([at] { Stage::tap(at); }));
+        const auto declined = s.frame([at] { Stage::tap(at); });
+        frames.add(declined);
+        if (!first) {
+            decline.add(declined);
+        }
         for (int i = 0; i < 72; ++i) {
             const auto f = s.frame();
             frames.add(f);
@@ -342,6 +347,7 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
     state.counters["cpu_open_median_ms"] = open.cpuAt(0.5);
     state.counters["open_max_ms"] = open.max();
     state.counters["cpu_result_max_ms"] = result.cpuMax();
+    state.counters["cpu_decline_max_ms"] = decline.cpuMax();
     if (game) {
         game->removeFromParent();
     }
