@@ -250,7 +250,8 @@ bool tuneLevels(const std::filesystem::path& file) {
     return data::writeFile(file, levels::tuningText(tunings));
 }
 
-bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& only) {
+bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& only,
+                  const std::optional<CurveRun>& alsoOn) {
     const int count = levels::kLevelCount;
     for (const int number : only) {
         if (number < 1 || number > count) {
@@ -272,9 +273,14 @@ bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& onl
         shapes.push_back(t.tuning.shape);
     }
     const int kinds = static_cast<int>(levels::layoutNames().size());
-    auto steady = [](int number) {
-        return [number](const levels::Level& level) {
-            return levels::holdsOnFreshDeals(number, level) && levels::steadyOnRuns(number, level);
+    // The single runs first, as the greedy player costs least; perfect play last.
+    auto onRun = [&alsoOn](int number, const levels::Level& level, std::string* why) {
+        return !alsoOn || levels::nearCurveOnRun(number, level, alsoOn->start, alsoOn->slack, why);
+    };
+    auto steady = [&onRun](int number) {
+        return [number, &onRun](const levels::Level& level) {
+            return onRun(number, level, nullptr) && levels::steadyOnRuns(number, level) &&
+                   levels::holdsOnFreshDeals(number, level);
         };
     };
     // The level's own sub-shape first, then every other that may stand there; a level none
@@ -296,9 +302,14 @@ bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& onl
             }
         }
         const levels::TunedLevel& t = tuned[static_cast<size_t>(number - 1)];
-        std::fprintf(stderr, "assetgen: level %d %s on %s\n", number,
+        std::string why;
+        if (!changed[static_cast<size_t>(k - 1)] && !onRun(number, t.level, &why)) {
+            why = ", still off the curve: " + why;
+        }
+        std::fprintf(stderr, "assetgen: level %d %s on %s%s\n", number,
                      changed[static_cast<size_t>(k - 1)] ? "re-pinned" : "keeps its pin",
-                     levels::layoutNames()[static_cast<size_t>(t.tuning.shape)].c_str());
+                     levels::layoutNames()[static_cast<size_t>(t.tuning.shape)].c_str(),
+                     why.c_str());
     });
     std::vector<levels::LevelTuning> tunings;
     for (const levels::TunedLevel& t : tuned) {
