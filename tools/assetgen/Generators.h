@@ -27,4 +27,8 @@ bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& onl
                   const std::optional<CurveRun>& alsoOn = std::nullopt);
 bool generateData(const std::filesystem::path& out);  // layouts, particles, map, texts
 
+// The threads a generator may use: every core, or MOONFOLD_JOBS when set, as it caps the build's
+// jobs; never more than `most`.
+unsigned threadCount(unsigned most = 256);
+
 }  // namespace assetgen

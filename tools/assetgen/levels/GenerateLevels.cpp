@@ -16,16 +16,6 @@ namespace assetgen {
 
 namespace {
 
-// The threads of the work: every core, or MOONFOLD_JOBS when set, as it caps the build's jobs.
-// Every level is built from its own number alone, so the order changes nothing.
-unsigned threadCount() {
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    if (const char* jobs = std::getenv("MOONFOLD_JOBS")) {
-        threads = static_cast<unsigned>(std::clamp(std::atoi(jobs), 1, 256));
-    }
-    return threads;
-}
-
 // Runs `task` for 1 to `count` on the threads.
 void forEach(int count, const std::function<void(int)>& task) {
     std::atomic<int> next{1};
@@ -54,6 +44,15 @@ levels::TunedLevel tuneAndCheck(int number, int shape) {
 }
 
 }  // namespace
+
+// Every level is built from its own number alone, so the order of the threads changes nothing.
+unsigned threadCount(unsigned most) {
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (const char* jobs = std::getenv("MOONFOLD_JOBS")) {
+        threads = static_cast<unsigned>(std::clamp(std::atoi(jobs), 1, 256));
+    }
+    return std::clamp(threads, 1u, std::max(1u, most));
+}
 
 bool generateLevels(const std::filesystem::path& out) {
     std::vector<levels::Level> made(static_cast<size_t>(levels::kLevelCount));
