@@ -139,12 +139,19 @@ void Director::setNextScene() {
     }
     if (!_nextScene->isBuilt()) {
         if (mayHold() && holdOneMore()) {
-            // A step at least, then more while the frame's share lasts; the scene takes over
-            // in a later frame, which then has only its first drawing to do.
+            // A step at least, then more while the frame's share lasts, taking the last step's
+            // time as the next one's: a step is not begun that would likely overrun the share.
+            // The scene takes over in a later frame, which then has only its first drawing to
+            // do.
             RefPtr<Scene> next(_nextScene);
             const double start = clock::monotonic();
-            while (next->buildNext() && next == _nextScene &&
-                   clock::monotonic() - start < kBuildSecondsPerFrame) {
+            double stepStart = start;
+            while (next->buildNext() && next == _nextScene) {
+                const double now = clock::monotonic();
+                if (now - start + (now - stepStart) >= kBuildSecondsPerFrame) {
+                    break;
+                }
+                stepStart = now;
             }
             _builtThisFrame = true;
             return;

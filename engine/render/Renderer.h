@@ -49,6 +49,9 @@ public:
     // rows; `last` says the picture is whole with them.
     virtual void updateTexture(Texture* /*texture*/, int /*top*/, int /*rows*/,
                                const uint8_t* /*rgba*/, bool /*last*/) {}
+    // A texture of this size is about to be made (its picture is being read): a renderer may
+    // make ready its memory ahead, off the main thread.
+    virtual void prepareTexture(int /*width*/, int /*height*/) {}
     virtual void beginFrame(const Color4B& clear) = 0;
     // Draws indexed triangles with one texture (nullptr: plain colour) and blending.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 
+#include "engine/base/LargeBlocks.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -440,6 +441,15 @@ RefPtr<Texture> SdlRenderer::createEmptyTexture(int width, int height, const std
     RefPtr<Texture> texture = adoptRef<Texture>(new SdlTexture(t, width, height, _alive));
     texture->setPath(name);
     return texture;
+}
+
+void SdlRenderer::prepareTexture(int width, int height) {
+    // In software a texture's pixels are a block of SDL's memory, which takes the large blocks'
+    // spares (see SdlRuntime): one of its size made now, its pages in place, spares the main
+    // thread their faults. The margin holds SDL's alignment.
+    if (_software && width > 0 && height > 0 && width <= 8192 && height <= 8192) {
+        blocks::reserve(size_t(width) * size_t(height) * 4 + 4096);
+    }
 }
 
 void SdlRenderer::updateTexture(Texture* texture, int top, int rows, const uint8_t* rgba,

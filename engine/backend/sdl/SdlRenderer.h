@@ -95,6 +95,7 @@ public:
                 std::vector<uint8_t>& rgba) const override;
     bool fillsTexturesLater() const override { return true; }
     RefPtr<Texture> createEmptyTexture(int width, int height, const std::string& name) override;
+    void prepareTexture(int width, int height) override;
     void updateTexture(Texture* texture, int top, int rows, const uint8_t* rgba,
                        bool last) override;
     void beginFrame(const Color4B& clear) override;
