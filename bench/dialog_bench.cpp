@@ -7,10 +7,12 @@
 // slowest frame, the 99th percentile and the median, next to the median of a frame with no
 // dialog at all. The five-more-cards dialog is opened from a real play screen, dropped in, and
 // declined, which opens the result screen (a new play screen each round, as a play screen shows
-// its result once); the counters of that case single out the opening frame and the result
-// screen's frames. Next to each wall-clock figure stands the main thread's own CPU time (cpu_*),
-// which other work on a busy machine does not inflate.
+// its result once); the counters of that case single out the opening frame, the declining tap's
+// frame (which builds the result screen) and the result screen's frames after it. Next to each
+// wall-clock figure stands the main thread's own CPU time (cpu_*), which other work on a busy
+// machine does not inflate.
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -91,6 +93,7 @@ struct Samples {
 // picture and a settings button in its corner, as the play screen has.
 struct Stage {
     RefPtr<Scene> scene;
+    Sprite* background = nullptr;
     SettingBtn* button = nullptr;
     SdlRenderView* sdlView = nullptr;
     bool sdl = false;
@@ -113,6 +116,8 @@ struct Stage {
                 SdlRenderView::create("bench", SdlViewConfig{1136, 640, true, false, "opengl"});
         }
         sdl = sdlView != nullptr;
+        const char* frames = getenv("MOONFOLD_BENCH_FRAMES");
+        printFrames = frames != nullptr && std::string(frames) == "1";
         d->setRenderView(sdl ? static_cast<RenderView*>(sdlView)
                              : new NullRenderView("bench", Size(1136, 640)));
         d->getRenderView()->setDesignResolutionSize(1136, 640, ResolutionPolicy::ExactFit);
@@ -125,28 +130,46 @@ struct Stage {
             preloadDialogPictures();
         }
         scene = Scene::create();
-        auto* bk = Sprite::create("game/bk.png");
-        bk->setAnchorPoint(Vec2(0, 0));
-        bk->setScale(1136.0f / 1024.0f);
-        scene->addChild(bk);
+        background = Sprite::create("game/bk.png");
+        background->setAnchorPoint(Vec2(0, 0));
+        background->setScale(1136.0f / 1024.0f);
+        scene->addChild(background);
         button = SettingBtn::create();
         button->setPosition(50, 50);
         scene->addChild(button, 380);
         d->runWithScene(scene.get());
         d->mainLoop(kFrame);
     }
-    // One frame, timed together with the input that starts it.
+    // One frame, timed together with the input that starts it. With MOONFOLD_BENCH_FRAMES=1
+    // every frame over 2 ms of CPU is printed with the step of the flow it belongs to, and
+    // the CPU of the input and of the director's frame (the rest is the present).
     template <class Input>
     std::pair<double, double> frame(Input&& input) {
         const double t0 = nowMs();
         const double c0 = cpuMs();
         input();
+        const double c1 = cpuMs();
         Director::getInstance()->mainLoop(kFrame);
+        const double c2 = cpuMs();
         if (sdlView != nullptr) {
             sdlView->present();
         }
-        return {nowMs() - t0, cpuMs() - c0};
+        const std::pair<double, double> spent{nowMs() - t0, cpuMs() - c0};
+        if (printFrames && spent.second > 2) {
+            std::fprintf(stderr, "frame: %s +%d: %.2f ms CPU (input %.2f, frame %.2f)\n", step,
+                         stepFrame, spent.second, c1 - c0, c2 - c1);
+        }
+        ++stepFrame;
+        return spent;
     }
+    // Names the frames that follow, for the print-out.
+    void at(const char* name) {
+        step = name;
+        stepFrame = 0;
+    }
+    const char* step = "";
+    int stepFrame = 0;
+    bool printFrames = false;
     std::pair<double, double> frame() {
         return frame([] {});
     }
@@ -176,11 +199,14 @@ void BM_SettingsPanelOpenClose(benchmark::State& state) {
     Samples cold, warm, idle;
     for (auto _ : state) {
         Samples& frames = cold.ms.empty() ? cold : warm;
+        s.at("settings idle");
         idle.add(s.frame());
+        s.at("settings open");
         frames.add(s.frame([] { Stage::tap(Vec2(50, 50)); }));
         for (int i = 0; i < 14; ++i) {
             frames.add(s.frame());
         }
+        s.at("settings close");
         frames.add(s.frame([] { Stage::tap(Vec2(900, 500)); }));
         frames.add(s.frame());
     }
@@ -199,7 +225,9 @@ void BM_ModalDialogFromLayout(benchmark::State& state) {
     Samples cold, warm, idle;
     for (auto _ : state) {
         Samples& frames = cold.ms.empty() ? cold : warm;
+        s.at("layout idle");
         idle.add(s.frame());
+        s.at(file.c_str());
         ModelLayer* layer = nullptr;
         frames.add(s.frame([&] {
             layer = ModelLayer::create();
@@ -211,6 +239,7 @@ void BM_ModalDialogFromLayout(benchmark::State& state) {
         for (int i = 0; i < 4; ++i) {
             frames.add(s.frame());
         }
+        s.at("layout close");
         frames.add(s.frame([&] { layer->removeFromParent(); }));
     }
     report(state, cold, warm, idle, s.sdl);
@@ -241,6 +270,10 @@ RefPtr<GameLayer> dealtPlayScreen(Stage& s) {
         return game;
     }
     s.scene->addChild(game.get());
+    // The play screen has a background of its own: the stage's, which it covers, is not drawn
+    // under it, as no screen of the game draws that picture twice.
+    s.background->setVisible(false);
+    s.at("deal");
     for (int i = 0; i < 200; ++i) {
         s.frame();  // the deal
     }
@@ -254,7 +287,7 @@ RefPtr<GameLayer> dealtPlayScreen(Stage& s) {
 void BM_MoreCardOpenClose(benchmark::State& state) {
     Stage& s = Stage::get();
     GameCfg::getInstance()->initSwordPos();
-    Samples cold, warm, open, result, idle;
+    Samples cold, warm, open, decline, result, idle;
     RefPtr<GameLayer> game;
     for (auto _ : state) {
         state.PauseTiming();
@@ -269,7 +302,9 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
         }
         const bool first = cold.ms.empty();
         Samples& frames = first ? cold : warm;
+        s.at("play idle");
         idle.add(s.frame());
+        s.at(first ? "more card first open" : "more card open");
         const auto opened = s.frame([&] { game->openMoreCard(); });
         frames.add(opened);
         if (!first) {
@@ -285,7 +320,12 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
             break;
         }
         const Vec2 at = cancel->getParent()->convertToWorldSpace(cancel->getPosition());
-        frames.add(s.frame([at] { Stage::tap(at); }));
+        s.at("more card decline");
+        const auto declined = s.frame([at] { Stage::tap(at); });
+        frames.add(declined);
+        if (!first) {
+            decline.add(declined);
+        }
         for (int i = 0; i < 72; ++i) {
             const auto f = s.frame();
             frames.add(f);
@@ -298,6 +338,7 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
             state.SkipWithError("declining did not open the result screen");
             break;
         }
+        s.at("result close");
         frames.add(s.frame([shown] { shown->removeFromParent(); }));
         frames.add(s.frame());
     }
@@ -306,9 +347,11 @@ void BM_MoreCardOpenClose(benchmark::State& state) {
     state.counters["cpu_open_median_ms"] = open.cpuAt(0.5);
     state.counters["open_max_ms"] = open.max();
     state.counters["cpu_result_max_ms"] = result.cpuMax();
+    state.counters["cpu_decline_max_ms"] = decline.cpuMax();
     if (game) {
         game->removeFromParent();
     }
+    s.background->setVisible(true);
     s.frame();
 }
 BENCHMARK(BM_MoreCardOpenClose)->Unit(benchmark::kMillisecond)->Iterations(40);

@@ -134,6 +134,7 @@ dialog_max="$(counter BM_SettingsPanelOpenClose cpu_max_ms "$work/dialog_bench.j
 dialog_cold="$(counter BM_SettingsPanelOpenClose cpu_cold_max_ms "$work/dialog_bench.json")"
 more_open="$(counter BM_MoreCardOpenClose cpu_open_max_ms "$work/dialog_bench.json")"
 result_open="$(counter BM_MoreCardOpenClose cpu_result_max_ms "$work/dialog_bench.json")"
+more_decline="$(counter BM_MoreCardOpenClose cpu_decline_max_ms "$work/dialog_bench.json")"
 layout_cold="$(counter_max BM_ModalDialogFromLayout cpu_cold_max_ms "$work/dialog_bench.json")"
 layout_max="$(counter_max BM_ModalDialogFromLayout cpu_max_ms "$work/dialog_bench.json")"
 map_max="$(figure map_frame_max_ms "$work/map_bench.txt")"
@@ -174,6 +175,7 @@ row() {
     row "worst frame, settings panel open/close" "$dialog_max" "" "<=" 4 ms
     row "worst frame, first settings open (warmed)" "$dialog_cold" "" "<=" 4 ms
     row "worst frame, five-more-cards dialog open" "$more_open" "" "<=" 4 ms
+    row "worst frame, five-more-cards declined" "$more_decline" "" "<=" 4 ms
     row "worst frame, result screen open" "$result_open" "" "<=" 4 ms
     row "worst frame, layout dialogs, first open (warmed)" "$layout_cold" "" "<=" 4 ms
     row "worst frame, layout dialogs, later opens" "$layout_max" "" "<=" 4 ms

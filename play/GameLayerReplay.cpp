@@ -94,10 +94,8 @@ void GameLayer::saveRecording() {
     recordingSaved = true;
     recording.ended = board.hasEnded();
     recording.result = board.result();
-    const std::string path = replay::Store().save(recording);
-    if (!path.empty()) {
-        mf::log("replays: level %d kept in %s", levelIndex + 1, path.c_str());
-    }
+    // Written on the writer's thread: the frame that ends the game does not wait for the disk.
+    replay::Writer::shared().save(replay::Store(), recording);
 }
 
 void GameLayer::advancePlayback(float dt) {

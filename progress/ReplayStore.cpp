@@ -136,4 +136,57 @@ void Store::prune() {
     }
 }
 
+Writer& Writer::shared() {
+    static Writer writer;
+    return writer;
+}
+
+Writer::~Writer() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void Writer::save(const Store& store, Replay replay) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        waiting_.emplace_back(store, std::move(replay));
+        if (!thread_.joinable()) {
+            thread_ = std::thread([this] { run(); });
+        }
+    }
+    wake_.notify_one();
+}
+
+void Writer::wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+}
+
+void Writer::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+        if (waiting_.empty()) {
+            break;  // stopped with nothing left to write
+        }
+        std::pair<Store, Replay> job = std::move(waiting_.front());
+        waiting_.pop_front();
+        writing_ = true;
+        lock.unlock();
+        const std::string path = job.first.save(job.second);
+        if (!path.empty()) {
+            mf::log("replays: level %d kept in %s", job.second.levelIndex + 1, path.c_str());
+        }
+        lock.lock();
+        writing_ = false;
+        idle_.notify_all();
+    }
+}
+
 }  // namespace replay

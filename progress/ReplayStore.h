@@ -1,6 +1,11 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "board/Replay.h"
@@ -33,6 +38,38 @@ public:
 
 private:
     std::string dir_;
+};
+
+// Saves replays on a thread of its own, in the order they were given, so that the frame that
+// ends a game waits neither for the disk's sync nor for the pruning, which reads every replay
+// kept. A replay may reach the disk a moment after `save` returns; one that waits when the
+// writer goes (the end of the process) is written first. A kill before then loses at most the
+// replays still waiting: every file written before stays whole (see Store).
+class Writer {
+public:
+    Writer() = default;
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // The game's writer, which lives until the end of the process.
+    static Writer& shared();
+
+    // Hands `replay` over to be written into `store`'s folder; returns at once.
+    void save(const Store& store, Replay replay);
+    // Returns once every replay given before is written (or its failure logged).
+    void wait();
+
+private:
+    void run();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::pair<Store, Replay>> waiting_;
+    bool writing_ = false;
+    bool stop_ = false;
+    std::thread thread_;  // started with the first replay
 };
 
 }  // namespace replay

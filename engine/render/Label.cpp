@@ -539,11 +539,40 @@ Texture* Label::getTexture() {
     return _page.get();
 }
 
+bool Label::wellOutsideFrame(const DrawState& self) const {
+    // The text's picture may reach past the content size (outline, shadow, glow, text wider
+    // than its dimensions): the rectangle is widened by its own size and a little more.
+    const float mx = _contentSize.width + 64;
+    const float my = _contentSize.height + 64;
+    const Vec2 corners[4] = {Vec2(-mx, -my), Vec2(_contentSize.width + mx, -my),
+                             Vec2(-mx, _contentSize.height + my),
+                             Vec2(_contentSize.width + mx, _contentSize.height + my)};
+    float box[4] = {0, 0, 0, 0};  // min x, min y, max x, max y
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 p = self.transform.transformPoint(corners[i]);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+            return false;
+        }
+        box[0] = i == 0 ? p.x : std::min(box[0], p.x);
+        box[1] = i == 0 ? p.y : std::min(box[1], p.y);
+        box[2] = i == 0 ? p.x : std::max(box[2], p.x);
+        box[3] = i == 0 ? p.y : std::max(box[3], p.y);
+    }
+    const Size design = self.renderer->getDesignSize();
+    return box[2] < 0 || box[3] < 0 || box[0] > design.width || box[1] > design.height;
+}
+
 void Label::draw(const DrawState& self) {
     if (self.renderer == nullptr || self.opacity == 0) {
         return;
     }
     if (_kind == Kind::TTF) {
+        // A text not drawn into its picture yet waits while it lies well outside the frame,
+        // where nothing of it would show: the texts of a dialog that drops in from above are
+        // then made one by one in the frames they come in, not all in the frame that built it.
+        if ((_textureDirty || self.renderer != _textureRenderer) && wellOutsideFrame(self)) {
+            return;
+        }
         ensureTexture(self.renderer);
         if (!_ttfTexture) {
             return;

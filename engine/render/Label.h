@@ -115,6 +115,8 @@ private:
     void layoutTTF();
     void layoutGlyphs();
     void ensureTexture(Renderer* renderer);
+    // True when the label's rectangle, widened by its own size, lies wholly outside the frame.
+    bool wellOutsideFrame(const DrawState& self) const;
     int wrapWidth() const;
     int advanceOf(size_t index, size_t lineStart) const;
     int widthOf(size_t begin, size_t end) const;

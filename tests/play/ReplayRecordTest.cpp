@@ -207,6 +207,7 @@ TEST_F(ReplayRecordTest, TwentySeededRandomGamesReplayToTheSameBoard) {
         EXPECT_EQ(kinds.count(k), 1u) << "no game used step kind " << int(k);
     }
     // Each game was kept when its screen ended.
+    replay::Writer::shared().wait();
     EXPECT_EQ(replay::Store().files().size(), 20u);
 }
 

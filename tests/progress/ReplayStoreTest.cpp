@@ -91,6 +91,30 @@ TEST_F(ReplayStoreTest, ATornFileIsRefusedAndPrunedAway) {
     EXPECT_EQ(kept(), (std::set<std::pair<int, int>>{{3, 10}}));
 }
 
+// The writer's thread keeps the order replays were given in (the sequence in the file names)
+// and prunes as a save in place does; what still waits when the writer goes is written first.
+// A folder that cannot be made is logged and the writer goes on with the next replay.
+TEST_F(ReplayStoreTest, TheWriterSavesInOrderAndFinishesBeforeItGoes) {
+    const fs::path blocked = dir / "blocked";
+    {
+        replay::Writer writer;
+        fs::create_directories(dir);
+        std::ofstream(blocked) << "a file where a folder should be";
+        writer.save(replay::Store((blocked / "replays").string()), game(1, 1, 1));
+        for (int i = 0; i < 105; ++i) {
+            writer.save(replay::Store(dir.string()), game(8, 1, i));
+        }
+        writer.wait();
+        const auto k = kept();
+        EXPECT_EQ(k.size(), 100u);
+        EXPECT_EQ(k.count({8, 5}), 1u);    // the oldest of the newest 100
+        EXPECT_EQ(k.count({8, 104}), 1u);  // the last given
+        writer.save(replay::Store(dir.string()), game(9, 3, 7));
+    }
+    EXPECT_EQ(kept().count({9, 7}), 1u);
+    EXPECT_FALSE(fs::exists(blocked / "replays"));
+}
+
 // What a reader refuses: every part of a replay is checked before any of it is used.
 TEST(ReplayFormatTest, ReadRefusesWhatIsNotAWholeReplay) {
     replay::Replay r;

@@ -2294,6 +2294,22 @@ bool SdlRenderer::learnDim(const Batch& dim, Uint32 format) {
         std::memcmp(&_dimColour, &colour, sizeof colour) == 0) {
         return _dimExact;
     }
+    // Dialogs come with a few dims (the result screen's is lighter than the others'): each
+    // is learnt once, and a dialog's layer over another's takes its dim from what was learnt.
+    for (const LearntDim& l : _learntDims) {
+        if (l.format == format && std::memcmp(&l.colour, &colour, sizeof colour) == 0) {
+            _dimFormat = format;
+            _dimColour = colour;
+            _dimExact = l.exact;
+            std::memcpy(_dimMul, l.mul, sizeof _dimMul);
+            std::memcpy(_dimAdd, l.add, sizeof _dimAdd);
+            return _dimExact;
+        }
+    }
+    if (_learntDims.size() >= kLearntDims) {
+        _learntDims.erase(_learntDims.begin());
+    }
+    _learntDims.push_back(LearntDim{format, colour});
     _dimKnown = true;
     _dimFormat = format;
     _dimColour = colour;
@@ -2353,6 +2369,10 @@ bool SdlRenderer::learnDim(const Batch& dim, Uint32 format) {
         }
     }
     _dimExact = true;
+    LearntDim& learnt = _learntDims.back();
+    learnt.exact = true;
+    std::memcpy(learnt.mul, _dimMul, sizeof _dimMul);
+    std::memcpy(learnt.add, _dimAdd, sizeof _dimAdd);
     return true;
 }
 
@@ -2375,21 +2395,73 @@ void SdlRenderer::blendDim(const uint8_t* in, uint8_t* out, size_t count) const 
     }
 }
 
-bool SdlRenderer::uploadDimmed() {
+bool SdlRenderer::uploadDimmed(const std::vector<SDL_Rect>* regions) {
     // A few rows at a time, through a small buffer, rather than a second copy of the frame.
     constexpr int kRows = 32;
-    const size_t rowBytes = size_t(_frame.width) * 4;
-    _dimmedRows.resize(rowBytes * kRows);
-    for (int y = 0; y < _frame.height; y += kRows) {
-        const int rows = std::min(kRows, _frame.height - y);
-        blendDim(_layerPixels.data() + size_t(y) * rowBytes, _dimmedRows.data(),
-                 size_t(rows) * rowBytes);
-        const SDL_Rect part{0, y, _frame.width, rows};
-        if (SDL_UpdateTexture(_layer.texture, &part, _dimmedRows.data(), int(rowBytes)) != 0) {
-            return false;
+    const size_t pitch = size_t(_frame.width) * 4;
+    _dimmedRows.resize(pitch * kRows);
+    const SDL_Rect all{0, 0, _frame.width, _frame.height};
+    const std::vector<SDL_Rect> whole(1, all);
+    for (const SDL_Rect& region : regions != nullptr ? *regions : whole) {
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&region, &all, &r)) {
+            continue;
+        }
+        const size_t rowBytes = size_t(r.w) * 4;
+        for (int y = r.y; y < r.y + r.h; y += kRows) {
+            const int rows = std::min(kRows, r.y + r.h - y);
+            for (int k = 0; k < rows; ++k) {
+                blendDim(_layerPixels.data() + size_t(y + k) * pitch + size_t(r.x) * 4,
+                         _dimmedRows.data() + size_t(k) * rowBytes, rowBytes);
+            }
+            const SDL_Rect part{r.x, y, r.w, rows};
+            if (SDL_UpdateTexture(_layer.texture, &part, _dimmedRows.data(), int(rowBytes)) != 0) {
+                return false;
+            }
         }
     }
     return true;
+}
+
+void SdlRenderer::copyPrefix(const FrameRecord& from, size_t n, FrameRecord& to) {
+    const Batch& last = from.batches[n - 1];
+    to.clear = from.clear;
+    to.width = from.width;
+    to.height = from.height;
+    to.batches.assign(from.batches.begin(), from.batches.begin() + long(n));
+    to.vertices.assign(from.vertices.begin(),
+                       from.vertices.begin() + long(last.firstVertex + last.vertexCount));
+    to.indices.assign(from.indices.begin(),
+                      from.indices.begin() + long(last.firstIndex + last.indexCount));
+}
+
+bool SdlRenderer::redrawPlain(const std::vector<SDL_Rect>& regions, size_t batches, Uint32 format) {
+    // Drawn on the layer's texture, which the dimmed pixels then replace whole.
+    SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+    if (SDL_SetRenderTarget(_renderer, _layer.texture) != 0) {
+        _plainValid = false;
+        return false;
+    }
+    const SDL_Rect all{0, 0, _frame.width, _frame.height};
+    const int pitch = _frame.width * 4;
+    bool read = true;
+    for (const SDL_Rect& region : regions) {
+        SDL_Rect r;
+        if (!SDL_IntersectRect(&region, &all, &r)) {
+            continue;
+        }
+        fillClear(r);
+        drawInRegion(r, 0, batches);
+        SDL_RenderSetClipRect(_renderer, nullptr);
+        uint8_t* at = _layerPixels.data() + size_t(r.y) * size_t(pitch) + size_t(r.x) * 4;
+        read = read && SDL_RenderReadPixels(_renderer, &r, format, at, pitch) == 0;
+    }
+    SDL_SetRenderTarget(_renderer, before);
+    _plainValid = read;
+    if (read) {
+        copyPrefix(_frame, batches, _plainKey);
+    }
+    return read;
 }
 
 void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
@@ -2407,21 +2479,32 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
         return;
     }
     auto keep = [&] {
-        const Batch& last = _frame.batches[n - 1];
-        key.clear = _frame.clear;
-        key.width = _frame.width;
-        key.height = _frame.height;
-        key.batches.assign(_frame.batches.begin(), _frame.batches.begin() + long(n));
-        key.vertices.assign(_frame.vertices.begin(),
-                            _frame.vertices.begin() + long(last.firstVertex + last.vertexCount));
-        key.indices.assign(_frame.indices.begin(),
-                           _frame.indices.begin() + long(last.firstIndex + last.indexCount));
+        copyPrefix(_frame, n, key);
         _layerBatches = n;
     };
     std::vector<SDL_Rect> regions;
     SDL_Texture* before = SDL_GetRenderTarget(_renderer);
-    // The screen below changed in a few places: those are drawn again into the layer.
+    const Batch& dim = _frame.batches[n - 1];
+    Uint32 format = 0;
+    if (_layer.texture != nullptr) {
+        SDL_QueryTexture(_layer.texture, &format, nullptr, nullptr, nullptr);
+    }
+    const bool plainKept = sameSize && _plainValid && SDL_BYTESPERPIXEL(format) == 4 &&
+                           _layerPixels.size() == size_t(_frame.width) * size_t(_frame.height) * 4;
+    // The screen below changed in a few places: those are drawn again into the layer. Where
+    // the screen below is kept without its dim, they are drawn there and dimmed as the rest
+    // was, so that it stays whole for the next dim.
     if (sameSize && dirtyBetween(key, key.batches.size(), _frame, n, regions)) {
+        std::vector<SDL_Rect> plain;
+        if (plainKept && dirtyBetween(_plainKey, _plainKey.batches.size(), _frame, n - 1, plain) &&
+            learnDim(dim, format) && redrawPlain(plain, n - 1, format)) {
+            if (!uploadDimmed(&plain)) {
+                dropDimmedLayer();
+                return;
+            }
+            keep();
+            return;
+        }
         if (SDL_SetRenderTarget(_renderer, _layer.texture) != 0) {
             dropDimmedLayer();
             return;
@@ -2438,15 +2521,20 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
     }
     // Only the dim changed (another dialog's took its place) over the screen below read back
     // before: the layer is that screen with the new dim blended over it.
-    const Batch& dim = _frame.batches[n - 1];
-    Uint32 format = 0;
-    if (_layer.texture != nullptr) {
-        SDL_QueryTexture(_layer.texture, &format, nullptr, nullptr, nullptr);
-    }
-    if (sameSize && _plainValid && _plainKey.batches.size() == n - 1 &&
-        samePrefix(_plainKey, _frame, n - 1) && SDL_BYTESPERPIXEL(format) == 4 &&
-        _layerPixels.size() == size_t(_frame.width) * size_t(_frame.height) * 4 &&
+    if (plainKept && _plainKey.batches.size() == n - 1 && samePrefix(_plainKey, _frame, n - 1) &&
         learnDim(dim, format)) {
+        if (!uploadDimmed()) {
+            dropDimmedLayer();
+            return;
+        }
+        keep();
+        return;
+    }
+    // The dim changed and the screen below it too, in a few places (a dialog declined ends the
+    // level beneath it as the next one comes): those places are drawn again into the screen
+    // below read back before, and the new dim is blended over all of it.
+    if (plainKept && dirtyBetween(_plainKey, _plainKey.batches.size(), _frame, n - 1, regions) &&
+        learnDim(dim, format) && redrawPlain(regions, n - 1, format)) {
         if (!uploadDimmed()) {
             dropDimmedLayer();
             return;
@@ -2460,6 +2548,7 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
     // changes all over frame after frame: only for one that stood still since the frame
     // before, or that a dim just came over, and not two frames running.
     const bool dimCame = dimmedPrefix(_shown) == 0;
+
     if (_layerMadeFrame + 1 == _frameNumber || !_shownValid ||
         (!dimCame && !samePrefix(_shown, _frame, n))) {
         dropDimmedLayer();
@@ -2516,17 +2605,7 @@ void SdlRenderer::prepareDimmedLayer(bool windowShowsShown) {
         // The screen below without the dim is kept too, for a dim that takes this one's place.
         _plainValid = dimHere;
         if (dimHere) {
-            const Batch& last = _frame.batches[n - 2];
-            _plainKey.clear = _frame.clear;
-            _plainKey.width = _frame.width;
-            _plainKey.height = _frame.height;
-            _plainKey.batches.assign(_frame.batches.begin(), _frame.batches.begin() + long(n - 1));
-            _plainKey.vertices.assign(
-                _frame.vertices.begin(),
-                _frame.vertices.begin() + long(last.firstVertex + last.vertexCount));
-            _plainKey.indices.assign(
-                _frame.indices.begin(),
-                _frame.indices.begin() + long(last.firstIndex + last.indexCount));
+            copyPrefix(_frame, n - 1, _plainKey);
         }
         made = dimHere
                    ? uploadDimmed()

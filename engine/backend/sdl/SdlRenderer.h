@@ -344,8 +344,15 @@ private:
     bool learnDim(const Batch& dim, Uint32 format);
     // Blends the learnt dim over pixels of 4 bytes, as SDL would, from `in` into `out`.
     void blendDim(const uint8_t* in, uint8_t* out, size_t count) const;
-    // Puts _layerPixels with the learnt dim over them into the layer's texture.
-    bool uploadDimmed();
+    // Makes `to` hold the first `n` (at least one) batches of `from`, with their vertices.
+    static void copyPrefix(const FrameRecord& from, size_t n, FrameRecord& to);
+    // Draws the first `batches` of the frame (the screen under its dim) again in `regions`
+    // and reads them into _layerPixels, which then hold that screen (see _plainKey); false,
+    // with _plainValid cleared, when they could not be read.
+    bool redrawPlain(const std::vector<SDL_Rect>& regions, size_t batches, Uint32 format);
+    // Puts _layerPixels with the learnt dim over them into the layer's texture, in `regions`
+    // (nullptr: all of it).
+    bool uploadDimmed(const std::vector<SDL_Rect>* regions = nullptr);
     // Copies the kept layer into `region` of the target (nullptr: all of it).
     void copyDimmedLayer(const SDL_Rect* region);
 
@@ -390,6 +397,16 @@ private:
     SDL_Color _dimColour{};
     uint16_t _dimMul[4] = {};
     uint16_t _dimAdd[4] = {};
+    // Every dim learnt, newest last (exact: SDL blends it as blendDim does, with mul and add).
+    struct LearntDim {
+        Uint32 format = 0;
+        SDL_Color colour{};
+        bool exact = false;
+        uint16_t mul[4] = {};
+        uint16_t add[4] = {};
+    };
+    std::vector<LearntDim> _learntDims;
+    static constexpr size_t kLearntDims = 8;
     std::vector<uint8_t> _layerPixels;  // the window read back, when a layer is made
     std::vector<uint8_t> _dimmedRows;   // a few rows of them with the dim blended over them
     // While _plainValid, _layerPixels hold what the batches of _plainKey draw: the screen

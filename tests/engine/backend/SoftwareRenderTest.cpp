@@ -691,6 +691,21 @@ TEST_F(SoftwareRenderTest, FramesOverAKeptDimmedLayerEqualFullRedraws) {
         s.underX = 20.0f + 3.0f * float(i);
         frames.push_back({"opened over a moving screen " + std::to_string(i), s});
     }
+    // The screen below changes in a small place under the dim, then again as another dim takes
+    // its place (a dialog declined, the result's lighter dim in its place), and a dim learnt
+    // before comes back.
+    frames.push_back({"still under the dim", s});
+    frames.push_back({"still under the dim again", s});
+    s.underX = 40;
+    frames.push_back({"moving under the dim", s});
+    s.underX = 44;
+    s.dim = 80;
+    frames.push_back({"another dim over a changed screen", s});
+    frames.push_back({"another dim, still", s});
+    s.underX = 48;
+    frames.push_back({"another dim, moving below", s});
+    s.dim = 150;
+    frames.push_back({"the first dim again", s});
     for (const auto& [name, scene] : frames) {
         SCOPED_TRACE(name);
         drawDimmed(a, ta, scene);

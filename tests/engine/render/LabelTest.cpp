@@ -289,6 +289,41 @@ TEST_F(LabelTest, TtfLabelRasterizesLazilyAndOncePerText) {
     EXPECT_EQ(counting.rasterized, 3);
 }
 
+// A text not drawn yet waits while it lies well outside the frame (a dialog dropping in from
+// above makes its texts as they come in); near the frame or in it, it is made and drawn, and
+// once made it is drawn wherever it goes.
+TEST_F(LabelTest, TtfLabelWellOutsideTheFrameIsMadeWhenItComesIn) {
+    CountingRasterizer counting;
+    RasterizerScope scope(&counting);
+    RecordingRenderer r;
+    DrawState root;
+    root.renderer = &r;
+    struct Case {
+        Vec2 at;
+        bool made;
+    };
+    const Case cases[] = {
+        {Vec2(100, 900), false},  {Vec2(-200, 320), false}, {Vec2(1400, 320), false},
+        {Vec2(100, -150), false}, {Vec2(100, 700), true},   {Vec2(100, 320), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
+        Label* l = Label::createWithTTF("ab", "f.ttf", 20);
+        l->setPosition(c.at);
+        const int made = r.texturesMade;
+        const size_t calls = r.stats().drawCalls;
+        l->visit(root);
+        EXPECT_EQ(r.texturesMade - made, c.made ? 1 : 0);
+        EXPECT_EQ(r.stats().drawCalls - calls, c.made ? 1u : 0u);
+        l->setPosition(Vec2(568, 320));
+        l->visit(root);
+        l->setPosition(c.at);
+        l->visit(root);
+        EXPECT_EQ(r.texturesMade - made, 1);
+        EXPECT_EQ(r.stats().drawCalls - calls, c.made ? 3u : 2u);
+    }
+}
+
 TEST_F(LabelTest, TtfLabelIsPlacedInItsBoxByAlignment) {
     CountingRasterizer counting;
     RasterizerScope scope(&counting);
