@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,16 @@ namespace fs = std::filesystem;
 constexpr Color4B kRed{255, 0, 0, 255};
 constexpr Color4B kGreen{0, 255, 0, 255};
 constexpr Color4B kBlack{0, 0, 0, 255};
+
+// Pumps the cache until its workers are done. The bound is wall time and generous, so a loaded
+// machine only makes the wait longer; it is there so that a hang fails instead of stalling.
+void pumpWhilePrefetching(TextureCache& cache) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (cache.prefetching() && std::chrono::steady_clock::now() < giveUp) {
+        cache.pump();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
 
 // An offscreen 320x200 frame with the renderer SDL gives first (GL when it can). SDL's
 // offscreen driver needs no display, so a view that cannot be opened is a fault: skipping would
@@ -540,10 +551,7 @@ TEST_F(SdlRenderTest, PrefetchedPicturesBecomeTexturesAndDroppedOnesAreFreed) {
     cache.setRenderer(_r);
     const std::vector<std::string> names = {"p.png", "none.png"};
     cache.prefetch(names);
-    for (int i = 0; i < 10000 && !cache.hasAll(names); ++i) {
-        cache.pump();
-        std::this_thread::yield();
-    }
+    pumpWhilePrefetching(cache);
     ASSERT_TRUE(cache.hasAll(names));
     Texture* t = cache.getTextureForKey("p.png");
     EXPECT_FALSE(t->isPlaceholder());
@@ -556,10 +564,7 @@ TEST_F(SdlRenderTest, PrefetchedPicturesBecomeTexturesAndDroppedOnesAreFreed) {
     // Dropped while still being decoded: never made.
     cache.prefetch({"p.png"});
     cache.removeTexture("p.png");
-    for (int i = 0; i < 10000 && cache.prefetching(); ++i) {
-        cache.pump();
-        std::this_thread::yield();
-    }
+    pumpWhilePrefetching(cache);
     EXPECT_FALSE(cache.prefetching());
     EXPECT_EQ(cache.getTextureForKey("p.png"), nullptr);
     cache.removeAllTextures();
@@ -602,10 +607,7 @@ TEST_F(SdlRenderTest, LargePrefetchesAreDecodedALittleAheadAndNeverHang) {
         } else if (then == Then::DropEverything) {
             cache.removeAllTextures();
         }
-        for (int i = 0; i < 100000 && cache.prefetching(); ++i) {
-            cache.pump();
-            std::this_thread::yield();
-        }
+        pumpWhilePrefetching(cache);
         EXPECT_FALSE(cache.prefetching());
         const bool kept = then == Then::Pump || then == Then::AskForTheLast;
         EXPECT_EQ(cache.hasAll(names), kept);
@@ -637,10 +639,7 @@ TEST_F(SdlRenderTest, APictureDecodedBeforeTheRendererIsWaitedForWhenAskedFor) {
     EXPECT_FALSE(t->isPlaceholder());
     EXPECT_EQ(t->getContentSize(), Size(2, 1));
     EXPECT_TRUE(cache.addImage("none.png")->isPlaceholder());
-    for (int i = 0; i < 10000 && cache.prefetching(); ++i) {
-        cache.pump();
-        std::this_thread::yield();
-    }
+    pumpWhilePrefetching(cache);
     EXPECT_FALSE(cache.prefetching());
     EXPECT_EQ(cache.getTextureForKey("first.png"), t);
     EXPECT_EQ(SdlTexture::liveCount(), live + 2);  // the picture and the placeholder, once

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -95,9 +96,11 @@ TEST_F(TextureCacheTest, PicturesNoScreenHoldsGoWhenAScreenIsLeft) {
     EXPECT_FALSE(cache()->prefetching());
     cache()->prefetchScreen("left");
     cache()->prefetchScreen("left");  // once is enough
-    for (int i = 0; i < 100000 && cache()->prefetching(); ++i) {
+    // Bounded by wall time, generously: a loaded machine only makes the wait longer.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (cache()->prefetching() && std::chrono::steady_clock::now() < giveUp) {
         cache()->pump(10);
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     EXPECT_TRUE(cache()->hasPicture("left.png"));
     EXPECT_TRUE(cache()->hasPicture("warm.png"));
