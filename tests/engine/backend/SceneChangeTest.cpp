@@ -38,6 +38,8 @@ protected:
         ASSERT_TRUE(view) << "SDL video cannot start";
         renderer = view->sdlRenderer();
         Director::getInstance()->setRenderView(view.release());
+        // A headless run earlier in the process turns decoding ahead off; these tests need it.
+        Director::getInstance()->setDecodingAhead(true);
         std::vector<uint8_t> rgba(size_t(kWide) * kHigh * 4);
         for (int y = 0; y < kHigh; ++y) {
             for (int x = 0; x < kWide; ++x) {
