@@ -94,7 +94,7 @@ namespace {
 
 // A play screen's scene, built over frames while the screen before it still shows: its two
 // largest pictures first (the background, and the card sheet of the chosen look), then the
-// layer, then its texts drawn ahead of its first frame.
+// layer, then its texts drawn ahead of its first frame, and what that frame would make.
 mf::Scene* playScene(std::function<GameLayer*()> makeLayer) {
     mf::Scene* s = mf::Scene::create();
     s->setName("GameLayer");
@@ -106,6 +106,7 @@ mf::Scene* playScene(std::function<GameLayer*()> makeLayer) {
         }
     });
     s->addBuildStep([s] { mf::Label::rasterizeAll(s); });
+    SceneFlow::addFirstFrameSteps(s);
     return s;
 }
 

@@ -143,8 +143,10 @@ void Director::setNextScene() {
             // in a later frame, which then has only its first drawing to do.
             RefPtr<Scene> next(_nextScene);
             const double start = clock::monotonic();
-            while (next->buildNext() && next == _nextScene &&
+            bool first = true;
+            while (next->buildNext(first) && next == _nextScene &&
                    clock::monotonic() - start < kBuildSecondsPerFrame) {
+                first = false;
             }
             _builtThisFrame = true;
             return;

@@ -496,6 +496,27 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     if (vertices == nullptr || vertexCount == 0) {
         return;
     }
+    const float sx = _designSize.width > 0 ? float(_frameW) / _designSize.width : 1.0f;
+    const float sy = _designSize.height > 0 ? float(_frameH) / _designSize.height : 1.0f;
+    const float fh = float(_frameH);
+    auto toPixels = [&](const Vertex& v) {
+        return SDL_Vertex{SDL_FPoint{v.x * sx, fh - v.y * sy},
+                          SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
+                          SDL_FPoint{v.u, v.v}};
+    };
+    if (_rehearsing) {
+        auto* t = dynamic_cast<SdlTexture*>(texture);
+        if (_software && t != nullptr && t->handle() != nullptr && !t->pixelsGivenUp() &&
+            vertexCount == 4 && indices != nullptr && indexCount == 6 &&
+            blend == BlendMode::Alpha) {
+            SDL_Vertex corners[4];
+            for (size_t i = 0; i < 4; ++i) {
+                corners[i] = toPixels(vertices[i]);
+            }
+            rehearseQuad(*t, indices, corners);
+        }
+        return;
+    }
     SDL_Texture* handle = nullptr;
     uint64_t serial = 0;
     bool opaque = false;
@@ -514,14 +535,6 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
             opaque = t->opaque();
         }
     }
-    const float sx = _designSize.width > 0 ? float(_frameW) / _designSize.width : 1.0f;
-    const float sy = _designSize.height > 0 ? float(_frameH) / _designSize.height : 1.0f;
-    const float fh = float(_frameH);
-    auto toPixels = [&](const Vertex& v) {
-        return SDL_Vertex{SDL_FPoint{v.x * sx, fh - v.y * sy},
-                          SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
-                          SDL_FPoint{v.u, v.v}};
-    };
     std::vector<SDL_Vertex>& out = _frame.vertices;
     std::vector<int>& outIndices = _frame.indices;
     auto startBatch = [&](SDL_Texture* h, uint64_t sr, bool op) {
@@ -843,6 +856,65 @@ SDL_Rect SdlRenderer::opaqueInnerOfTarget(int w, int h) {
     return best;
 }
 
+void SdlRenderer::beginRehearsal() {
+    if (_rehearsing) {
+        return;
+    }
+    _rehearsing = true;
+    _rehearsalSpent = false;
+    _rehearsalSmall = false;
+    _rehearsalLeft = false;
+    _clipBeforeRehearsal = _clip;
+    _clippingBeforeRehearsal = _clipping;
+    _statsBeforeRehearsal = _stats;
+    SDL_GetRendererOutputSize(_renderer, &_frameW, &_frameH);
+}
+
+bool SdlRenderer::endRehearsal() {
+    if (!_rehearsing) {
+        return true;
+    }
+    _rehearsing = false;
+    _clip = _clipBeforeRehearsal;
+    _clipping = _clippingBeforeRehearsal;
+    _stats = _statsBeforeRehearsal;
+    return !_rehearsalLeft;
+}
+
+bool SdlRenderer::rehearsalMay(long pixels) {
+    if (!_rehearsing) {
+        return true;
+    }
+    // A large piece alone, or any number of small ones.
+    const bool large = pixels >= kRehearsalLargePixels;
+    if (_rehearsalSpent || (large && _rehearsalSmall)) {
+        _rehearsalLeft = true;
+        return false;
+    }
+    _rehearsalSpent = large;
+    _rehearsalSmall = _rehearsalSmall || !large;
+    return true;
+}
+
+void SdlRenderer::rehearseQuad(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4]) {
+    for (int i = 0; i < 6; ++i) {
+        if (six[i] >= 4) {
+            return;
+        }
+    }
+    uint16_t ring[6];
+    if (ringQuad(px, 4, six, source.getPixelsWide(), source.getPixelsHigh(), ring)) {
+        return;
+    }
+    for (int i = 1; i < 4; ++i) {
+        if (std::memcmp(&px[i].color, &px[0].color, sizeof(SDL_Color)) != 0) {
+            return;
+        }
+    }
+    SdlTexture* cache = nullptr;
+    stretchedPicture(source, six, px, cache);
+}
+
 bool SdlRenderer::turnedPicture(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                                 SdlTexture*& cache) {
     for (int i = 0; i < 6; ++i) {
@@ -1047,12 +1119,40 @@ bool SdlRenderer::stretchedPicture(SdlTexture& source, const uint16_t* six, SDL_
 
 bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const std::string& held,
                               const SDL_Rect& part, SDL_Rect& at, SdlTexture*& cache) {
+    const long pixels = long(at.w) * long(at.h);
+    if (_rehearsing && !_turned.count(key) && !rehearsalMay(pixels)) {
+        return false;
+    }
     TurnedPicture& entry = _turned[key];
     entry.lastFrame = _frameNumber;
+    if (_rehearsing) {
+        entry.keptUntil = _frameNumber + kRehearsedFramesKept;
+    }
     if (!entry.texture) {
+        // A rehearsal makes a large texture in one and fills it in the next, each about as
+        // long as a frame may give.
         SDL_Texture* before = nullptr;
         SDL_Texture* t = drawnTexture(at.w, at.h, before);
         if (t == nullptr) {
+            _turned.erase(key);
+            return false;
+        }
+        SDL_SetRenderTarget(_renderer, before);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        auto* made = new SdlTexture(t, at.w, at.h, _alive);
+        made->setOpaque(source.opaque());
+        entry.texture = adoptRef<Texture>(made);
+        entry.texture->setPath(source.getPath() + " (stretched)");
+        entry.madeFrame = _frameNumber;
+        entry.filled = false;
+    }
+    if (!entry.filled) {
+        if (!rehearsalMay(pixels)) {
+            return false;
+        }
+        SDL_Texture* t = static_cast<SdlTexture*>(entry.texture.get())->handle();
+        SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+        if (t == nullptr || SDL_SetRenderTarget(_renderer, t) != 0) {
             _turned.erase(key);
             return false;
         }
@@ -1063,12 +1163,10 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
         SDL_RenderCopy(_renderer, source.handle(), &part, nullptr);
         SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeLinear);
         SDL_SetRenderTarget(_renderer, before);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        auto* made = new SdlTexture(t, at.w, at.h, _alive);
-        made->setOpaque(source.opaque());
-        entry.texture = adoptRef<Texture>(made);
-        entry.texture->setPath(source.getPath() + " (stretched)");
-        entry.madeFrame = _frameNumber;
+        entry.filled = true;
+    }
+    if (_rehearsing) {
+        return true;
     }
     learnInner(entry);
     cache = static_cast<SdlTexture*>(entry.texture.get());
@@ -1269,7 +1367,7 @@ void SdlRenderer::dropStaleTurnedPictures() {
         }
     }
     for (auto it = _turned.begin(); it != _turned.end();) {
-        if (it->second.lastFrame + 1 < _frameNumber) {
+        if (it->second.lastFrame + 1 < _frameNumber && it->second.keptUntil < _frameNumber) {
             it = _turned.erase(it);
         } else {
             ++it;
@@ -1686,6 +1784,10 @@ void SdlRenderer::forceRedraw() {
 }
 
 void SdlRenderer::setClipRect(const Rect* designRect) {
+    if (_rehearsing) {
+        Renderer::setClipRect(designRect);
+        return;
+    }
     flush();
     Renderer::setClipRect(designRect);
     applyClip();

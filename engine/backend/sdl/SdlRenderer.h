@@ -101,6 +101,8 @@ public:
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount, BlendMode blend) override;
     void endFrame() override;
+    void beginRehearsal() override;
+    bool endRehearsal() override;
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     Size getFrameSize() const override;
     // Flushes what was drawn under the old clip, then clips to the design rectangle mapped
@@ -377,7 +379,27 @@ private:
         uint64_t lastFrame = 0;
         uint64_t madeFrame = 0;
         bool innerKnown = false;  // its opaque rectangle was looked for
+        bool filled = true;       // false while a rehearsal made the texture but not its pixels
+        uint64_t keptUntil = 0;   // a rehearsed picture waits this long for its first frame
     };
+    // In a rehearsal (see beginRehearsal), the stretched copy a quad drawn now would make; the
+    // same checks as turnedPicture's before it.
+    void rehearseQuad(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4]);
+    // In a rehearsal, whether one more piece of work on `pixels` pixels may be done now: one
+    // large piece alone, or any number of small ones; a piece refused leaves the rehearsal
+    // unfinished.
+    bool rehearsalMay(long pixels);
+    bool _rehearsing = false;
+    bool _rehearsalSpent = false;  // this rehearsal made its large piece
+    bool _rehearsalSmall = false;  // this rehearsal made small pieces
+    bool _rehearsalLeft = false;   // something drawn in it was not made whole
+    Rect _clipBeforeRehearsal;
+    bool _clippingBeforeRehearsal = false;
+    Stats _statsBeforeRehearsal;
+    static constexpr long kRehearsalLargePixels = 256 * 256;
+    // Frames a rehearsed picture is kept before a frame draws it: more than a screen change
+    // holds the old screen.
+    static constexpr uint64_t kRehearsedFramesKept = 120;
     // Once a picture made here is drawn in a frame after the one it was made in (it stays),
     // finds the opaque rectangle inside it, for drawAroundInner. A few pictures a frame (their
     // pixels are read back): when a whole deal of cards comes to rest at once, the others wait
