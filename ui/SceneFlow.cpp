@@ -41,7 +41,7 @@ void fillPictures(mf::Scene* scene) {
         cache->pump();
     }
     if (cache != nullptr && cache->waitingPictures()) {
-        scene->addBuildStep([scene] { fillPictures(scene); });
+        scene->addLongBuildStep([scene] { fillPictures(scene); });
     } else {
         scene->addLongBuildStep([scene] { rehearse(scene); });
     }
@@ -110,8 +110,9 @@ void SceneFlow::addPictureSteps(mf::Scene* scene, const std::vector<std::string>
     for (const std::string& name : pictures) {
         scene->addBuildStep([cache, name] { cache->prefetch({name}); });
     }
+    // Making a large picture's empty texture can take most of a frame's share.
     for (const std::string& name : pictures) {
-        scene->addBuildStep([cache, name] { cache->addImage(name); });
+        scene->addLongBuildStep([cache, name] { cache->addImage(name); });
     }
 }
 
@@ -119,5 +120,5 @@ void SceneFlow::addFirstFrameSteps(mf::Scene* scene) {
     if (scene == nullptr) {
         return;
     }
-    scene->addBuildStep([scene] { fillPictures(scene); });
+    scene->addLongBuildStep([scene] { fillPictures(scene); });
 }
