@@ -140,9 +140,16 @@ TEST(LevelCurve, EveryLevelIsWonWithAStarAndFollowsTheCurve) {
 // The levels searched again for a greedy rate steady across runs of consecutive clocks keep
 // it, and a level far off its curve is turned down with the run that shows it.
 TEST(LevelCurve, SteadyLevelsHoldOnEveryRun) {
-    for (const int number : {189, 219, 379, 591, 706, 757}) {
+    for (const int number : {189, 219, 379, 503, 591, 703, 706, 757}) {
         std::string why;
         EXPECT_TRUE(steadyOnRuns(number, makeLevel(number), &why)) << number << ": " << why;
+    }
+    // These two were also held within 4 points on the rating's run, where a steady pin of
+    // each still lay more than 5 points above the curve.
+    for (const int number : {503, 703}) {
+        std::string why;
+        EXPECT_TRUE(nearCurveOnRun(number, makeLevel(number), 1700000000, 0.04, &why))
+            << number << ": " << why;
     }
     std::string why;
     EXPECT_FALSE(steadyOnRuns(1, makeLevel(757), &why));

@@ -797,6 +797,15 @@ void SdlRenderer::learnInner(TurnedPicture& entry) {
     }
     _innerPixelsLearnt += pixels;
     entry.innerKnown = true;
+    void* readable = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(t->handle(), nullptr, &readable, &pitch) == 0) {
+        // A stretched copy made in software: its pixels are at hand.
+        t->setOpaqueInner(opaqueInnerOf(static_cast<const uint32_t*>(readable), size_t(pitch) / 4,
+                                        t->getPixelsWide(), t->getPixelsHigh()));
+        SDL_UnlockTexture(t->handle());
+        return;
+    }
     SDL_Texture* before = SDL_GetRenderTarget(_renderer);
     if (SDL_SetRenderTarget(_renderer, t->handle()) != 0) {
         return;
@@ -817,11 +826,20 @@ SDL_Rect SdlRenderer::opaqueInnerOfTarget(int w, int h) {
         0) {
         return best;
     }
+    return opaqueInnerOf(pixels.data(), size_t(w), w, h);
+}
+
+SDL_Rect SdlRenderer::opaqueInnerOf(const uint32_t* pixels, size_t pitch, int w, int h) {
+    constexpr int kLeast = 16;
+    SDL_Rect best{0, 0, 0, 0};
+    if (w < kLeast || h < kLeast || w > 512 || h > 512) {
+        return best;
+    }
     // Each row's run of fully opaque pixels through the middle column, [begin, end).
     std::vector<std::pair<int, int>> runs(size_t(h), {0, 0});
     const int middle = w / 2;
     for (int y = 0; y < h; ++y) {
-        const uint32_t* row = pixels.data() + size_t(y) * size_t(w);
+        const uint32_t* row = pixels + size_t(y) * pitch;
         if ((row[middle] >> 24) != 255) {
             continue;
         }
@@ -1008,6 +1026,13 @@ bool SdlRenderer::turnedPicture(SdlTexture& source, const uint16_t* six, SDL_Ver
 
 namespace {
 
+// SDL draws a tinted quad that is an upright rectangle as a copy with the tint set on its
+// texture, and leaves it there: a plain copy of that texture made later would take it.
+void clearTint(SDL_Texture* texture) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+}
+
 // A streaming copy of the render target's pixels, read straight into it, or null when SDL
 // cannot make one.
 SDL_Texture* readableCopy(SDL_Renderer* renderer, int width, int height) {
@@ -1033,6 +1058,38 @@ SDL_Texture* readableCopy(SDL_Renderer* renderer, int width, int height) {
 }
 
 }  // namespace
+
+bool SdlRenderer::stretchInto(SDL_Texture* source, const SDL_Rect& part, SDL_Texture* into) {
+    Uint32 format = 0;
+    int sourceW = 0, sourceH = 0, width = 0, height = 0;
+    void* from = nullptr;
+    int fromPitch = 0;
+    if (SDL_QueryTexture(into, nullptr, nullptr, &width, &height) != 0 ||
+        SDL_QueryTexture(source, &format, nullptr, &sourceW, &sourceH) != 0 ||
+        SDL_LockTexture(source, nullptr, &from, &fromPitch) != 0) {
+        return false;
+    }
+    void* to = nullptr;
+    int toPitch = 0;
+    if (SDL_LockTexture(into, nullptr, &to, &toPitch) != 0) {
+        SDL_UnlockTexture(source);
+        return false;
+    }
+    // SDL's renderer stretches a copy by this same call, to the nearest texel.
+    SDL_Surface* in =
+        SDL_CreateRGBSurfaceWithFormatFrom(from, sourceW, sourceH, 32, fromPitch, format);
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormatFrom(to, width, height, 32, toPitch,
+                                                          SDL_PIXELFORMAT_ARGB8888);
+    SDL_Rect cut = part;
+    const bool stretched = in != nullptr && out != nullptr &&
+                           SDL_SetSurfaceBlendMode(in, SDL_BLENDMODE_NONE) == 0 &&
+                           SDL_BlitScaled(in, &cut, out, nullptr) == 0;
+    SDL_FreeSurface(in);
+    SDL_FreeSurface(out);
+    SDL_UnlockTexture(into);
+    SDL_UnlockTexture(source);
+    return stretched;
+}
 
 SDL_Texture* SdlRenderer::drawnTexture(int width, int height, SDL_Texture*& before) {
     SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -1130,14 +1187,25 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
     }
     if (!entry.texture) {
         // A rehearsal makes a large texture in one and fills it in the next, each about as
-        // long as a frame may give.
-        SDL_Texture* before = nullptr;
-        SDL_Texture* t = drawnTexture(at.w, at.h, before);
+        // long as a frame may give. A copy of a picture the own blits can read can be read by
+        // them too; another is drawn.
+        int access = 0;
+        const bool readable =
+            SDL_QueryTexture(source.handle(), nullptr, &access, nullptr, nullptr) == 0 &&
+            access == SDL_TEXTUREACCESS_STREAMING;
+        SDL_Texture* t = readable ? SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                      SDL_TEXTUREACCESS_STREAMING, at.w, at.h)
+                                  : nullptr;
+        entry.drawn = t == nullptr;
         if (t == nullptr) {
-            _turned.erase(key);
-            return false;
+            SDL_Texture* before = nullptr;
+            t = drawnTexture(at.w, at.h, before);
+            if (t == nullptr) {
+                _turned.erase(key);
+                return false;
+            }
+            SDL_SetRenderTarget(_renderer, before);
         }
-        SDL_SetRenderTarget(_renderer, before);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         auto* made = new SdlTexture(t, at.w, at.h, _alive);
         made->setOpaque(source.opaque());
@@ -1151,18 +1219,41 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
             return false;
         }
         SDL_Texture* t = static_cast<SdlTexture*>(entry.texture.get())->handle();
-        SDL_Texture* before = SDL_GetRenderTarget(_renderer);
-        if (t == nullptr || SDL_SetRenderTarget(_renderer, t) != 0) {
+        if (t == nullptr) {
             _turned.erase(key);
             return false;
         }
-        // Stretched to the nearest texel, as the triangle filler samples, and untinted: the
-        // tint is the copy's.
-        SDL_SetTextureBlendMode(source.handle(), SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeNearest);
-        SDL_RenderCopy(_renderer, source.handle(), &part, nullptr);
-        SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeLinear);
-        SDL_SetRenderTarget(_renderer, before);
+        if (entry.drawn || !stretchInto(source.handle(), part, t)) {
+            if (!entry.drawn) {
+                // Not readable after all: drawn instead.
+                SDL_Texture* before = nullptr;
+                t = drawnTexture(at.w, at.h, before);
+                if (t == nullptr) {
+                    _turned.erase(key);
+                    return false;
+                }
+                SDL_SetRenderTarget(_renderer, before);
+                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+                auto* made = new SdlTexture(t, at.w, at.h, _alive);
+                made->setOpaque(source.opaque());
+                entry.texture = adoptRef<Texture>(made);
+                entry.texture->setPath(source.getPath() + " (stretched)");
+                entry.drawn = true;
+            }
+            SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+            if (SDL_SetRenderTarget(_renderer, t) != 0) {
+                _turned.erase(key);
+                return false;
+            }
+            // Stretched to the nearest texel, as the triangle filler samples, and untinted: the
+            // tint is the copy's.
+            SDL_SetTextureBlendMode(source.handle(), SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeNearest);
+            clearTint(source.handle());
+            SDL_RenderCopy(_renderer, source.handle(), &part, nullptr);
+            SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeLinear);
+            SDL_SetRenderTarget(_renderer, before);
+        }
         entry.filled = true;
     }
     if (_rehearsing) {
@@ -1192,6 +1283,7 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
         }
         const SDL_Rect from{shown.x - at.x, shown.y - at.y, shown.w, shown.h};
         SDL_SetTextureBlendMode(cache->handle(), SDL_BLENDMODE_NONE);
+        clearTint(cache->handle());
         SDL_RenderCopy(_renderer, cache->handle(), &from, nullptr);
         SDL_SetTextureBlendMode(cache->handle(), SDL_BLENDMODE_BLEND);
         SDL_SetRenderTarget(_renderer, before);
@@ -1578,22 +1670,32 @@ void SdlRenderer::endOwnDrawing(SDL_Texture* texture, const OwnDrawing& at) {
 
 namespace {
 
+constexpr SDL_Color kUntinted{255, 255, 255, 255};
+
+bool untinted(const SDL_Color& c) {
+    return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255;
+}
+
 // The rows softblit draws on a window of `format` in place of SDL's blitter, with its own
-// alpha blended (`blend`) or copied.
+// alpha blended (`blend`) or copied; a blend with a tint other than white scales the picture's
+// colour and alpha by it first.
 void drawOwn(bool blend, Uint32 format, uint32_t* dst, size_t dstPitch, const uint32_t* src,
-             size_t srcPitch, int width, int height) {
-    if (blend) {
+             size_t srcPitch, int width, int height, SDL_Color tint = kUntinted) {
+    const uint32_t keep = SDL_ISPIXELFORMAT_ALPHA(format) ? 0xffffffffu : 0x00ffffffu;
+    if (blend && !untinted(tint)) {
+        softblit::blendTinted(dst, dstPitch, src, srcPitch, width, height,
+                              softblit::Tint{{tint.b, tint.g, tint.r, tint.a}}, keep);
+    } else if (blend) {
         softblit::blendOver(dst, dstPitch, src, srcPitch, width, height);
     } else {
-        const uint32_t keep = SDL_ISPIXELFORMAT_ALPHA(format) ? 0xffffffffu : 0x00ffffffu;
         softblit::copyMasked(dst, dstPitch, src, srcPitch, width, height, keep);
     }
 }
 
 // True when SDL's blitter blends (or copies) a picture with its own alpha onto pixels of
-// `format` as drawOwn does, tried on every alpha under a spread of source and destination
-// bytes. Another build of SDL may draw otherwise; then SDL keeps doing it.
-bool sdlDrawsAsOwn(bool blend, Uint32 format) {
+// `format` as drawOwn does with `tint`, tried on every alpha under a spread of source and
+// destination bytes. Another build of SDL may draw otherwise; then SDL keeps doing it.
+bool sdlDrawsAsOwn(bool blend, Uint32 format, SDL_Color tint = kUntinted) {
     constexpr int kW = 256, kH = 24;
     std::vector<uint32_t> src(size_t(kW) * kH), bySdl(src.size()), ours;
     for (uint32_t y = 0; y < uint32_t(kH); ++y) {
@@ -1611,10 +1713,12 @@ bool sdlDrawsAsOwn(bool blend, Uint32 format) {
     const bool blitted =
         from != nullptr && onto != nullptr &&
         SDL_SetSurfaceBlendMode(from, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE) == 0 &&
+        SDL_SetSurfaceColorMod(from, tint.r, tint.g, tint.b) == 0 &&
+        SDL_SetSurfaceAlphaMod(from, tint.a) == 0 &&
         SDL_BlitSurface(from, nullptr, onto, nullptr) == 0;
     SDL_FreeSurface(from);
     SDL_FreeSurface(onto);
-    drawOwn(blend, format, ours.data(), kW, src.data(), kW, kW, kH);
+    drawOwn(blend, format, ours.data(), kW, src.data(), kW, kW, kH, tint);
     return blitted && ours == bySdl;
 }
 
@@ -1669,7 +1773,8 @@ bool SdlRenderer::ownPictures(const Batch& b, const int* indices, size_t indexCo
         return false;
     }
     const SDL_Vertex* v = _frame.vertices.data() + b.firstVertex;
-    const SDL_Color white{255, 255, 255, 255};
+    // One tint for the whole batch: white, or (blended only) a fade or a colour.
+    SDL_Color tint = kUntinted;
     _ownQuads.clear();
     long area = 0;
     for (size_t q = 0; q < indexCount; q += 6) {
@@ -1678,16 +1783,20 @@ bool SdlRenderer::ownPictures(const Batch& b, const int* indices, size_t indexCo
         if (!copiedQuad(v, b.vertexCount, six, textureW, textureH, from, to)) {
             return false;
         }
+        if (q == 0) {
+            tint = v[six[0]].color;
+        }
         for (size_t k = 0; k < 6; ++k) {
-            if (std::memcmp(&v[six[k]].color, &white, sizeof white) != 0) {
+            if (std::memcmp(&v[six[k]].color, &tint, sizeof tint) != 0) {
                 return false;
             }
         }
         _ownQuads.emplace_back(from, to);
         area += long(to.w) * long(to.h);
     }
+    const bool tinted = !untinted(tint);
     // Small pictures are left to SDL: taking them over costs SDL's batching more than it saves.
-    if (area < kOwnLeast) {
+    if (area < kOwnLeast || (tinted && !blend)) {
         return false;
     }
     SDL_Window* window = SDL_RenderGetWindow(_renderer);
@@ -1702,8 +1811,20 @@ bool SdlRenderer::ownPictures(const Batch& b, const int* indices, size_t indexCo
                     blending ? "blends" : "copies", SDL_GetPixelFormatName(layout));
             }
         }
+        // A fade alone, a colour alone and both, at the ends of the range and between.
+        const SDL_Color tints[] = {
+            {255, 255, 255, 128}, {255, 255, 255, 1}, {200, 120, 40, 255}, {90, 200, 255, 77}};
+        _ownTintExact = layout != SDL_PIXELFORMAT_UNKNOWN;
+        for (const SDL_Color& t : tints) {
+            _ownTintExact = _ownTintExact && sdlDrawsAsOwn(true, layout, t);
+        }
+        if (!_ownTintExact) {
+            log("SdlRenderer: SDL blends tinted pictures onto %s its own way; it keeps drawing "
+                "them",
+                SDL_GetPixelFormatName(layout));
+        }
     }
-    if (!(blend ? _ownBlendExact : _ownCopyExact)) {
+    if (!(tinted ? _ownTintExact : blend ? _ownBlendExact : _ownCopyExact)) {
         return false;
     }
     OwnDrawing at;
@@ -1718,7 +1839,7 @@ bool SdlRenderer::ownPictures(const Batch& b, const int* indices, size_t indexCo
         const int x = from.x + (shown.x - to.x), y = from.y + (shown.y - to.y);
         drawOwn(blend, layout, at.dst + size_t(shown.y) * at.dstPitch + size_t(shown.x),
                 at.dstPitch, at.src + size_t(y) * at.srcPitch + size_t(x), at.srcPitch, shown.w,
-                shown.h);
+                shown.h, tint);
     }
     if (at.dst != nullptr) {
         endOwnDrawing(b.texture, at);

@@ -127,10 +127,10 @@ public:
     // It is drawn again where the screen below changes. On by default; off draws every frame
     // from its triangles alone.
     void setKeepDimmedLayer(bool on);
-    // In software, large untinted upright pictures at their own size, blended with their own
-    // alpha (the map's clouds) or copied (opaque ones), are drawn onto the window by softblit,
-    // which gives SDL's bytes at a fraction of its cost, once it is known to for the window's
-    // pixel layout. On by default; off leaves every picture to SDL.
+    // In software, large upright pictures at their own size, blended with their own alpha (the
+    // map's clouds; a fading banner, with its tint) or copied (untinted opaque ones), are drawn
+    // onto the window by softblit, which gives SDL's bytes at a fraction of its cost, once it is
+    // known to for the window's pixel layout. On by default; off leaves every picture to SDL.
     void setOwnBlits(bool on) { _ownBlits = on; }
     // Frames that copied the kept dimmed layer, for tests and benchmarks.
     uint64_t layeredFrames() const { return _layeredFrames; }
@@ -186,6 +186,8 @@ private:
     // column) in the render target of `w` x `h` pixels, when it holds most of them; else empty,
     // as it is for a picture under 16 or over 512 pixels a side.
     SDL_Rect opaqueInnerOfTarget(int w, int h);
+    // The same for `w` x `h` pixels at hand, rows `pitch` pixels apart.
+    static SDL_Rect opaqueInnerOf(const uint32_t* pixels, size_t pitch, int w, int h);
     // In software, an upright picture drawn larger or smaller than its own size (a zoom, a
     // background fitted to the frame) is stretched once into a texture of its own at that size,
     // which is then copied as an upright rectangle, wherever it moves: a stretch and a copy cost
@@ -221,6 +223,9 @@ private:
     // left in any state) when the call is not such quads.
     SdlTexture* sizeStrip(const SdlTexture& source, SDL_Vertex* px, size_t vertexCount,
                           const uint16_t* indices, size_t indexCount, std::vector<int>& ring);
+    // Stretches `part` of `source` over the whole of `into`, a streaming texture whose pixels
+    // the own blits can read, as SDL stretches a copy; false when either cannot be read.
+    bool stretchInto(SDL_Texture* source, const SDL_Rect& part, SDL_Texture* into);
     // A new texture of the window's pixel layout that can be drawn on, made the render target
     // (`before` gets the one it replaces); null when SDL cannot make or target one.
     SDL_Texture* drawnTexture(int width, int height, SDL_Texture*& before);
@@ -262,9 +267,9 @@ private:
     };
     bool beginOwnDrawing(SDL_Texture* texture, OwnDrawing& at);
     void endOwnDrawing(SDL_Texture* texture, const OwnDrawing& at);
-    // In software, a batch of quads that SDL would copy as rectangles, untinted and large
-    // enough to be worth it, blended (`blend`) or copied by softblit (see setOwnBlits). False,
-    // with nothing drawn, for any other batch; SDL draws it then.
+    // In software, a batch of quads that SDL would copy as rectangles, all of one tint (white
+    // unless blended) and large enough to be worth it, blended (`blend`) or copied by softblit
+    // (see setOwnBlits). False, with nothing drawn, for any other batch; SDL draws it then.
     bool ownPictures(const Batch& b, const int* indices, size_t indexCount, bool blend);
     // For six indices of a quad as ringQuad or drawInParts wrote it (corners top left, top
     // right, bottom right, then top left, bottom right, bottom left again) that shows an upright
@@ -380,6 +385,7 @@ private:
         uint64_t madeFrame = 0;
         bool innerKnown = false;  // its opaque rectangle was looked for
         bool filled = true;       // false while a rehearsal made the texture but not its pixels
+        bool drawn = false;       // a stretched copy drawn as a render target, not readable
         uint64_t keptUntil = 0;   // a rehearsed picture waits this long for its first frame
     };
     // In a rehearsal (see beginRehearsal), the stretched copy a quad drawn now would make; the
@@ -437,7 +443,8 @@ private:
     Uint32 _ownFormat = SDL_PIXELFORMAT_UNKNOWN;
     bool _ownBlendExact = false;
     bool _ownCopyExact = false;
-    static constexpr long kOwnLeast = 1024;                // pixels of a batch
+    bool _ownTintExact = false;              // blends with a tint (a fading picture) the same too
+    static constexpr long kOwnLeast = 1024;  // pixels of a batch
     std::vector<std::pair<SDL_Rect, SDL_Rect>> _ownQuads;  // from the texture, onto the window
     // On a window whose present never blocks (the offscreen video driver), a GL driver queues
     // frame after frame and its memory grows with them; present then waits for the frame

@@ -55,6 +55,26 @@ void blendRowScalar(uint32_t* dst, const uint32_t* src, int width) {
     }
 }
 
+inline uint32_t blendTintedPixel(uint32_t d, uint32_t s, const Tint& tint) {
+    const unsigned alpha = div255((s >> 24) * tint.channel[3]);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        unsigned c = div255(((s >> shift) & 0xffu) * tint.channel[shift / 8]);
+        if (shift < 24) {
+            c = div255(c * alpha);
+        }
+        out |= (c + div255((255u - alpha) * ((d >> shift) & 0xffu))) << shift;
+    }
+    return out;
+}
+
+void blendTintedRowScalar(uint32_t* dst, const uint32_t* src, int width, const Tint& tint,
+                          uint32_t keep) {
+    for (int x = 0; x < width; ++x) {
+        dst[x] = blendTintedPixel(dst[x], src[x], tint) & keep;
+    }
+}
+
 #if defined(__SSE2__)
 inline __m128i div255x8(__m128i x) {
     const __m128i one = _mm_set1_epi16(1);
@@ -100,6 +120,42 @@ inline __m128i blendedPair(__m128i s, __m128i d, __m128i top) {
     return _mm_add_epi16(fromSrc, fromDst);
 }
 
+// Two pixels, one 16-bit lane a byte, blended with a tint over two others; `colourLanes` holds
+// all ones in the colour lanes and 0 in the alpha ones.
+inline __m128i blendedTintedPair(__m128i s, __m128i d, __m128i tint, __m128i colourLanes) {
+    const __m128i scaled = div255x8(_mm_mullo_epi16(s, tint));
+    __m128i alpha = _mm_shufflelo_epi16(scaled, _MM_SHUFFLE(3, 3, 3, 3));
+    alpha = _mm_shufflehi_epi16(alpha, _MM_SHUFFLE(3, 3, 3, 3));
+    // The colour lanes take the alpha, the alpha lanes stay as they are.
+    const __m128i times = _mm_or_si128(_mm_and_si128(alpha, colourLanes),
+                                       _mm_andnot_si128(colourLanes, _mm_set1_epi16(255)));
+    const __m128i fromSrc = div255x8(_mm_mullo_epi16(scaled, times));
+    const __m128i rest = _mm_xor_si128(alpha, _mm_set1_epi16(0xff));
+    return _mm_add_epi16(fromSrc, div255x8(_mm_mullo_epi16(d, rest)));
+}
+
+void blendTintedRow(uint32_t* dst, const uint32_t* src, int width, const Tint& tint,
+                    uint32_t keep) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i t =
+        _mm_set_epi16(tint.channel[3], tint.channel[2], tint.channel[1], tint.channel[0],
+                      tint.channel[3], tint.channel[2], tint.channel[1], tint.channel[0]);
+    const __m128i colourLanes = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+    const __m128i kept = _mm_set1_epi32(int(keep));
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        auto* to = reinterpret_cast<__m128i*>(dst + x);
+        const __m128i d = _mm_loadu_si128(to);
+        const __m128i lo = blendedTintedPair(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero),
+                                             t, colourLanes);
+        const __m128i hi = blendedTintedPair(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero),
+                                             t, colourLanes);
+        _mm_storeu_si128(to, _mm_and_si128(_mm_packus_epi16(lo, hi), kept));
+    }
+    blendTintedRowScalar(dst + x, src + x, width - x, tint, keep);
+}
+
 void blendRow(uint32_t* dst, const uint32_t* src, int width) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i top = _mm_set_epi16(0xff, 0, 0, 0, 0xff, 0, 0, 0);
@@ -137,6 +193,11 @@ void addRow(uint32_t* dst, const uint32_t* src, int width, const Tint& tint) {
 void blendRow(uint32_t* dst, const uint32_t* src, int width) {
     blendRowScalar(dst, src, width);
 }
+
+void blendTintedRow(uint32_t* dst, const uint32_t* src, int width, const Tint& tint,
+                    uint32_t keep) {
+    blendTintedRowScalar(dst, src, width, tint, keep);
+}
 #endif
 
 }  // namespace
@@ -159,6 +220,21 @@ void blendOver(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPi
                int height) {
     for (int y = 0; y < height; ++y) {
         blendRow(dst + size_t(y) * dstPitch, src + size_t(y) * srcPitch, width);
+    }
+}
+
+void blendTinted(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch, int width,
+                 int height, Tint tint, uint32_t keep) {
+    for (int y = 0; y < height; ++y) {
+        blendTintedRow(dst + size_t(y) * dstPitch, src + size_t(y) * srcPitch, width, tint, keep);
+    }
+}
+
+void blendTintedScalar(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch,
+                       int width, int height, Tint tint, uint32_t keep) {
+    for (int y = 0; y < height; ++y) {
+        blendTintedRowScalar(dst + size_t(y) * dstPitch, src + size_t(y) * srcPitch, width, tint,
+                             keep);
     }
 }
 

@@ -43,6 +43,20 @@ void blendOver(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPi
 void blendOverScalar(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch,
                      int width, int height);
 
+// Blends `width` x `height` source pixels over destination pixels the way SDL's blitter does for
+// a picture with its own alpha drawn with a tint (a fading or coloured picture), to the byte:
+// each byte of the source is scaled by its tint, the colour bytes then by the alpha so found,
+// and each byte of the result is that plus the destination's byte scaled by 255 minus that
+// alpha (every product over 255, rounded down). The result keeps only the bits of `keep` (SDL
+// clears the top byte on pixels without alpha). Pixels are 32 bits with the colour in the low
+// three bytes and the alpha in the top byte. Pitches are in pixels.
+void blendTinted(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch, int width,
+                 int height, Tint tint, uint32_t keep);
+
+// The same, a pixel at a time: what blendTinted does where there are no vector instructions.
+void blendTintedScalar(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch,
+                       int width, int height, Tint tint, uint32_t keep);
+
 // Copies `width` x `height` pixels, each with only the bits of `keep` (SDL's blitter clears
 // the top byte when it copies onto pixels without alpha). Pitches are in pixels.
 void copyMasked(uint32_t* dst, size_t dstPitch, const uint32_t* src, size_t srcPitch, int width,

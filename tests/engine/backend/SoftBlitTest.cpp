@@ -37,6 +37,24 @@ std::vector<uint32_t> destinationRow(size_t width, uint32_t topByte) {
     return row;
 }
 
+constexpr int kSide = 256;
+
+// Three colour bytes from one: each channel sees every value, in three different orders.
+uint32_t spread(uint32_t v) {
+    return v << 16 | (255 - v) << 8 | ((v * 7 + 3) & 0xffu);
+}
+
+// kSide x kSide pixels: a row for each alpha, a column for each colour byte.
+std::vector<uint32_t> everyAlphaAndColour() {
+    std::vector<uint32_t> src(size_t(kSide) * kSide);
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t c = 0; c < 256; ++c) {
+            src[a * kSide + c] = a << 24 | spread(c);
+        }
+    }
+    return src;
+}
+
 // The particle blitter gives SDL's own additive blend with a tint, to the level, on window
 // surfaces with and without alpha, tinted and not, and keeps the destination's alpha.
 TEST(SoftBlitTest, AddsTintedPixelsAsSdlsBlitterDoes) {
@@ -92,14 +110,7 @@ TEST(SoftBlitTest, AddsTintedPixelsAsSdlsBlitterDoes) {
 // destination of every value lies under each source pixel in turn. On a window surface (no
 // alpha) only the colour counts; on one with alpha, its byte too.
 TEST(SoftBlitTest, BlendsOverAsSdlsBlitterDoesForEveryByte) {
-    constexpr int kSide = 256;
-    std::vector<uint32_t> src(size_t(kSide) * kSide);
-    auto spread = [](uint32_t v) { return v << 16 | (255 - v) << 8 | ((v * 7 + 3) & 0xffu); };
-    for (uint32_t a = 0; a < 256; ++a) {
-        for (uint32_t c = 0; c < 256; ++c) {
-            src[a * kSide + c] = a << 24 | spread(c);
-        }
-    }
+    std::vector<uint32_t> src = everyAlphaAndColour();
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), kSide, kSide, 32, kSide * 4,
                                                            SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(from, nullptr);
@@ -123,6 +134,59 @@ TEST(SoftBlitTest, BlendsOverAsSdlsBlitterDoesForEveryByte) {
                                   << src[i] << " over " << under << ": SDL " << bySdl[i]
                                   << ", ours " << ours[i] << ", a pixel at a time " << scalar[i];
                     ++wrong;
+                }
+            }
+        }
+    }
+    SDL_FreeSurface(from);
+}
+
+// The tinted blend gives SDL's own blend with colour and alpha modulation, to the byte, for
+// every source byte and alpha under a spread of destination bytes, for a table of tints (a fade
+// alone, a colour alone, both, the ends of the range), on window surfaces with and without
+// alpha.
+TEST(SoftBlitTest, BlendsTintedPixelsAsSdlsBlitterDoes) {
+    struct Case {
+        uint8_t r, g, b, a;
+    };
+    const Case tints[] = {{255, 255, 255, 128}, {255, 255, 255, 1},  {255, 255, 255, 254},
+                          {255, 255, 255, 0},   {200, 120, 40, 255}, {90, 200, 255, 77},
+                          {0, 0, 0, 200},       {128, 129, 127, 255}};
+    std::vector<uint32_t> src = everyAlphaAndColour();
+    // The vector loop's tail too: one row narrower than a multiple of four.
+    constexpr int kWidth = kSide - 1;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(src.data(), kWidth, kSide, 32, kSide * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(from, nullptr);
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND);
+    for (const Uint32 format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        const uint32_t keep = format == SDL_PIXELFORMAT_RGB888 ? 0x00ffffffu : 0xffffffffu;
+        for (const Case& t : tints) {
+            SDL_SetSurfaceColorMod(from, t.r, t.g, t.b);
+            SDL_SetSurfaceAlphaMod(from, t.a);
+            const softblit::Tint tint{{t.b, t.g, t.r, t.a}};
+            int wrong = 0;
+            for (uint32_t d = 0; d < 256 && wrong < 5; d += 17) {
+                const uint32_t under = (255 - d) << 24 | spread((d * 13 + 5) & 0xffu);
+                std::vector<uint32_t> bySdl(src.size(), under), ours = bySdl, scalar = bySdl;
+                SDL_Surface* onto = SDL_CreateRGBSurfaceWithFormatFrom(bySdl.data(), kWidth, kSide,
+                                                                       32, kSide * 4, format);
+                ASSERT_NE(onto, nullptr);
+                ASSERT_EQ(SDL_BlitSurface(from, nullptr, onto, nullptr), 0) << SDL_GetError();
+                SDL_FreeSurface(onto);
+                softblit::blendTinted(ours.data(), kSide, src.data(), kSide, kWidth, kSide, tint,
+                                      keep);
+                softblit::blendTintedScalar(scalar.data(), kSide, src.data(), kSide, kWidth, kSide,
+                                            tint, keep);
+                for (size_t i = 0; i < src.size() && wrong < 5; ++i) {
+                    if (ours[i] != bySdl[i] || ours[i] != scalar[i]) {
+                        ADD_FAILURE()
+                            << SDL_GetPixelFormatName(format) << " tint " << int(t.r) << ","
+                            << int(t.g) << "," << int(t.b) << "," << int(t.a) << std::hex
+                            << ": source " << src[i] << " over " << under << ": SDL " << bySdl[i]
+                            << ", ours " << ours[i] << ", a pixel at a time " << scalar[i];
+                        ++wrong;
+                    }
                 }
             }
         }

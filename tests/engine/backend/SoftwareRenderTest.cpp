@@ -59,6 +59,17 @@ protected:
         return px;
     }
 
+    // A kSoftW x kSoftH picture with every alpha, see-through in its first columns.
+    static constexpr int kSoftW = 64, kSoftH = 32;
+    static std::vector<uint8_t> softPicture() {
+        std::vector<uint8_t> soft = pattern(kSoftW, kSoftH, 255);
+        for (int i = 0; i < kSoftW * kSoftH; ++i) {
+            const int x = i % kSoftW, y = i / kSoftW;
+            soft[size_t(i) * 4 + 3] = x < 8 ? 0 : uint8_t((x * 4 + y * 8) % 256);
+        }
+        return soft;
+    }
+
     // A 16x16 picture whose colour and alpha change a few levels a pixel, as a particle's or a
     // soft picture's do.
     static std::vector<uint8_t> smooth() {
@@ -238,12 +249,7 @@ TEST_F(SoftwareRenderTest, OwnBlitsOverACoveringBackgroundEqualSdlsFullRedraws) 
     SdlRenderer* a = _a->sdlRenderer();
     SdlRenderer* b = _b->sdlRenderer();
     b->setOwnBlits(false);
-    constexpr int kSoftW = 64, kSoftH = 32;
-    std::vector<uint8_t> soft = pattern(kSoftW, kSoftH, 255);
-    for (int i = 0; i < kSoftW * kSoftH; ++i) {
-        const int x = i % kSoftW, y = i / kSoftW;
-        soft[size_t(i) * 4 + 3] = x < 8 ? 0 : uint8_t((x * 4 + y * 8) % 256);
-    }
+    std::vector<uint8_t> soft = softPicture();
     const std::vector<uint8_t> solid = pattern(40, 30, 255);
     std::vector<RefPtr<Texture>> ta = makeTextures(a), tb = makeTextures(b);
     for (auto [r, tex] : {std::pair{a, &ta}, std::pair{b, &tb}}) {
@@ -280,6 +286,57 @@ TEST_F(SoftwareRenderTest, OwnBlitsOverACoveringBackgroundEqualSdlsFullRedraws) 
         b->present();
     }
     EXPECT_GT(a->partialFrames(), 5u) << "the moving pictures were never drawn alone";
+}
+
+// A banner growing as it fades in and out, coloured on some frames, over an opaque background,
+// drawn by the renderer's own blitter looks as SDL draws it: at its own size and stretched,
+// whole and inside a clip, after a frame that drew it tinted at its own size (SDL leaves that
+// tint on the texture, which a stretched copy made next must not take).
+TEST_F(SoftwareRenderTest, TintedPicturesBlendedByTheOwnBlitterEqualSdls) {
+    SdlRenderer* a = _a->sdlRenderer();
+    SdlRenderer* b = _b->sdlRenderer();
+    b->setOwnBlits(false);
+    std::vector<uint8_t> soft = softPicture();
+    std::vector<RefPtr<Texture>> ta = makeTextures(a), tb = makeTextures(b);
+    for (auto [r, tex] : {std::pair{a, &ta}, std::pair{b, &tb}}) {
+        tex->push_back(r->createTexture(kSoftW, kSoftH, soft.data(), "soft"));
+    }
+    struct Case {
+        float scale;
+        Color4B tint;
+        bool clipped;
+    };
+    const Case cases[] = {
+        {1.0f, {255, 255, 255, 128}, false}, {1.1f, {255, 255, 255, 250}, false},
+        {1.0f, {255, 255, 255, 1}, false},   {1.2f, {200, 150, 90, 255}, false},
+        {1.3f, {90, 200, 255, 77}, true},    {1.0f, {0, 0, 0, 200}, true},
+        {1.4f, {255, 255, 255, 30}, false},  {1.45f, {255, 255, 255, 255}, false},
+    };
+    const Mat4 id = Mat4::identity();
+    for (size_t n = 0; n < sizeof cases / sizeof cases[0]; ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE("frame " + std::to_string(n));
+        for (auto [r, tex] : {std::pair{a, &ta}, std::pair{b, &tb}}) {
+            if (r == b) {
+                r->forceRedraw();
+            }
+            r->beginFrame(Color4B{10, 20, 30, 255});
+            r->drawTexturedRect(id, (*tex)[0].get(), Rect(0, 0, kW, kH), Rect(0, 0, kW, kH),
+                                Color4B{255, 255, 255, 255});
+            const Rect at(float(10 - int(n)), float(4 + int(n)), float(kSoftW) * c.scale,
+                          float(kSoftH) * c.scale);
+            if (c.clipped) {
+                ScopedClip clip(r, Rect(20, 10, 50, 30));
+                r->drawTexturedRect(id, (*tex)[2].get(), at, Rect(0, 0, kSoftW, kSoftH), c.tint);
+            } else {
+                r->drawTexturedRect(id, (*tex)[2].get(), at, Rect(0, 0, kSoftW, kSoftH), c.tint);
+            }
+            r->endFrame();
+        }
+        ASSERT_EQ(read(a), read(b));
+        a->present();
+        b->present();
+    }
 }
 
 TEST_F(SoftwareRenderTest, UprightPicturesAreCopiedPixelForPixel) {

@@ -16,16 +16,6 @@ namespace assetgen {
 
 namespace {
 
-// The threads of the work: every core, or MOONFOLD_JOBS when set, as it caps the build's jobs.
-// Every level is built from its own number alone, so the order changes nothing.
-unsigned threadCount() {
-    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    if (const char* jobs = std::getenv("MOONFOLD_JOBS")) {
-        threads = static_cast<unsigned>(std::clamp(std::atoi(jobs), 1, 256));
-    }
-    return threads;
-}
-
 // Runs `task` for 1 to `count` on the threads.
 void forEach(int count, const std::function<void(int)>& task) {
     std::atomic<int> next{1};
@@ -54,6 +44,15 @@ levels::TunedLevel tuneAndCheck(int number, int shape) {
 }
 
 }  // namespace
+
+// Every level is built from its own number alone, so the order of the threads changes nothing.
+unsigned threadCount(unsigned most) {
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    if (const char* jobs = std::getenv("MOONFOLD_JOBS")) {
+        threads = static_cast<unsigned>(std::clamp(std::atoi(jobs), 1, 256));
+    }
+    return std::clamp(threads, 1u, std::max(1u, most));
+}
 
 bool generateLevels(const std::filesystem::path& out) {
     std::vector<levels::Level> made(static_cast<size_t>(levels::kLevelCount));
@@ -250,7 +249,8 @@ bool tuneLevels(const std::filesystem::path& file) {
     return data::writeFile(file, levels::tuningText(tunings));
 }
 
-bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& only) {
+bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& only,
+                  const std::optional<CurveRun>& alsoOn) {
     const int count = levels::kLevelCount;
     for (const int number : only) {
         if (number < 1 || number > count) {
@@ -272,9 +272,14 @@ bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& onl
         shapes.push_back(t.tuning.shape);
     }
     const int kinds = static_cast<int>(levels::layoutNames().size());
-    auto steady = [](int number) {
-        return [number](const levels::Level& level) {
-            return levels::holdsOnFreshDeals(number, level) && levels::steadyOnRuns(number, level);
+    // The single runs first, as the greedy player costs least; perfect play last.
+    auto onRun = [&alsoOn](int number, const levels::Level& level, std::string* why) {
+        return !alsoOn || levels::nearCurveOnRun(number, level, alsoOn->start, alsoOn->slack, why);
+    };
+    auto steady = [&onRun](int number) {
+        return [number, &onRun](const levels::Level& level) {
+            return onRun(number, level, nullptr) && levels::steadyOnRuns(number, level) &&
+                   levels::holdsOnFreshDeals(number, level);
         };
     };
     // The level's own sub-shape first, then every other that may stand there; a level none
@@ -296,9 +301,14 @@ bool retuneLevels(const std::filesystem::path& file, const std::vector<int>& onl
             }
         }
         const levels::TunedLevel& t = tuned[static_cast<size_t>(number - 1)];
-        std::fprintf(stderr, "assetgen: level %d %s on %s\n", number,
+        std::string why;
+        if (!changed[static_cast<size_t>(k - 1)] && !onRun(number, t.level, &why)) {
+            why = ", still off the curve: " + why;
+        }
+        std::fprintf(stderr, "assetgen: level %d %s on %s%s\n", number,
                      changed[static_cast<size_t>(k - 1)] ? "re-pinned" : "keeps its pin",
-                     levels::layoutNames()[static_cast<size_t>(t.tuning.shape)].c_str());
+                     levels::layoutNames()[static_cast<size_t>(t.tuning.shape)].c_str(),
+                     why.c_str());
     });
     std::vector<levels::LevelTuning> tunings;
     for (const levels::TunedLevel& t : tuned) {

@@ -1524,27 +1524,32 @@ bool holdsOnFreshDeals(int number, const Level& level, std::string* why) {
     return miss("perfect play's star", 1 - double(lost) / played, kStarAim);
 }
 
+bool nearCurveOnRun(int number, const Level& level, long long start, double slack,
+                    std::string* why) {
+    const solver::LevelDealer dealer(number - 1, toJson(level));
+    const double aim = greedyTarget(number);
+    const double r = greedyRate(dealer, DealClocks{start, 1, 1}, 0, kFreshRunDeals);
+    if (std::fabs(r - aim) <= slack) {
+        return true;
+    }
+    if (why) {
+        char line[96];
+        std::snprintf(line, sizeof line, "greedy %.1f %% on the run from %lld, aim %.1f %%",
+                      100 * r, start, 100 * aim);
+        *why = line;
+    }
+    return false;
+}
+
 bool steadyOnRuns(int number, const Level& level, std::string* why) {
     // Starts of the trial deals, the fresh deals and the fresh runs, and one between; never
     // the rating's.
     static constexpr std::array<long long, 6> kSteadyRuns = {1500000000, 1600000000, 1800000000,
                                                              1900000000, 2000000000, 2100000000};
     constexpr double kSteadySlack = 0.03;
-    const solver::LevelDealer dealer(number - 1, toJson(level));
-    const double aim = greedyTarget(number);
-    for (const long long start : kSteadyRuns) {
-        const double r = greedyRate(dealer, DealClocks{start, 1, 1}, 0, kFreshRunDeals);
-        if (std::fabs(r - aim) > kSteadySlack) {
-            if (why) {
-                char line[96];
-                std::snprintf(line, sizeof line, "greedy %.1f %% on the run from %lld, aim %.1f %%",
-                              100 * r, start, 100 * aim);
-                *why = line;
-            }
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(kSteadyRuns.begin(), kSteadyRuns.end(), [&](long long start) {
+        return nearCurveOnRun(number, level, start, kSteadySlack, why);
+    });
 }
 
 Level makeLevel(int number, std::string* family) {

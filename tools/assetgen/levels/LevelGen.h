@@ -112,6 +112,12 @@ bool holdsOnFreshDeals(int number, const Level& level, std::string* why = nullpt
 // off the curve though they pass that. When it does not, `why` receives the run that missed.
 bool steadyOnRuns(int number, const Level& level, std::string* why = nullptr);
 
+// Whether the greedy player's rate on level `number` over the 1,000 consecutive clocks from
+// `start` lies within `slack` (a share, 0.04 for 4 points) of the curve. When it does not,
+// `why` receives the run's rate.
+bool nearCurveOnRun(int number, const Level& level, long long start, double slack,
+                    std::string* why = nullptr);
+
 // The sub-shape the plan gives level `number`, and whether `shape` may stand at level
 // `number` among the sub-shapes `shapes` of all levels (by number − 1): simple enough for the
 // first ten levels and at most three times in any 20 levels in a row.

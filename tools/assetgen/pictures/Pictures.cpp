@@ -37,7 +37,7 @@ bool generatePictures(const std::filesystem::path& out) {
         pic::drawAppIcons,
     };
     // The other generators run beside this one, so a few threads are enough.
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    const unsigned threads = threadCount(4);
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t) {

@@ -121,7 +121,7 @@ bool generateSounds(const fs::path& out) {
     }
     // Every worker holds a whole track in memory (about 70 MB while it mixes), so the
     // pool stops growing at 8 workers.
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
+    const unsigned threads = threadCount(8);
     const bool ok = sound::runJobs(jobs, threads);
     fs::remove_all(work, ec);
 
