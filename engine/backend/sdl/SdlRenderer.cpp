@@ -1174,6 +1174,27 @@ bool SdlRenderer::stretchedPicture(SdlTexture& source, const uint16_t* six, SDL_
     return true;
 }
 
+void SdlRenderer::adoptStretch(TurnedPicture& entry, const SdlTexture& source, SDL_Texture* t,
+                               const SDL_Rect& at, bool drawn) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    auto* made = new SdlTexture(t, at.w, at.h, _alive);
+    made->setOpaque(source.opaque());
+    entry.texture = adoptRef<Texture>(made);
+    entry.texture->setPath(source.getPath() + " (stretched)");
+    entry.drawn = drawn;
+}
+
+bool SdlRenderer::drawnStretch(TurnedPicture& entry, const SdlTexture& source, const SDL_Rect& at) {
+    SDL_Texture* before = nullptr;
+    SDL_Texture* t = drawnTexture(at.w, at.h, before);
+    if (t == nullptr) {
+        return false;
+    }
+    SDL_SetRenderTarget(_renderer, before);
+    adoptStretch(entry, source, t, at, true);
+    return true;
+}
+
 bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const std::string& held,
                               const SDL_Rect& part, SDL_Rect& at, SdlTexture*& cache) {
     const long pixels = long(at.w) * long(at.h);
@@ -1196,21 +1217,12 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
         SDL_Texture* t = readable ? SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
                                                       SDL_TEXTUREACCESS_STREAMING, at.w, at.h)
                                   : nullptr;
-        entry.drawn = t == nullptr;
-        if (t == nullptr) {
-            SDL_Texture* before = nullptr;
-            t = drawnTexture(at.w, at.h, before);
-            if (t == nullptr) {
-                _turned.erase(key);
-                return false;
-            }
-            SDL_SetRenderTarget(_renderer, before);
+        if (t != nullptr) {
+            adoptStretch(entry, source, t, at, false);
+        } else if (!drawnStretch(entry, source, at)) {
+            _turned.erase(key);
+            return false;
         }
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        auto* made = new SdlTexture(t, at.w, at.h, _alive);
-        made->setOpaque(source.opaque());
-        entry.texture = adoptRef<Texture>(made);
-        entry.texture->setPath(source.getPath() + " (stretched)");
         entry.madeFrame = _frameNumber;
         entry.filled = false;
     }
@@ -1224,22 +1236,12 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
             return false;
         }
         if (entry.drawn || !stretchInto(source.handle(), part, t)) {
-            if (!entry.drawn) {
-                // Not readable after all: drawn instead.
-                SDL_Texture* before = nullptr;
-                t = drawnTexture(at.w, at.h, before);
-                if (t == nullptr) {
-                    _turned.erase(key);
-                    return false;
-                }
-                SDL_SetRenderTarget(_renderer, before);
-                SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-                auto* made = new SdlTexture(t, at.w, at.h, _alive);
-                made->setOpaque(source.opaque());
-                entry.texture = adoptRef<Texture>(made);
-                entry.texture->setPath(source.getPath() + " (stretched)");
-                entry.drawn = true;
+            // Not readable after all: drawn instead.
+            if (!entry.drawn && !drawnStretch(entry, source, at)) {
+                _turned.erase(key);
+                return false;
             }
+            t = static_cast<SdlTexture*>(entry.texture.get())->handle();
             SDL_Texture* before = SDL_GetRenderTarget(_renderer);
             if (SDL_SetRenderTarget(_renderer, t) != 0) {
                 _turned.erase(key);

@@ -395,6 +395,11 @@ private:
     // large piece alone, or any number of small ones; a piece refused leaves the rehearsal
     // unfinished.
     bool rehearsalMay(long pixels);
+    // Makes `t` (of the size of `at`) the texture of the stretched copy `entry` of `source`.
+    void adoptStretch(TurnedPicture& entry, const SdlTexture& source, SDL_Texture* t,
+                      const SDL_Rect& at, bool drawn);
+    // Gives `entry` a new empty render target of the size of `at`; false when SDL cannot.
+    bool drawnStretch(TurnedPicture& entry, const SdlTexture& source, const SDL_Rect& at);
     bool _rehearsing = false;
     bool _rehearsalSpent = false;  // this rehearsal made its large piece
     bool _rehearsalSmall = false;  // this rehearsal made small pieces
