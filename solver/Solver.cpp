@@ -325,6 +325,8 @@ public:
         return points;
     }
 
+    // The number of the deck card at `position` (from 0, in draw order).
+    int deckCard(int position) const { return deck_[size_t(position)]; }
     void draw(State<W>& s) const {
         s.top = deck_[s.deckPos];
         s.deckPos += 1;
@@ -728,14 +730,17 @@ private:
         std::array<int, 14> demand{}, supply{};
         int plain = 0, playsLeft = 0, others = 0;
         const Bits<W> twice = board_.uncopied(s);
+        std::uint32_t present = 0, plainNumbers = 0;  // the numbers on the table, as bits
         s.table.forEach([&](int i) {
             const auto& k = board_.card(i);
             const int times = twice.test(i) ? 2 : 1;
             supply[size_t(k.number)] += times;
             playsLeft += times;
+            present |= std::uint32_t(1) << k.number;
             if (k.kind == Plain) {
                 demand[size_t(k.number)] += times;
                 plain += 1;
+                plainNumbers |= std::uint32_t(1) << k.number;
             } else {
                 others += times;
             }
@@ -761,10 +766,25 @@ private:
             return std::max(0, plain - plays);
         }
         int fromTable = -1;  // none: the bound reads the numbers alone
+        int fromTop = 1, startCombo = s.combo, wasted = 0, rings = 0;
         if (options_.coveringBound) {
             const Matched matched = matchedPlays(s);
             plays = std::min(plays, matched.all);
             fromTable = matched.fromTable;
+            rings = ringsOf(present, plainNumbers, matched.shortOf);
+            if ((matched.followed >> s.top & 1u) == 0) {
+                fromTop = 0;
+                startCombo = 0;
+                int p = s.deckPos;
+                while (p < board_.deckSize() &&
+                       (matched.followed >> board_.deckCard(p) & 1u) == 0) {
+                    ++p;
+                }
+                if (p == board_.deckSize()) {
+                    return terminalValue(s);  // no play is left: the table stays as it is
+                }
+                wasted = p - s.deckPos;
+            }
         }
         const int leftOnTable = std::max(0, plain - plays);
         // The most points still to win. A run of plays ends at a draw, and the plays that
@@ -775,15 +795,33 @@ private:
         // every play the matching allows and every hammer or sword card played. The deck's
         // bonus counts only when the table can still be cleared, less a card for every draw
         // the runs of all the plays still to come need.
+        // When no card lying free follows the top, the next move is a draw (a card left
+        // covered or locked stays so until a play, and a draw plays nothing): the combo under
+        // way is lost, every run to come starts after a draw, and so do the draws of the deck
+        // cards that no such card follows either, up to the first one that one does, wasted.
+        // With no such deck card left, no play is left at all.
+        // The matching may close its table tops into rings (two free cards each following the
+        // other), which no line plays, so it can miss runs. A run joins only cards that may
+        // follow one another in it, so the plays of a table cleared fall into groups of cards
+        // so joined, and the runs into the same groups: a group needs a run for each of its
+        // plays that the matching leaves out (the matching is at its largest in every group),
+        // and one when it leaves none out (and a draw for every run but the one the top may
+        // start).
         const int scoring = std::min(playsLeft, plays + others);
-        const int newRuns = fromTable < 0 ? 0 : std::max(0, scoring - others - fromTable - 1);
+        int newRuns = fromTable < 0 ? 0 : std::max(0, scoring - others - fromTable - 1);
+        if (leftOnTable == 0 && fromTable >= 0) {
+            newRuns = std::max(0, scoring - others - fromTable - 1 + rings);
+        }
         const int combo = scoring - newRuns;
         int most = rules::scoreForCombo(kComboCap + 1) * combo + rules::scoreForCombo(1) * newRuns;
-        for (int j = 1; j <= combo && s.combo + j <= kComboCap; ++j) {
-            most -= rules::scoreForCombo(kComboCap + 1) - rules::scoreForCombo(s.combo + j);
+        for (int j = 1; j <= combo && startCombo + j <= kComboCap; ++j) {
+            most -= rules::scoreForCombo(kComboCap + 1) - rules::scoreForCombo(startCombo + j);
         }
         if (leftOnTable == 0) {
-            const int draws = fromTable < 0 ? 0 : std::max(0, playsLeft - others - fromTable - 1);
+            const int draws =
+                fromTable < 0
+                    ? 0
+                    : wasted + std::max(0, playsLeft - others - fromTable + rings - fromTop);
             most += rules::kDeckBonus * std::max(0, board_.deckSize() - int(s.deckPos) - draws);
         }
         return leftOnTable * kScoreRange + std::max(0, kScoreRange - 1 - most);
@@ -800,6 +838,10 @@ private:
     struct Matched {
         int fromTable = 0;
         int all = 0;
+        // The numbers (as bits) that some card with nothing on it can follow.
+        std::uint32_t followed = 0;
+        // The numbers (as bits) of the plays that the matching on table tops leaves out.
+        std::uint32_t shortOf = 0;
     };
     Matched matchedPlays(const State<W>& s) const {
         const int n = board_.cardCount();
@@ -808,20 +850,27 @@ private:
         m.cap.assign(size_t(groups), 0);
         m.fill.assign(size_t(groups), 0);
         m.optStart.clear();
+        m.playCard.clear();
         m.optMid.clear();
         m.optEnd.clear();
         m.opts.clear();
         const auto& deck = board_.deckCounts(s.deckPos);
         const Bits<W> twice = board_.uncopied(s);
+        std::uint32_t followed = 0;
         s.table.forEach([&](int i) {
             const auto& k = board_.card(i);
             const int times = twice.test(i) ? 2 : 1;
             m.cap[size_t(i)] = times;
+            const Bits<W> covering = k.coverers & s.table;
+            if (!covering.any()) {
+                for (const int v : board_.neighbours(k.number)) {
+                    followed |= std::uint32_t(1) << v;
+                }
+            }
             if (k.kind != Plain) {
                 return;
             }
             const int from = int(m.opts.size());
-            const Bits<W> covering = k.coverers & s.table;
             const Bits<W> coveringPlain = covering & board_.plain();
             (k.before & s.table).forEach([&](int z) {
                 if (!(coveringPlain & board_.card(z).under).any()) {
@@ -838,6 +887,7 @@ private:
                 }
             }
             for (int t = 0; t < times; ++t) {
+                m.playCard.push_back(i);
                 m.optStart.push_back(from);
                 m.optMid.push_back(mid);
                 m.optEnd.push_back(int(m.opts.size()));
@@ -857,6 +907,7 @@ private:
         // larger one by paths from the plays it left out, each tried once. In each stage every
         // play first takes a free top where it finds one, then the rest look for paths.
         Matched out;
+        out.followed = followed;
         std::vector<int>& open = m.unmatched;
         open.clear();
         for (int d = 0; d < int(m.optStart.size()); ++d) {
@@ -894,6 +945,11 @@ private:
             }
             open.resize(kept);
             (tops ? out.all : out.fromTable) = matched;
+            if (!tops) {
+                for (const int d : open) {
+                    out.shortOf |= std::uint32_t(1) << board_.card(m.playCard[size_t(d)]).number;
+                }
+            }
         }
         return out;
     }
@@ -970,7 +1026,35 @@ private:
     struct Scratch {
         std::vector<int> cap, fill, ownerStart, owner, opts, optStart, optMid, optEnd, unmatched;
         std::vector<std::uint8_t> seen;
+        std::vector<int> playCard;  // the card of each play
     };
+
+    // How many groups of plain cards have no play left out of the matching on table tops (of
+    // numbers `shortOf`), from the numbers on the table (`present`, `plain` for plain cards).
+    // A card follows only cards of a neighbouring number, and the table only loses cards, so
+    // the numbers on the table fall into stretches of neighbours that no run crosses: each
+    // stretch is one group (a run may still be unable to join all of it).
+    static int ringsOf(std::uint32_t present, std::uint32_t plain, std::uint32_t shortOf) {
+        int start = 1;
+        while (start <= 13 && ((present >> start) & 1u) != 0) {
+            ++start;
+        }
+        if (start > 13) {
+            return (shortOf & plain) != 0 || plain == 0 ? 0 : 1;  // one stretch all round
+        }
+        int count = 0;
+        std::uint32_t stretch = 0;
+        for (int k = 1; k <= 13; ++k) {
+            const int v = (start + k - 1) % 13 + 1;  // from the number after a missing one
+            if (((present >> v) & 1u) != 0) {
+                stretch |= std::uint32_t(1) << v;
+            } else {
+                count += (stretch & plain) != 0 && (stretch & shortOf) == 0 ? 1 : 0;
+                stretch = 0;
+            }
+        }
+        return count;
+    }
 
     const Board<W>& board_;
     const Options& options_;

@@ -273,6 +273,58 @@ TEST(Solver, CountsOnTheComboOfAGameUnderWay) {
     }
 }
 
+// Boards on which the best score's bound has runs and draws to count that the plays alone do
+// not show: the table's numbers in bands that no run can join (each band needs a run of its
+// own), and decks that open with cards no free table card follows (drawn for nothing, with the
+// combo under way lost). The solver still agrees with the exhaustive search.
+TEST(Solver, CountsTheRunsAndDrawsThatNoPlayJoins) {
+    struct Case {
+        int combo;
+        bool bands;     // table numbers only from 2-3 and 8-9
+        int deadFront;  // deck cards put first that no free table card follows
+    };
+    const Case kCases[] = {{0, true, 0}, {4, true, 2}, {0, false, 1}, {3, false, 3}, {6, true, 1}};
+    std::mt19937 rng(4242);
+    for (const Case& c : kCases) {
+        for (int k = 0; k < 300; ++k) {
+            solver::Deal deal = randomDeal(rng);
+            deal.combo = c.combo;
+            if (c.bands) {
+                for (CardInfo& card : deal.table) {
+                    card.number = (card.number % 2 == 0 ? 2 : 8) + card.number % 4 / 2;
+                }
+            }
+            std::set<int> followed;
+            for (const CardInfo& card : deal.table) {
+                if (card.coveredBy.empty()) {
+                    followed.insert(card.number == 1 ? 13 : card.number - 1);
+                    followed.insert(card.number == 13 ? 1 : card.number + 1);
+                }
+            }
+            for (int d = 0; d < c.deadFront; ++d) {
+                for (int v = 1 + k % 13, tries = 0; tries < 13; ++tries, v = v % 13 + 1) {
+                    if (followed.count(v) == 0) {
+                        CardInfo dead;
+                        dead.number = v;
+                        dead.fromDeck = 1;
+                        deal.deck.insert(deal.deck.begin(), dead);
+                        break;
+                    }
+                }
+            }
+            const auto [left, score] = BruteForce(deal).best();
+            const solver::Result best = solver::solve(deal);
+            const std::string at = solver::toJson(deal);
+            ASSERT_TRUE(best.known) << at;
+            ASSERT_EQ(best.cardsLeft, left) << at;
+            ASSERT_EQ(best.score, score) << at;
+            const solver::Replay line = solver::replay(deal, best.moves);
+            ASSERT_TRUE(line.legal) << line.why;
+            EXPECT_EQ(line.play.score, score) << at;
+        }
+    }
+}
+
 TEST(Solver, ANodeLimitAnswersUnknown) {
     std::mt19937 rng(5);
     solver::Deal deal = randomDeal(rng);
