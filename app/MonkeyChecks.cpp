@@ -222,6 +222,14 @@ void registerMonkeyChecks() {
     mf::Monkey::addInvariant("counters", countersNotNegative);
     mf::Monkey::addInvariant("dialogs", oneDialogPerKind);
     mf::Monkey::addInvariant("store", storeMatchesFile);
+    // Random play draws every frame that could be shown again unwalked, which must come out the
+    // same: a change that no node noted would stay off the screen.
+    mf::Monkey::addInvariant("frames", []() -> std::string {
+        const unsigned unnoted = mf::Director::getInstance()->getUnnotedChanges();
+        return unnoted == 0
+                   ? ""
+                   : std::to_string(unnoted) + " frames drew something new with no change noted";
+    });
     mf::Monkey::addTargetSource(playTargets);
     mf::Monkey::setFocus(topDialog);
     mf::Monkey::addPressCheck(

@@ -18,6 +18,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/TextsAhead.h"
 #include "levelmap/DailyCalendar.h"
 #include "levelmap/MapBtnUnit.h"
 #include "levelmap/RateNode.h"
@@ -197,6 +198,10 @@ bool LevelSelect::initIn(mf::Scene* building) {
         }
     });
     mf::Scene::buildStep(building, [this] { restoreScroll(); });
+    // The texts on the map (the level numbers above all) are drawn ahead, one a step: the
+    // first frame would otherwise draw them all, the first in a font costing most of a frame.
+    mf::Scene::buildStep(building,
+                         [this, building] { mf::ui::rasterizeTextsInSteps(building, this); });
     return true;
 }
 

@@ -1,5 +1,9 @@
 #include "engine/director/Director.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
@@ -139,14 +143,21 @@ void Director::setNextScene() {
     }
     if (!_nextScene->isBuilt()) {
         if (mayHold() && holdOneMore()) {
-            // A step at least, then more while the frame's share lasts; the scene takes over
-            // in a later frame, which then has only its first drawing to do.
+            // A step at least, then more while the frame's share lasts, taking the last step's
+            // time as the next one's: a step is not begun that would likely overrun the share.
+            // The scene takes over in a later frame, which then has only its first drawing to
+            // do.
             RefPtr<Scene> next(_nextScene);
             const double start = clock::monotonic();
+            double stepStart = start;
             bool first = true;
-            while (next->buildNext(first) && next == _nextScene &&
-                   clock::monotonic() - start < kBuildSecondsPerFrame) {
+            while (next->buildNext(first) && next == _nextScene) {
                 first = false;
+                const double now = clock::monotonic();
+                if (now - start + (now - stepStart) >= kBuildSecondsPerFrame) {
+                    break;
+                }
+                stepStart = now;
             }
             _builtThisFrame = true;
             return;
@@ -170,6 +181,7 @@ void Director::setNextScene() {
     }
     _heldFrames = 0;
     _eventDispatcher->cancelAllTouches();
+    Node::noteDrawChange();
     Scene* old = _runningScene;
     _runningScene = _nextScene;
     _nextScene = nullptr;
@@ -226,6 +238,23 @@ void Director::drawScene() {
     if (!_holding) {
         _textureCache->finishPictures();
     }
+    // Nothing changed since the frame drawn last: it is shown again without the walk over the
+    // tree (or, while checking, drawn to see that it comes out the same).
+    const uint64_t changes = Node::drawChanges();
+    const bool still =
+        _drawnAny && changes == _drawnChanges && _restRun < kMostRestFrames && r->canRepeatFrame();
+    if (still && !_checkingRest) {
+        r->repeatFrame();
+        if (_restRun == 0) {
+            settleMemory();
+        }
+        ++_restRun;
+        ++_restFramesTotal;
+        return;
+    }
+    _restRun = 0;
+    _drawnChanges = changes;
+    _drawnAny = true;
     r->beginFrame(Color4B{0, 0, 0, 255});
     if (_runningScene != nullptr) {
         DrawState root;
@@ -233,6 +262,24 @@ void Director::drawScene() {
         _runningScene->visit(root);
     }
     r->endFrame();
+    if (still && !r->frameRepeated()) {
+        ++_unnotedChanges;
+        log("Director: frame %u drew something new with no change noted", _totalFrames);
+    }
+}
+
+void Director::settleMemory() {
+    const double now = clock::monotonic();
+    if (_memorySettled && now - _memorySettledAt < kSettleMemorySeconds) {
+        return;
+    }
+    _memorySettled = true;
+    _memorySettledAt = now;
+#ifdef __GLIBC__
+    // What a screen's making and its animations freed (decoded pictures, level files, the
+    // frames of a strike) stays with the allocator, in part resident, until it is given back.
+    malloc_trim(0);
+#endif
 }
 
 void Director::reset() {
@@ -253,6 +300,8 @@ void Director::reset() {
         old->release();
     }
     _eventDispatcher->cancelAllTouches();
+    _drawnAny = false;
+    _restRun = 0;
     AutoreleasePool::current().clear();
     _actionManager->removeAllActions();
     _scheduler->unscheduleAll();

@@ -94,6 +94,16 @@ public:
     void mainLoop(float dt);
     void drawScene();
     unsigned getTotalFrames() const { return _totalFrames; }
+    // A frame in which no node changed (see Node::drawChanges) is not drawn from the scene: the
+    // renderer shows the one before again, where it can. At least every kMostRestFrames-th
+    // frame is drawn in full all the same.
+    static constexpr unsigned kMostRestFrames = 60;
+    unsigned getRestFrames() const { return _restFramesTotal; }
+    // Checking: every frame that could be shown again is drawn from the scene instead, and one
+    // that comes out different from the frame before is counted and logged (a change that no
+    // node noted). For tests and random play.
+    void setCheckingRest(bool on) { _checkingRest = on; }
+    unsigned getUnnotedChanges() const { return _unnotedChanges; }
     // Called once per frame after drawing (screenshots, scripts, statistics).
     void setAfterDrawHook(std::function<void()> hook) { _afterDraw = std::move(hook); }
 
@@ -126,6 +136,10 @@ private:
     // Counts a frame the screen on show is kept for the next one; false once the limits are
     // reached.
     bool holdOneMore();
+    // Gives memory freed since back to the system, on a frame at rest (one with nothing to
+    // draw), at most every kSettleMemorySeconds.
+    void settleMemory();
+    static constexpr double kSettleMemorySeconds = 10;
 
     std::unique_ptr<Scheduler> _scheduler;
     std::unique_ptr<ActionManager> _actionManager;
@@ -156,6 +170,14 @@ private:
     bool _projection2D = false;
     bool _displayStats = false;
     unsigned _totalFrames = 0;
+    uint64_t _drawnChanges = 0;  // Node::drawChanges() when the last frame was drawn
+    bool _drawnAny = false;
+    unsigned _restRun = 0;  // frames shown again since the last one drawn
+    unsigned _restFramesTotal = 0;
+    bool _checkingRest = false;
+    bool _memorySettled = false;
+    double _memorySettledAt = 0;  // on the monotonic clock
+    unsigned _unnotedChanges = 0;
     std::function<void()> _afterDraw;
 };
 

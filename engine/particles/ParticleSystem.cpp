@@ -210,6 +210,7 @@ bool ParticleSystem::initWithFile(const std::string& file) {
 
 void ParticleSystem::setTexture(const std::string& name) {
     _texture = Director::getInstance()->getTextureCache()->addImage(name);
+    noteDrawChange();
 }
 
 // --- running -----------------------------------------------------------------------------------
@@ -218,7 +219,10 @@ void ParticleSystem::resetSystem() {
     _active = true;
     _elapsed = 0;
     _emitCounter = 0;
-    _particles.clear();
+    if (!_particles.empty()) {
+        _particles.clear();
+        noteDrawChange();
+    }
 }
 
 void ParticleSystem::stopSystem() {
@@ -304,6 +308,8 @@ void ParticleSystem::update(float frame) {
     if (!(dt > 0)) {
         return;
     }
+    // Particles alive move, fade and go; a system with none draws nothing until one is born.
+    const size_t alive = _particles.size();
     if (_active && _emissionRate > 0) {
         const float interval = 1.0f / _emissionRate;
         if (!isFull()) {
@@ -353,6 +359,9 @@ void ParticleSystem::update(float frame) {
         ++i;
     }
 
+    if (alive > 0 || !_particles.empty()) {
+        noteDrawChange();
+    }
     if (!_active && _particles.empty() && _autoRemoveOnFinish && _parent != nullptr) {
         // The pool keeps this alive until the end of the frame: the scheduler is still running
         // this update.

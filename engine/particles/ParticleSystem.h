@@ -78,7 +78,7 @@ public:
     float getDuration() const { return _duration; }
     void setEmissionRate(float perSecond) { _emissionRate = perSecond; }
     float getEmissionRate() const { return _emissionRate; }
-    void setPositionType(PositionType t) { _positionType = t; }
+    void setPositionType(PositionType t) { changeTo(_positionType, t); }
     PositionType getPositionType() const { return _positionType; }
 
     void setGravity(const Vec2& g) { _gravity = g; }
@@ -138,10 +138,13 @@ public:
     void setEndColorVar(const Color4F& c) { _endColorVar = c; }
     const Color4F& getEndColorVar() const { return _endColorVar; }
 
-    void setBlendAdditive(bool on) { _additive = on; }
+    void setBlendAdditive(bool on) { changeTo(_additive, on); }
     bool isBlendAdditive() const { return _additive; }
 
-    void setTexture(Texture* texture) { _texture = texture; }
+    void setTexture(Texture* texture) {
+        _texture = texture;
+        noteDrawChange();
+    }
     // A picture of the pack through the texture cache (a missing one shows the placeholder).
     void setTexture(const std::string& name);
     Texture* getTexture() const { return _texture.get(); }

@@ -248,6 +248,7 @@ void Label::setTextColor(const Color4B& color) {
     _textColor = color;
     _style.color = color;
     _textureDirty = true;
+    noteDrawChange();
 }
 
 void Label::enableOutline(const Color4B& color, int width) {
@@ -333,6 +334,7 @@ int Label::wrapWidth() const {
 // --- layout ------------------------------------------------------------------------------------
 
 void Label::updateContent() {
+    noteDrawChange();
     if (_kind == Kind::TTF) {
         layoutTTF();
     } else {

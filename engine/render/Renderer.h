@@ -49,6 +49,9 @@ public:
     // rows; `last` says the picture is whole with them.
     virtual void updateTexture(Texture* /*texture*/, int /*top*/, int /*rows*/,
                                const uint8_t* /*rgba*/, bool /*last*/) {}
+    // A texture of this size is about to be made (its picture is being read): a renderer may
+    // make ready its memory ahead, off the main thread.
+    virtual void prepareTexture(int /*width*/, int /*height*/) {}
     virtual void beginFrame(const Color4B& clear) = 0;
     // Draws indexed triangles with one texture (nullptr: plain colour) and blending.
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
@@ -62,6 +65,16 @@ public:
     // is left for another.
     virtual void beginRehearsal() {}
     virtual bool endRehearsal() { return true; }
+    // Whether the frame drawn last may be shown again in place of the next one, for a scene in
+    // which nothing changed since: false when this renderer cannot, or when the next frame must
+    // be drawn from the scene (the window lost what it showed or changed size, or pictures the
+    // frame draws are still settling).
+    virtual bool canRepeatFrame() const { return false; }
+    // Stands for beginFrame, the drawing of the same triangles and endFrame, once
+    // canRepeatFrame said so.
+    virtual void repeatFrame() {}
+    // True when the frame just ended drew what the frame before it drew.
+    virtual bool frameRepeated() const { return false; }
     // Reads the last drawn frame as RGBA rows, top to bottom. False when not possible.
     virtual bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) = 0;
 

@@ -84,6 +84,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
 
 void Sprite::setTexture(Texture* texture) {
     _texture = texture;
+    noteDrawChange();
     if (texture != nullptr && _rect.size.width == 0 && _rect.size.height == 0) {
         setTextureRect(
             Rect(0, 0, float(texture->getPixelsWide()), float(texture->getPixelsHigh())));
@@ -93,17 +94,19 @@ void Sprite::setTexture(Texture* texture) {
 void Sprite::setTexture(const std::string& name) {
     Texture* t = NodeServices::get()->getTextureCache()->addImage(name);
     _texture = t;
+    noteDrawChange();
     setTextureRect(Rect(0, 0, float(t->getPixelsWide()), float(t->getPixelsHigh())));
 }
 
 void Sprite::setTextureRect(const Rect& rect) {
-    _rect = rect;
+    changeTo(_rect, rect);
     setContentSize(rect.size);
 }
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (frame != nullptr) {
         _texture = frame->getTexture();
+        noteDrawChange();
         setTextureRect(frame->getRect());
     }
 }

@@ -38,11 +38,11 @@ public:
     void setSpriteFrame(SpriteFrame* frame);
     void setSpriteFrame(const std::string& name);
 
-    void setFlippedX(bool f) { _flipX = f; }
-    void setFlippedY(bool f) { _flipY = f; }
+    void setFlippedX(bool f) { changeTo(_flipX, f); }
+    void setFlippedY(bool f) { changeTo(_flipY, f); }
     bool isFlippedX() const { return _flipX; }
     bool isFlippedY() const { return _flipY; }
-    void setBlendMode(BlendMode b) { _blend = b; }
+    void setBlendMode(BlendMode b) { changeTo(_blend, b); }
     BlendMode getBlendMode() const { return _blend; }
 
     void draw(const DrawState& self) override;

@@ -6,9 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/LargeBlocks.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Node.h"
 
 namespace mf {
 
@@ -158,6 +160,10 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
             continue;
         }
         const std::string bytes = FileUtils::getInstance()->getStringFromFile(name);
+        // Its texture's memory is made ready while it decodes.
+        if (int w = 0, h = 0; _renderer != nullptr && pngSize(bytes, w, h)) {
+            _renderer->prepareTexture(w, h);
+        }
         Picture p;
         p.name = name;
         p.encoded.assign(bytes.begin(), bytes.end());
@@ -228,11 +234,17 @@ void TextureCache::awaitDecode(Prefetch& job, size_t index) {
 }
 
 bool TextureCache::upload(Picture& p, size_t& budget, bool whole) {
+    // A texture handed out before its pixels, which a node may draw, gets them now. One that
+    // was only read ahead is drawn by no node yet.
+    if (p.requested) {
+        Node::noteDrawChange();
+    }
     const auto done = [&] {
         p.dropped = true;
         // Freed, not only emptied (`= {}` keeps a vector's memory): a picture's pixels go as
-        // soon as its texture has them, not with the whole prefetch.
-        std::vector<uint8_t>().swap(p.rgba);
+        // soon as its texture has them, not with the whole prefetch; large ones off the main
+        // thread, which would take the return of their pages.
+        blocks::dispose(p.rgba);
         std::vector<uint8_t>().swap(p.encoded);
         p.target.reset();
         return true;

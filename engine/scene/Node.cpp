@@ -94,6 +94,7 @@ void Node::insertChild(Node* child, int z) {
     child->_orderOfArrival = g_nextArrival++;
     _children.push_back(child);
     _reorderDirty = true;
+    noteDrawChange();
     if (_running) {
         child->onEnter();
     }
@@ -161,6 +162,7 @@ void Node::detachChild(Node* child, size_t index, bool cleanup) {
         index = static_cast<size_t>(it - _children.begin());
     }
     _children.erase(_children.begin() + static_cast<long>(index));
+    noteDrawChange();
     child->_parent = nullptr;
     child->release();
 }
@@ -190,13 +192,14 @@ void Node::reorderChild(Node* child, int localZOrder) {
     child->_localZOrder = localZOrder;
     child->_orderOfArrival = g_nextArrival++;
     _reorderDirty = true;
+    noteDrawChange();
 }
 
 void Node::setLocalZOrder(int z) {
     if (_parent != nullptr) {
         _parent->reorderChild(this, z);
     } else {
-        _localZOrder = z;
+        changeTo(_localZOrder, z);
     }
 }
 
@@ -263,12 +266,12 @@ Scene* Node::getScene() const {
 // --- geometry --------------------------------------------------------------------------------
 
 void Node::setPosition(const Vec2& p) {
-    _position = p;
+    changeTo(_position, p);
 }
 
 void Node::setPosition3D(const Vec3& p) {
     setPosition(Vec2(p.x, p.y));
-    _positionZ = p.z;
+    changeTo(_positionZ, p.z);
 }
 
 void Node::setPositionNormalized(const Vec2& p) {
@@ -279,20 +282,20 @@ void Node::setPositionNormalized(const Vec2& p) {
 }
 
 void Node::setAnchorPoint(const Vec2& a) {
-    _anchorPoint = a;
+    changeTo(_anchorPoint, a);
 }
 
 void Node::setContentSize(const Size& s) {
-    _contentSize = s;
+    changeTo(_contentSize, s);
 }
 
 void Node::setRotation(float degrees) {
-    _rotationZ = degrees;
+    changeTo(_rotationZ, degrees);
 }
 
 void Node::setRotation3D(const Vec3& degrees) {
-    _rotationX = degrees.x;
-    _rotationY = degrees.y;
+    changeTo(_rotationX, degrees.x);
+    changeTo(_rotationY, degrees.y);
     setRotation(degrees.z);
 }
 
@@ -307,11 +310,11 @@ void Node::setScale(float sx, float sy) {
 }
 
 void Node::setScaleX(float s) {
-    _scaleX = s;
+    changeTo(_scaleX, s);
 }
 
 void Node::setScaleY(float s) {
-    _scaleY = s;
+    changeTo(_scaleY, s);
 }
 
 Mat4 Node::getNodeToParentTransform() const {

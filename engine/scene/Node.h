@@ -88,7 +88,7 @@ public:
     void setPositionY(float y) { setPosition(Vec2(_position.x, y)); }
     void setPosition3D(const Vec3& p);
     Vec3 getPosition3D() const { return {_position.x, _position.y, _positionZ}; }
-    void setPositionZ(float z) { _positionZ = z; }
+    void setPositionZ(float z) { changeTo(_positionZ, z); }
     float getPositionZ() const { return _positionZ; }
     // Position given as a fraction of the parent's content size.
     void setPositionNormalized(const Vec2& p);
@@ -117,7 +117,7 @@ public:
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
 
-    virtual void setVisible(bool v) { _visible = v; }
+    virtual void setVisible(bool v) { changeTo(_visible, v); }
     bool isVisible() const { return _visible; }
 
     // Node space to parent space, and to design (world) space.
@@ -133,15 +133,15 @@ public:
     Rect getBoundingBox() const;
 
     // --- colour -----------------------------------------------------------------------------
-    virtual void setOpacity(uint8_t o) { _realOpacity = o; }
+    virtual void setOpacity(uint8_t o) { changeTo(_realOpacity, o); }
     uint8_t getOpacity() const { return _realOpacity; }
     uint8_t getDisplayedOpacity() const;
-    virtual void setColor(const Color3B& c) { _realColor = c; }
+    virtual void setColor(const Color3B& c) { changeTo(_realColor, c); }
     const Color3B& getColor() const { return _realColor; }
     Color3B getDisplayedColor() const;
-    void setCascadeOpacityEnabled(bool on) { _cascadeOpacity = on; }
+    void setCascadeOpacityEnabled(bool on) { changeTo(_cascadeOpacity, on); }
     bool isCascadeOpacityEnabled() const { return _cascadeOpacity; }
-    void setCascadeColorEnabled(bool on) { _cascadeColor = on; }
+    void setCascadeColorEnabled(bool on) { changeTo(_cascadeColor, on); }
     bool isCascadeColorEnabled() const { return _cascadeColor; }
 
     // --- actions ----------------------------------------------------------------------------
@@ -170,12 +170,29 @@ public:
     virtual void visit(const DrawState& parent);
     virtual void draw(const DrawState& self) {}
 
+    // A count of the changes to what the nodes draw, for every node of the process: it moves
+    // whenever a node is added, removed, reordered, moved, turned, scaled, shown, hidden or
+    // tinted, and whenever a kind of node changes what it draws (a picture, a text, a
+    // particle). While it stands still, a scene draws the same frame as before and the frame
+    // loop may show that frame again without walking the tree. A change that does not move it
+    // stays off the screen, so every kind of node that draws notes each of its changes.
+    static uint64_t drawChanges() { return s_drawChanges; }
+    static void noteDrawChange() { ++s_drawChanges; }
+
     // A short type name for state dumps.
     virtual const char* typeName() const { return "Node"; }
 
     Node();
 
 protected:
+    // Sets `field` to `value`, noting a change when they differ.
+    template <class T>
+    static void changeTo(T& field, const T& value) {
+        if (!(field == value)) {
+            field = value;
+            noteDrawChange();
+        }
+    }
     // From the parent's state: the one this node draws itself with (its transform, displayed
     // opacity and colour) and the one it hands its children (cascading or not).
     void drawStates(const DrawState& parent, DrawState& self, DrawState& down) const;
@@ -210,6 +227,9 @@ protected:
     Color3B _realColor;
     bool _cascadeOpacity = false;
     bool _cascadeColor = false;
+
+private:
+    static inline uint64_t s_drawChanges = 0;
 };
 
 }  // namespace mf

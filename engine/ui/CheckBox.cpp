@@ -97,6 +97,7 @@ void CheckBox::draw(const DrawState& self) {
 
 void CheckBox::onReleasedInside() {
     _selected = !_selected;
+    noteDrawChange();
     if (_eventCallback) {
         _eventCallback(this,
                        _selected ? CheckBoxEventType::SELECTED : CheckBoxEventType::UNSELECTED);

@@ -34,7 +34,7 @@ public:
     void loadTextureFrontCrossDisabled(const std::string& name);
 
     bool isSelected() const { return _selected; }
-    void setSelected(bool on) { _selected = on; }
+    void setSelected(bool on) { changeTo(_selected, on); }
     void addEventListener(EventCallback callback) { _eventCallback = std::move(callback); }
 
     void setContentSize(const Size& s) override;

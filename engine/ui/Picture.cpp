@@ -6,6 +6,7 @@ namespace mf::ui {
 
 void Picture::load(const std::string& name) {
     _name = name;
+    Node::noteDrawChange();
     if (name.empty()) {
         _sprite.reset();
         return;

@@ -71,7 +71,7 @@ public:
         _flingMaxSpeed = maxSpeed;
     }
     bool isInertiaScrollEnabled() const { return _inertiaEnabled; }
-    void setClippingEnabled(bool on) { _clipping = on; }
+    void setClippingEnabled(bool on) { changeTo(_clipping, on); }
     bool isClippingEnabled() const { return _clipping; }
     bool isClippingChildren() const override { return _clipping; }
 

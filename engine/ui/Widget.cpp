@@ -77,13 +77,14 @@ void Widget::setSwallowTouches(bool on) {
 }
 
 void Widget::setEnabled(bool on) {
-    _enabled = on;
+    changeTo(_enabled, on);
     setBright(on);
 }
 
 void Widget::setBright(bool on) {
     if (_bright != on) {
         _bright = on;
+        noteDrawChange();
         onPressStateChanged();
     }
 }
@@ -91,6 +92,7 @@ void Widget::setBright(bool on) {
 void Widget::setHighlighted(bool on) {
     if (_highlighted != on) {
         _highlighted = on;
+        noteDrawChange();
         onPressStateChanged();
     }
 }

@@ -26,6 +26,9 @@ int runHeadless(Application& app, const RuntimeOptions& o) {
             return 2;
         }
         monkey = std::make_unique<Monkey>(o.monkey, o.seed.value_or(0));
+        // Every frame that could be shown again without the walk over the scene is drawn from
+        // it and compared: a change no node noted is counted (and fails the run's invariants).
+        Director::getInstance()->setCheckingRest(true);
     } else if (!script) {
         ScriptCommand wait;
         wait.kind = ScriptCommand::Kind::Wait;

@@ -21,15 +21,47 @@ RefPtr<Texture> NullRenderer::createTexture(int width, int height, const uint8_t
     return Texture::sizeOnly(width, height);
 }
 
-void NullRenderer::beginFrame(const Color4B&) {
+void NullRenderer::beginFrame(const Color4B& clear) {
     _stats = Stats{};
-    setClipRect(nullptr);
+    _digest = 14695981039346656037ull;
+    _ended = false;
+    Renderer::setClipRect(nullptr);
+    digest(&clear, sizeof clear);
+    digest(&_frame, sizeof _frame);
 }
 
-void NullRenderer::drawTriangles(Texture*, const Vertex*, size_t, const uint16_t*,
-                                 size_t indexCount, BlendMode) {
+void NullRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
+                                 const uint16_t* indices, size_t indexCount, BlendMode blend) {
     ++_stats.drawCalls;
     _stats.triangles += unsigned(indexCount / 3);
+    digest(&texture, sizeof texture);
+    digest(&blend, sizeof blend);
+    if (vertices != nullptr) {
+        digest(vertices, vertexCount * sizeof(Vertex));
+    }
+    if (indices != nullptr) {
+        digest(indices, indexCount * sizeof(uint16_t));
+    }
+}
+
+void NullRenderer::setClipRect(const Rect* designRect) {
+    Renderer::setClipRect(designRect);
+    const Rect none(-1, -1, -1, -1);
+    digest(designRect != nullptr ? designRect : &none, sizeof(Rect));
+}
+
+void NullRenderer::endFrame() {
+    _repeated = _everEnded && _digest == _lastDigest;
+    _lastDigest = _digest;
+    _ended = true;
+    _everEnded = true;
+}
+
+void NullRenderer::digest(const void* bytes, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < size; ++i) {
+        _digest = (_digest ^ p[i]) * 1099511628211ull;
+    }
 }
 
 bool NullRenderer::readPixels(std::vector<uint8_t>&, int&, int&) {

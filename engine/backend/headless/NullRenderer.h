@@ -19,12 +19,23 @@ public:
     void beginFrame(const Color4B& clear) override;
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount, BlendMode blend) override;
-    void endFrame() override {}
+    void endFrame() override;
+    // A frame is known by a digest of what it draws, so that a repeat can be told.
+    bool canRepeatFrame() const override { return _ended; }
+    bool frameRepeated() const override { return _repeated; }
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     Size getFrameSize() const override { return _frame; }
+    void setClipRect(const Rect* designRect) override;
 
 private:
+    void digest(const void* bytes, size_t size);
+
     Size _frame;
+    uint64_t _digest = 0;
+    uint64_t _lastDigest = 0;
+    bool _ended = false;  // the frame drawn last was ended
+    bool _everEnded = false;
+    bool _repeated = false;
 };
 
 // A render view with no window, drawing through a NullRenderer.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 
+#include "engine/base/LargeBlocks.h"
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
@@ -440,6 +441,15 @@ RefPtr<Texture> SdlRenderer::createEmptyTexture(int width, int height, const std
     RefPtr<Texture> texture = adoptRef<Texture>(new SdlTexture(t, width, height, _alive));
     texture->setPath(name);
     return texture;
+}
+
+void SdlRenderer::prepareTexture(int width, int height) {
+    // In software a texture's pixels are a block of SDL's memory, which takes the large blocks'
+    // spares (see SdlRuntime): one of its size made now, its pages in place, spares the main
+    // thread their faults. The margin holds SDL's alignment.
+    if (_software && width > 0 && height > 0 && width <= 8192 && height <= 8192) {
+        blocks::reserve(size_t(width) * size_t(height) * 4 + 4096);
+    }
 }
 
 void SdlRenderer::updateTexture(Texture* texture, int top, int rows, const uint8_t* rgba,
@@ -1225,6 +1235,13 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
         }
         entry.madeFrame = _frameNumber;
         entry.filled = false;
+        entry.mayGiveUp = part.x == 0 && part.y == 0 && part.w == source.getPixelsWide() &&
+                          part.h == source.getPixelsHigh() && source.isReloadable() &&
+                          source.pixelBytes() >= kGiveUpBytes;
+        if (size_t(at.w) * size_t(at.h) * 4 <= kKeptStretchBytes &&
+            source.pixelBytes() < kGiveUpBytes) {
+            entry.framesKept = kStretchFramesKept;
+        }
     }
     if (!entry.filled) {
         if (!rehearsalMay(pixels)) {
@@ -1461,7 +1478,8 @@ void SdlRenderer::dropStaleTurnedPictures() {
         }
     }
     for (auto it = _turned.begin(); it != _turned.end();) {
-        if (it->second.lastFrame + 1 < _frameNumber && it->second.keptUntil < _frameNumber) {
+        if (it->second.lastFrame + it->second.framesKept < _frameNumber &&
+            it->second.keptUntil < _frameNumber) {
             it = _turned.erase(it);
         } else {
             ++it;
@@ -1902,6 +1920,54 @@ bool SdlRenderer::FrameRecord::operator==(const FrameRecord& o) const {
            std::memcmp(indices.data(), o.indices.data(), indices.size() * sizeof(int)) == 0;
 }
 
+void SdlRenderer::touchLayerPixels() {
+    if (_software && _keepLayer && _layer.texture != nullptr) {
+        // The page faults of the buffer, a part at a time, would otherwise cost the next
+        // dialog's opening frame a few ms.
+        const size_t want = size_t(_frame.width) * size_t(_frame.height) * 4;
+        if (_layerPixels.size() < want) {
+            _layerPixels.reserve(want);
+            _layerPixels.resize(std::min(want, _layerPixels.size() + kTouchedAtOnce));
+        }
+    }
+}
+
+bool SdlRenderer::canRepeatFrame() const {
+    // The frame drawn last was a repeat that was not shown (nor presented): what it recorded is
+    // what the window shows, ready to be drawn again for a read-back.
+    if (_repeatRun == 0 || _state != FrameState::Ended || !_shownValid || _forcedFrames > 0 ||
+        _clearSubmitted || picturesSettling()) {
+        return false;
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &w, &h) != 0 || w != _shown.width ||
+        h != _shown.height) {
+        return false;
+    }
+    // A kept dimmed layer is freed by frames drawn without its dim, which are counted.
+    return _layer.texture == nullptr || dimmedPrefix(_shown) > 0;
+}
+
+bool SdlRenderer::picturesSettling() const {
+    for (const auto& [key, entry] : _turned) {
+        if (entry.lastFrame != _frameNumber) {
+            continue;  // not drawn by the frame on show
+        }
+        const auto* t = static_cast<const SdlTexture*>(entry.texture.get());
+        if (t == nullptr || (!entry.innerKnown && !t->opaque()) ||
+            (entry.mayGiveUp && _frameNumber <= entry.madeFrame + kSteadyFrames)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SdlRenderer::repeatFrame() {
+    ++_skippedFrames;
+    ++_repeatedFrames;
+    touchLayerPixels();
+}
+
 void SdlRenderer::forceRedraw() {
     _shownValid = false;
 }
@@ -1946,18 +2012,11 @@ void SdlRenderer::endFrame() {
     }
     if (!forced && !_clearSubmitted && _frame == _shown) {
         ++_skippedFrames;  // the window shows this frame already
-        if (_software && _keepLayer && _layer.texture != nullptr) {
-            // While a dimmed layer is kept, frames that cost nothing take the page faults of
-            // the buffer it is read into, a part at a time, which would otherwise cost the
-            // next dialog's opening frame a few ms.
-            const size_t want = size_t(_frame.width) * size_t(_frame.height) * 4;
-            if (_layerPixels.size() < want) {
-                _layerPixels.reserve(want);
-                _layerPixels.resize(std::min(want, _layerPixels.size() + kTouchedAtOnce));
-            }
-        }
+        ++_repeatRun;
+        touchLayerPixels();
         return;
     }
+    _repeatRun = 0;
     _layerBatches = 0;
     if (_software && !_clearSubmitted) {
         prepareDimmedLayer(!forced);

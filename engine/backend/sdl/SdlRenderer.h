@@ -95,6 +95,7 @@ public:
                 std::vector<uint8_t>& rgba) const override;
     bool fillsTexturesLater() const override { return true; }
     RefPtr<Texture> createEmptyTexture(int width, int height, const std::string& name) override;
+    void prepareTexture(int width, int height) override;
     void updateTexture(Texture* texture, int top, int rows, const uint8_t* rgba,
                        bool last) override;
     void beginFrame(const Color4B& clear) override;
@@ -103,6 +104,17 @@ public:
     void endFrame() override;
     void beginRehearsal() override;
     bool endRehearsal() override;
+    // Once a frame came out the same as the one on show and the pictures the renderer makes for
+    // it have settled (see picturesSettling), the frame on show can stand for the next.
+    // A small stretched copy of a picture that never gives up its pixels is kept for this many
+    // frames undrawn (other pictures the renderer makes go after one): a picture that pulses (a
+    // button growing and shrinking again every few seconds) comes back to the same sizes, each
+    // of which would otherwise be stretched anew on every pulse.
+    static constexpr size_t kKeptStretchBytes = size_t(256) << 10;
+    static constexpr uint64_t kStretchFramesKept = 240;
+    bool canRepeatFrame() const override;
+    void repeatFrame() override;
+    bool frameRepeated() const override { return _repeatRun > 0; }
     bool readPixels(std::vector<uint8_t>& rgba, int& width, int& height) override;
     Size getFrameSize() const override;
     // Flushes what was drawn under the old clip, then clips to the design rectangle mapped
@@ -119,6 +131,8 @@ public:
     // one on show. For tests and benchmarks.
     uint64_t submittedFrames() const { return _submittedFrames; }
     uint64_t skippedFrames() const { return _skippedFrames; }
+    // Frames shown again without being drawn (see repeatFrame), which count as skipped too.
+    uint64_t repeatedFrames() const { return _repeatedFrames; }
     // Of the submitted frames, those drawn again only where they changed.
     uint64_t partialFrames() const { return _partialFrames; }
     // In software, the picture under a dialog's full-frame dim (the screen below and the dim
@@ -350,6 +364,10 @@ private:
     uint64_t _submittedFrames = 0;
     uint64_t _skippedFrames = 0;
     uint64_t _partialFrames = 0;
+    uint64_t _repeatedFrames = 0;
+    uint64_t _repeatRun = 0;  // frames running that came out the same as the one on show
+    // While a dimmed layer is kept, frames that cost nothing touch the buffer it is read into.
+    void touchLayerPixels();
     std::vector<SDL_Rect> _dirty;
     // The kept dimmed layer: its texture, of the window's pixel layout, holds what the
     // batches of `key` (with its clear colour and frame size) draw.
@@ -387,7 +405,14 @@ private:
         bool filled = true;       // false while a rehearsal made the texture but not its pixels
         bool drawn = false;       // a stretched copy drawn as a render target, not readable
         uint64_t keptUntil = 0;   // a rehearsed picture waits this long for its first frame
+        uint64_t framesKept = 1;  // it goes once this many frames have not drawn it
+        bool mayGiveUp = false;   // a stretch whose source may give up its pixels to it
     };
+    // True while a picture the last frame drew is still to change how later frames draw it: a
+    // turned one is made on its second frame and then learns its opaque inside, and a stretch
+    // of a large picture takes over its pixels after kSteadyFrames. Frames drawn in full bring
+    // each about.
+    bool picturesSettling() const;
     // In a rehearsal (see beginRehearsal), the stretched copy a quad drawn now would make; the
     // same checks as turnedPicture's before it.
     void rehearseQuad(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4]);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,7 @@
 #include "engine/backend/sdl/SdlInstall.h"
 #include "engine/base/Application.h"
 #include "engine/base/Clock.h"
+#include "engine/base/LargeBlocks.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/input/EventDispatcher.h"
@@ -34,10 +36,26 @@ namespace sdl {
 
 namespace {
 bool g_started = false;
+
+void* sdlCalloc(size_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) {
+        return nullptr;
+    }
+    return blocks::allocate(count * size, true);
+}
+
+void installSdlMemory() {
+    // SDL's large blocks (a texture's pixels in software) are freed and made again through the
+    // large blocks' spares, off the main thread where they can be. A block SDL took before this
+    // is the C library's, and goes back to it.
+    SDL_SetMemoryFunctions([](size_t bytes) { return blocks::allocate(bytes, false); }, sdlCalloc,
+                           blocks::reallocate, blocks::release);
+}
 }  // namespace
 
 bool start(bool audio, bool gameControllers, bool gl) {
     if (!g_started) {
+        installSdlMemory();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             log("SDL: cannot start video: %s", SDL_GetError());
             return false;
@@ -610,11 +628,12 @@ public:
 
     void finish() {
         const SdlRenderer* r = _view.sdlRenderer();
-        log("desktop: %llu frames drawn (%llu only where they changed), %llu repeats not drawn; "
-            "%zu textures of %.1f MiB",
+        log("desktop: %llu frames drawn (%llu only where they changed), %llu repeats not drawn "
+            "(%llu of them not walked either); %zu textures of %.1f MiB",
             static_cast<unsigned long long>(r->submittedFrames()),
             static_cast<unsigned long long>(r->partialFrames()),
-            static_cast<unsigned long long>(r->skippedFrames()), SdlTexture::liveCount(),
+            static_cast<unsigned long long>(r->skippedFrames()),
+            static_cast<unsigned long long>(r->repeatedFrames()), SdlTexture::liveCount(),
             double(SdlTexture::liveBytes()) / double(1 << 20));
         // The large ones by name, for reading a memory measurement.
         SdlTexture::forEachLive([](const SdlTexture& t) {

@@ -465,8 +465,10 @@ TEST_F(SoftwareRenderTest, TurnedAndScaledPicturesKeptStillLookAsDrawnFirst) {
             EXPECT_LE(mostApart(frames[0], frames[2]), 2);
         }
         EXPECT_EQ(SdlTexture::liveCount() > start, c.cached);
-        // A picture no longer drawn is let go.
-        for (int n = 0; n < 2; ++n) {
+        // A picture no longer drawn is let go; a stretched one, which may come back to the same
+        // size, after a few seconds.
+        const uint64_t kept = c.angle == 0 ? SdlRenderer::kStretchFramesKept + 1 : 2;
+        for (uint64_t n = 0; n < kept; ++n) {
             a->beginFrame(Color4B{10, 20, 30, 255});
             a->endFrame();
             a->present();
