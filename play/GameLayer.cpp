@@ -92,20 +92,35 @@ CLevel shuffledLevel(int levelNumber, int64_t seed) {
 
 namespace {
 
+// While set, a layer being set up leaves the rest of it for finishSetUp.
+bool g_restOfSetUpLater = false;
+
 // A play screen's scene, built over frames while the screen before it still shows: its two
 // largest pictures first (the background, and the card sheet of the chosen look), then the
-// layer, then its texts drawn ahead of its first frame.
+// layer, then its texts drawn ahead of its first frame, and what that frame would make.
 mf::Scene* playScene(std::function<GameLayer*()> makeLayer) {
     mf::Scene* s = mf::Scene::create();
     s->setName("GameLayer");
     SceneFlow::addPictureSteps(s, {"game/bk.png"});
-    s->addBuildStep([] { SpriteFrameCreator::getInstance()->getSprite("revers-1.png"); });
-    s->addBuildStep([s, makeLayer = std::move(makeLayer)] {
-        if (GameLayer* layer = makeLayer()) {
-            s->addChild(layer);
+    s->addLongBuildStep([] { SpriteFrameCreator::getInstance()->getSprite("revers-1.png"); });
+    // The layer in two steps of a frame each: the board and the table, then the rest.
+    auto layer = std::make_shared<GameLayer*>(nullptr);
+    s->addLongBuildStep([s, layer, makeLayer = std::move(makeLayer)] {
+        g_restOfSetUpLater = true;
+        GameLayer* made = makeLayer();
+        g_restOfSetUpLater = false;
+        if (made != nullptr) {
+            s->addChild(made);
+            *layer = made;
+        }
+    });
+    s->addLongBuildStep([layer] {
+        if (*layer != nullptr) {
+            (*layer)->finishSetUp();
         }
     });
     s->addBuildStep([s] { mf::Label::rasterizeAll(s); });
+    SceneFlow::addFirstFrameSteps(s);
     return s;
 }
 
@@ -253,6 +268,23 @@ bool GameLayer::setUp(int index, const std::function<Board::Deal()>& makeDeal,
         flyInCard(card, card->getPositionX(), card->getPositionY(), card->getRotation(), style);
     }
 
+    if (g_restOfSetUpLater) {
+        setUpLeft = true;
+        return true;
+    }
+    setUpRest();
+    return true;
+}
+
+void GameLayer::finishSetUp() {
+    if (setUpLeft) {
+        setUpLeft = false;
+        setUpRest();
+    }
+}
+
+void GameLayer::setUpRest() {
+    const mf::Size win = winSize();
     showMenus();
     if (dailyPlay) {
         // The day's par, under the score.
@@ -287,7 +319,6 @@ bool GameLayer::setUp(int index, const std::function<Board::Deal()>& makeDeal,
     }
 
     popDeckCard(true);
-    return true;
 }
 
 void GameLayer::onEnter() {

@@ -90,6 +90,9 @@ public:
     // decides a planted sword.
     bool setUp(int index, const std::function<Board::Deal()>& makeDeal,
                const std::function<double()>& swordDraw);
+    // Builds what setUp left for a later build step of the play screen's scene (the menus,
+    // the deck and the first card on the pile); nothing when it left nothing.
+    void finishSetUp();
     // The deal of level `index` from its file (or a replay's pool), beginning its record.
     Board::Deal levelDeal(int index);
     void showMenus();
@@ -328,6 +331,8 @@ public:
     mf::Vec2 deckPos;
     mf::Vec2 wastePos;
     int levelIndex = 0;
+    bool setUpLeft = false;  // the rest of setUp waits for finishSetUp
+    void setUpRest();
     std::optional<daily::DailyPlay> dailyPlay;
     GameHeaderScore* scoreHeader = nullptr;
     GameHeaderRight* goldHeader = nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Scene.h"
 
@@ -14,6 +15,35 @@ constexpr const char* kLevelScene = "GameLayer";
 void prefetchScreen(const char* name) {
     if (mf::TextureCache* cache = mf::Director::getInstance()->getTextureCache()) {
         cache->prefetchScreen(name);
+    }
+}
+
+// Draws the scene as a rehearsal, again in later steps while it leaves something unmade.
+void rehearse(mf::Scene* scene) {
+    mf::Renderer* renderer = mf::Director::getInstance()->getRenderer();
+    if (renderer == nullptr) {
+        return;
+    }
+    renderer->beginRehearsal();
+    mf::DrawState root;
+    root.renderer = renderer;
+    scene->visit(root);
+    if (!renderer->endRehearsal()) {
+        scene->addLongBuildStep([scene] { rehearse(scene); });
+    }
+}
+
+// Fills in the pictures the scene asked for, a frame's share a step, until none is waiting;
+// then rehearses its first frame, which must see them whole.
+void fillPictures(mf::Scene* scene) {
+    mf::TextureCache* cache = mf::Director::getInstance()->getTextureCache();
+    if (cache != nullptr && cache->waitingPictures()) {
+        cache->pump();
+    }
+    if (cache != nullptr && cache->waitingPictures()) {
+        scene->addLongBuildStep([scene] { fillPictures(scene); });
+    } else {
+        scene->addLongBuildStep([scene] { rehearse(scene); });
     }
 }
 
@@ -80,7 +110,15 @@ void SceneFlow::addPictureSteps(mf::Scene* scene, const std::vector<std::string>
     for (const std::string& name : pictures) {
         scene->addBuildStep([cache, name] { cache->prefetch({name}); });
     }
+    // Making a large picture's empty texture can take most of a frame's share.
     for (const std::string& name : pictures) {
-        scene->addBuildStep([cache, name] { cache->addImage(name); });
+        scene->addLongBuildStep([cache, name] { cache->addImage(name); });
     }
+}
+
+void SceneFlow::addFirstFrameSteps(mf::Scene* scene) {
+    if (scene == nullptr) {
+        return;
+    }
+    scene->addLongBuildStep([scene] { fillPictures(scene); });
 }

@@ -44,4 +44,9 @@ public:
     // step makes each one's texture, so that no step does both. Without a scene they are loaded
     // now.
     static void addPictureSteps(mf::Scene* scene, const std::vector<std::string>& pictures);
+    // Queues on `scene`, after the steps that build it, the making of what its first frame
+    // would otherwise make: the pictures it asked for filled in, a frame's share at a time,
+    // then a rehearsal of that frame (see mf::Renderer::beginRehearsal) until nothing is
+    // left to make. Without a scene or a renderer there is nothing to do.
+    static void addFirstFrameSteps(mf::Scene* scene);
 };

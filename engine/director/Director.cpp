@@ -150,7 +150,9 @@ void Director::setNextScene() {
             RefPtr<Scene> next(_nextScene);
             const double start = clock::monotonic();
             double stepStart = start;
-            while (next->buildNext() && next == _nextScene) {
+            bool first = true;
+            while (next->buildNext(first) && next == _nextScene) {
+                first = false;
                 const double now = clock::monotonic();
                 if (now - start + (now - stepStart) >= kBuildSecondsPerFrame) {
                     break;

@@ -57,6 +57,14 @@ public:
     virtual void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                                const uint16_t* indices, size_t indexCount, BlendMode blend) = 0;
     virtual void endFrame() = 0;
+    // A rehearsal, between two frames: what is drawn from beginRehearsal to endRehearsal is
+    // not shown, but what a renderer would make on first sight of it (a software renderer's
+    // copy of a picture stretched to the size it is drawn at) is made now, so that a screen's
+    // first frame finds it made. A rehearsal does a frame's share at most (half of a large
+    // picture: it is made, or filled in); endRehearsal is false while some of what was drawn
+    // is left for another.
+    virtual void beginRehearsal() {}
+    virtual bool endRehearsal() { return true; }
     // Whether the frame drawn last may be shown again in place of the next one, for a scene in
     // which nothing changed since: false when this renderer cannot, or when the next frame must
     // be drawn from the scene (the window lost what it showed or changed size, or pictures the

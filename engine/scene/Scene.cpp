@@ -16,7 +16,13 @@ bool Scene::init() {
 
 void Scene::addBuildStep(std::function<void()> step) {
     if (step) {
-        _buildSteps.push_back(std::move(step));
+        _buildSteps.push_back(BuildStep{std::move(step), false});
+    }
+}
+
+void Scene::addLongBuildStep(std::function<void()> step) {
+    if (step) {
+        _buildSteps.push_back(BuildStep{std::move(step), true});
     }
 }
 
@@ -28,22 +34,23 @@ void Scene::buildStep(Scene* scene, std::function<void()> step) {
     }
 }
 
-bool Scene::buildNext() {
-    if (_buildSteps.empty()) {
+bool Scene::buildNext(bool first) {
+    if (_buildSteps.empty() || (!first && _buildSteps.front().alone)) {
         return false;
     }
     // Taken out first: the step may queue more, and the queue must not move under it.
-    std::function<void()> step = std::move(_buildSteps.front());
+    BuildStep step = std::move(_buildSteps.front());
     _buildSteps.pop_front();
     // The scene lives through its own step, even one that drops the last other hold on it.
     RefPtr<Scene> self(this);
-    step();
-    return true;
+    step.run();
+    return !step.alone;
 }
 
 void Scene::finishBuild() {
     RefPtr<Scene> self(this);
-    while (buildNext()) {
+    while (!_buildSteps.empty()) {
+        buildNext();
     }
 }
 

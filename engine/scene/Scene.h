@@ -21,16 +21,24 @@ public:
     // in the order they were queued, a step's own steps after those queued before them. A
     // scene dropped before it is whole drops its steps unrun.
     void addBuildStep(std::function<void()> step);
+    // A step of about as long as a frame may give (a screen-sized picture made): the director
+    // runs it first in a frame and no other step after it in that frame.
+    void addLongBuildStep(std::function<void()> step);
     // Queues `step` on `scene`, or runs it now when there is no scene to build in.
     static void buildStep(Scene* scene, std::function<void()> step);
     bool isBuilt() const { return _buildSteps.empty(); }
-    // Runs the next step; false when there was none.
-    bool buildNext();
+    // Runs the next step; false when there was none. Within a frame (`first` false after the
+    // frame's first step) a long step is not run, and after one no other is: false then too.
+    bool buildNext(bool first = true);
     // Runs every step left.
     void finishBuild();
 
 private:
-    std::deque<std::function<void()>> _buildSteps;
+    struct BuildStep {
+        std::function<void()> run;
+        bool alone = false;
+    };
+    std::deque<BuildStep> _buildSteps;
 };
 
 // A full-screen container for a screen's content.

@@ -506,6 +506,27 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
     if (vertices == nullptr || vertexCount == 0) {
         return;
     }
+    const float sx = _designSize.width > 0 ? float(_frameW) / _designSize.width : 1.0f;
+    const float sy = _designSize.height > 0 ? float(_frameH) / _designSize.height : 1.0f;
+    const float fh = float(_frameH);
+    auto toPixels = [&](const Vertex& v) {
+        return SDL_Vertex{SDL_FPoint{v.x * sx, fh - v.y * sy},
+                          SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
+                          SDL_FPoint{v.u, v.v}};
+    };
+    if (_rehearsing) {
+        auto* t = dynamic_cast<SdlTexture*>(texture);
+        if (_software && t != nullptr && t->handle() != nullptr && !t->pixelsGivenUp() &&
+            vertexCount == 4 && indices != nullptr && indexCount == 6 &&
+            blend == BlendMode::Alpha) {
+            SDL_Vertex corners[4];
+            for (size_t i = 0; i < 4; ++i) {
+                corners[i] = toPixels(vertices[i]);
+            }
+            rehearseQuad(*t, indices, corners);
+        }
+        return;
+    }
     SDL_Texture* handle = nullptr;
     uint64_t serial = 0;
     bool opaque = false;
@@ -524,14 +545,6 @@ void SdlRenderer::drawTriangles(Texture* texture, const Vertex* vertices, size_t
             opaque = t->opaque();
         }
     }
-    const float sx = _designSize.width > 0 ? float(_frameW) / _designSize.width : 1.0f;
-    const float sy = _designSize.height > 0 ? float(_frameH) / _designSize.height : 1.0f;
-    const float fh = float(_frameH);
-    auto toPixels = [&](const Vertex& v) {
-        return SDL_Vertex{SDL_FPoint{v.x * sx, fh - v.y * sy},
-                          SDL_Color{v.color.r, v.color.g, v.color.b, v.color.a},
-                          SDL_FPoint{v.u, v.v}};
-    };
     std::vector<SDL_Vertex>& out = _frame.vertices;
     std::vector<int>& outIndices = _frame.indices;
     auto startBatch = [&](SDL_Texture* h, uint64_t sr, bool op) {
@@ -871,6 +884,65 @@ SDL_Rect SdlRenderer::opaqueInnerOf(const uint32_t* pixels, size_t pitch, int w,
     return best;
 }
 
+void SdlRenderer::beginRehearsal() {
+    if (_rehearsing) {
+        return;
+    }
+    _rehearsing = true;
+    _rehearsalSpent = false;
+    _rehearsalSmall = false;
+    _rehearsalLeft = false;
+    _clipBeforeRehearsal = _clip;
+    _clippingBeforeRehearsal = _clipping;
+    _statsBeforeRehearsal = _stats;
+    SDL_GetRendererOutputSize(_renderer, &_frameW, &_frameH);
+}
+
+bool SdlRenderer::endRehearsal() {
+    if (!_rehearsing) {
+        return true;
+    }
+    _rehearsing = false;
+    _clip = _clipBeforeRehearsal;
+    _clipping = _clippingBeforeRehearsal;
+    _stats = _statsBeforeRehearsal;
+    return !_rehearsalLeft;
+}
+
+bool SdlRenderer::rehearsalMay(long pixels) {
+    if (!_rehearsing) {
+        return true;
+    }
+    // A large piece alone, or any number of small ones.
+    const bool large = pixels >= kRehearsalLargePixels;
+    if (_rehearsalSpent || (large && _rehearsalSmall)) {
+        _rehearsalLeft = true;
+        return false;
+    }
+    _rehearsalSpent = large;
+    _rehearsalSmall = _rehearsalSmall || !large;
+    return true;
+}
+
+void SdlRenderer::rehearseQuad(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4]) {
+    for (int i = 0; i < 6; ++i) {
+        if (six[i] >= 4) {
+            return;
+        }
+    }
+    uint16_t ring[6];
+    if (ringQuad(px, 4, six, source.getPixelsWide(), source.getPixelsHigh(), ring)) {
+        return;
+    }
+    for (int i = 1; i < 4; ++i) {
+        if (std::memcmp(&px[i].color, &px[0].color, sizeof(SDL_Color)) != 0) {
+            return;
+        }
+    }
+    SdlTexture* cache = nullptr;
+    stretchedPicture(source, six, px, cache);
+}
+
 bool SdlRenderer::turnedPicture(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4],
                                 SdlTexture*& cache) {
     for (int i = 0; i < 6; ++i) {
@@ -997,27 +1069,21 @@ SDL_Texture* readableCopy(SDL_Renderer* renderer, int width, int height) {
 
 }  // namespace
 
-SDL_Texture* SdlRenderer::readableStretch(SDL_Texture* source, const SDL_Rect& part, int width,
-                                          int height) {
+bool SdlRenderer::stretchInto(SDL_Texture* source, const SDL_Rect& part, SDL_Texture* into) {
     Uint32 format = 0;
-    int sourceW = 0, sourceH = 0;
+    int sourceW = 0, sourceH = 0, width = 0, height = 0;
     void* from = nullptr;
     int fromPitch = 0;
-    if (SDL_QueryTexture(source, &format, nullptr, &sourceW, &sourceH) != 0 ||
+    if (SDL_QueryTexture(into, nullptr, nullptr, &width, &height) != 0 ||
+        SDL_QueryTexture(source, &format, nullptr, &sourceW, &sourceH) != 0 ||
         SDL_LockTexture(source, nullptr, &from, &fromPitch) != 0) {
-        return nullptr;
+        return false;
     }
-    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, width, height);
     void* to = nullptr;
     int toPitch = 0;
-    if (t != nullptr && SDL_LockTexture(t, nullptr, &to, &toPitch) != 0) {
-        SDL_DestroyTexture(t);
-        t = nullptr;
-    }
-    if (t == nullptr) {
+    if (SDL_LockTexture(into, nullptr, &to, &toPitch) != 0) {
         SDL_UnlockTexture(source);
-        return nullptr;
+        return false;
     }
     // SDL's renderer stretches a copy by this same call, to the nearest texel.
     SDL_Surface* in =
@@ -1030,13 +1096,9 @@ SDL_Texture* SdlRenderer::readableStretch(SDL_Texture* source, const SDL_Rect& p
                            SDL_BlitScaled(in, &cut, out, nullptr) == 0;
     SDL_FreeSurface(in);
     SDL_FreeSurface(out);
-    SDL_UnlockTexture(t);
+    SDL_UnlockTexture(into);
     SDL_UnlockTexture(source);
-    if (!stretched) {
-        SDL_DestroyTexture(t);
-        return nullptr;
-    }
-    return t;
+    return stretched;
 }
 
 SDL_Texture* SdlRenderer::drawnTexture(int width, int height, SDL_Texture*& before) {
@@ -1122,16 +1184,83 @@ bool SdlRenderer::stretchedPicture(SdlTexture& source, const uint16_t* six, SDL_
     return true;
 }
 
+void SdlRenderer::adoptStretch(TurnedPicture& entry, const SdlTexture& source, SDL_Texture* t,
+                               const SDL_Rect& at, bool drawn) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    auto* made = new SdlTexture(t, at.w, at.h, _alive);
+    made->setOpaque(source.opaque());
+    entry.texture = adoptRef<Texture>(made);
+    entry.texture->setPath(source.getPath() + " (stretched)");
+    entry.drawn = drawn;
+}
+
+bool SdlRenderer::drawnStretch(TurnedPicture& entry, const SdlTexture& source, const SDL_Rect& at) {
+    SDL_Texture* before = nullptr;
+    SDL_Texture* t = drawnTexture(at.w, at.h, before);
+    if (t == nullptr) {
+        return false;
+    }
+    SDL_SetRenderTarget(_renderer, before);
+    adoptStretch(entry, source, t, at, true);
+    return true;
+}
+
 bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const std::string& held,
                               const SDL_Rect& part, SDL_Rect& at, SdlTexture*& cache) {
+    const long pixels = long(at.w) * long(at.h);
+    if (_rehearsing && !_turned.count(key) && !rehearsalMay(pixels)) {
+        return false;
+    }
     TurnedPicture& entry = _turned[key];
     entry.lastFrame = _frameNumber;
+    if (_rehearsing) {
+        entry.keptUntil = _frameNumber + kRehearsedFramesKept;
+    }
     if (!entry.texture) {
-        SDL_Texture* t = readableStretch(source.handle(), part, at.w, at.h);
+        // A rehearsal makes a large texture in one and fills it in the next, each about as
+        // long as a frame may give. A copy of a picture the own blits can read can be read by
+        // them too; another is drawn.
+        int access = 0;
+        const bool readable =
+            SDL_QueryTexture(source.handle(), nullptr, &access, nullptr, nullptr) == 0 &&
+            access == SDL_TEXTUREACCESS_STREAMING;
+        SDL_Texture* t = readable ? SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                      SDL_TEXTUREACCESS_STREAMING, at.w, at.h)
+                                  : nullptr;
+        if (t != nullptr) {
+            adoptStretch(entry, source, t, at, false);
+        } else if (!drawnStretch(entry, source, at)) {
+            _turned.erase(key);
+            return false;
+        }
+        entry.madeFrame = _frameNumber;
+        entry.filled = false;
+        entry.mayGiveUp = part.x == 0 && part.y == 0 && part.w == source.getPixelsWide() &&
+                          part.h == source.getPixelsHigh() && source.isReloadable() &&
+                          source.pixelBytes() >= kGiveUpBytes;
+        if (size_t(at.w) * size_t(at.h) * 4 <= kKeptStretchBytes &&
+            source.pixelBytes() < kGiveUpBytes) {
+            entry.framesKept = kStretchFramesKept;
+        }
+    }
+    if (!entry.filled) {
+        if (!rehearsalMay(pixels)) {
+            return false;
+        }
+        SDL_Texture* t = static_cast<SdlTexture*>(entry.texture.get())->handle();
         if (t == nullptr) {
-            SDL_Texture* before = nullptr;
-            t = drawnTexture(at.w, at.h, before);
-            if (t == nullptr) {
+            _turned.erase(key);
+            return false;
+        }
+        if (entry.drawn || !stretchInto(source.handle(), part, t)) {
+            // Not readable after all: drawn instead.
+            if (!entry.drawn && !drawnStretch(entry, source, at)) {
+                _turned.erase(key);
+                return false;
+            }
+            t = static_cast<SdlTexture*>(entry.texture.get())->handle();
+            SDL_Texture* before = SDL_GetRenderTarget(_renderer);
+            if (SDL_SetRenderTarget(_renderer, t) != 0) {
                 _turned.erase(key);
                 return false;
             }
@@ -1144,19 +1273,10 @@ bool SdlRenderer::stretchAnew(SdlTexture& source, const std::string& key, const 
             SDL_SetTextureScaleMode(source.handle(), SDL_ScaleModeLinear);
             SDL_SetRenderTarget(_renderer, before);
         }
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        auto* made = new SdlTexture(t, at.w, at.h, _alive);
-        made->setOpaque(source.opaque());
-        entry.texture = adoptRef<Texture>(made);
-        entry.texture->setPath(source.getPath() + " (stretched)");
-        entry.madeFrame = _frameNumber;
-        entry.mayGiveUp = part.x == 0 && part.y == 0 && part.w == source.getPixelsWide() &&
-                          part.h == source.getPixelsHigh() && source.isReloadable() &&
-                          source.pixelBytes() >= kGiveUpBytes;
-        if (size_t(at.w) * size_t(at.h) * 4 <= kKeptStretchBytes &&
-            source.pixelBytes() < kGiveUpBytes) {
-            entry.framesKept = kStretchFramesKept;
-        }
+        entry.filled = true;
+    }
+    if (_rehearsing) {
+        return true;
     }
     learnInner(entry);
     cache = static_cast<SdlTexture*>(entry.texture.get());
@@ -1358,7 +1478,8 @@ void SdlRenderer::dropStaleTurnedPictures() {
         }
     }
     for (auto it = _turned.begin(); it != _turned.end();) {
-        if (it->second.lastFrame + it->second.framesKept < _frameNumber) {
+        if (it->second.lastFrame + it->second.framesKept < _frameNumber &&
+            it->second.keptUntil < _frameNumber) {
             it = _turned.erase(it);
         } else {
             ++it;
@@ -1852,6 +1973,10 @@ void SdlRenderer::forceRedraw() {
 }
 
 void SdlRenderer::setClipRect(const Rect* designRect) {
+    if (_rehearsing) {
+        Renderer::setClipRect(designRect);
+        return;
+    }
     flush();
     Renderer::setClipRect(designRect);
     applyClip();

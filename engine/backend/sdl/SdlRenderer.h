@@ -102,6 +102,8 @@ public:
     void drawTriangles(Texture* texture, const Vertex* vertices, size_t vertexCount,
                        const uint16_t* indices, size_t indexCount, BlendMode blend) override;
     void endFrame() override;
+    void beginRehearsal() override;
+    bool endRehearsal() override;
     // Once a frame came out the same as the one on show and the pictures the renderer makes for
     // it have settled (see picturesSettling), the frame on show can stand for the next.
     // A small stretched copy of a picture that never gives up its pixels is kept for this many
@@ -235,10 +237,9 @@ private:
     // left in any state) when the call is not such quads.
     SdlTexture* sizeStrip(const SdlTexture& source, SDL_Vertex* px, size_t vertexCount,
                           const uint16_t* indices, size_t indexCount, std::vector<int>& ring);
-    // `part` of `source` stretched to `width` x `height` as SDL stretches a copy, into a new
-    // streaming texture whose pixels the own blits can read; null when `source` cannot be read
-    // or SDL cannot make it.
-    SDL_Texture* readableStretch(SDL_Texture* source, const SDL_Rect& part, int width, int height);
+    // Stretches `part` of `source` over the whole of `into`, a streaming texture whose pixels
+    // the own blits can read, as SDL stretches a copy; false when either cannot be read.
+    bool stretchInto(SDL_Texture* source, const SDL_Rect& part, SDL_Texture* into);
     // A new texture of the window's pixel layout that can be drawn on, made the render target
     // (`before` gets the one it replaces); null when SDL cannot make or target one.
     SDL_Texture* drawnTexture(int width, int height, SDL_Texture*& before);
@@ -418,6 +419,9 @@ private:
         uint64_t lastFrame = 0;
         uint64_t madeFrame = 0;
         bool innerKnown = false;  // its opaque rectangle was looked for
+        bool filled = true;       // false while a rehearsal made the texture but not its pixels
+        bool drawn = false;       // a stretched copy drawn as a render target, not readable
+        uint64_t keptUntil = 0;   // a rehearsed picture waits this long for its first frame
         uint64_t framesKept = 1;  // it goes once this many frames have not drawn it
         bool mayGiveUp = false;   // a stretch whose source may give up its pixels to it
     };
@@ -426,6 +430,29 @@ private:
     // of a large picture takes over its pixels after kSteadyFrames. Frames drawn in full bring
     // each about.
     bool picturesSettling() const;
+    // In a rehearsal (see beginRehearsal), the stretched copy a quad drawn now would make; the
+    // same checks as turnedPicture's before it.
+    void rehearseQuad(SdlTexture& source, const uint16_t* six, SDL_Vertex px[4]);
+    // In a rehearsal, whether one more piece of work on `pixels` pixels may be done now: one
+    // large piece alone, or any number of small ones; a piece refused leaves the rehearsal
+    // unfinished.
+    bool rehearsalMay(long pixels);
+    // Makes `t` (of the size of `at`) the texture of the stretched copy `entry` of `source`.
+    void adoptStretch(TurnedPicture& entry, const SdlTexture& source, SDL_Texture* t,
+                      const SDL_Rect& at, bool drawn);
+    // Gives `entry` a new empty render target of the size of `at`; false when SDL cannot.
+    bool drawnStretch(TurnedPicture& entry, const SdlTexture& source, const SDL_Rect& at);
+    bool _rehearsing = false;
+    bool _rehearsalSpent = false;  // this rehearsal made its large piece
+    bool _rehearsalSmall = false;  // this rehearsal made small pieces
+    bool _rehearsalLeft = false;   // something drawn in it was not made whole
+    Rect _clipBeforeRehearsal;
+    bool _clippingBeforeRehearsal = false;
+    Stats _statsBeforeRehearsal;
+    static constexpr long kRehearsalLargePixels = 256 * 256;
+    // Frames a rehearsed picture is kept before a frame draws it: more than a screen change
+    // holds the old screen.
+    static constexpr uint64_t kRehearsedFramesKept = 120;
     // Once a picture made here is drawn in a frame after the one it was made in (it stays),
     // finds the opaque rectangle inside it, for drawAroundInner. A few pictures a frame (their
     // pixels are read back): when a whole deal of cards comes to rest at once, the others wait

@@ -215,6 +215,35 @@ TEST_P(SceneChangeTest, AScreenBuiltInStepsShowsWholeAfterItsStepsInOrder) {
     EXPECT_EQ(ran, (std::vector<int>{1}));
 }
 
+// A long step runs first in a frame and alone: the quick step before it has its frame, the long
+// one the next, the quick ones after it the one after; where nothing may be held back, they all
+// run when the scene is asked for.
+TEST_P(SceneChangeTest, ALongBuildStepTakesAFrameOfItsOwn) {
+    Director* d = Director::getInstance();
+    for (const bool holding : {true, false}) {
+        SCOPED_TRACE(holding ? "held" : "not held");
+        d->setDecodingAhead(holding);
+        frames(1);
+        std::vector<int> ran;
+        RefPtr<Scene> next(Scene::create());
+        next->addBuildStep([&ran] { ran.push_back(1); });
+        next->addLongBuildStep([&ran] { ran.push_back(2); });
+        next->addBuildStep([&ran] { ran.push_back(3); });
+        next->addBuildStep([&ran] { ran.push_back(4); });
+        d->replaceScene(next.get());
+        if (holding) {
+            const std::vector<std::vector<int>> byFrame = {{1}, {1, 2}, {1, 2, 3, 4}};
+            for (const std::vector<int>& expected : byFrame) {
+                frames(1);
+                EXPECT_EQ(ran, expected);
+            }
+        }
+        framesUntilShown(next.get());
+        EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+    }
+    d->setDecodingAhead(true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, SceneChangeTest, ::testing::Values("software", "opengl"));
 
 }  // namespace

@@ -599,6 +599,65 @@ TEST_F(SoftwareRenderTest, LargePicturesDrawnStretchedGiveUpTheirPixelsAndReadTh
     fs::remove_all(dir);
 }
 
+// A screen's first frame rehearsed ahead, a frame's share at a time: a large stretched picture
+// is made in one rehearsal and filled in the next, small ones in a rehearsal of their own. The
+// rehearsals draw nothing, what they made waits for the frame that draws it a few frames later,
+// and that frame makes nothing and looks as one drawn without them.
+TEST_F(SoftwareRenderTest, ARehearsedFrameLooksTheSameAndMakesNothingNew) {
+    constexpr int kBigW = 400, kBigH = 300;
+    auto rehearsed = test::openOffscreenView("rehearsed", kBigW, kBigH, "software");
+    auto plain = test::openOffscreenView("plain", kBigW, kBigH, "software");
+    ASSERT_TRUE(rehearsed && plain);
+    SdlRenderer* r = rehearsed->sdlRenderer();
+    SdlRenderer* p = plain->sdlRenderer();
+    const std::vector<uint8_t> big = pattern(200, 150, 255);
+    const std::vector<uint8_t> small = pattern(16, 16, 90);
+    RefPtr<Texture> rBig = r->createTexture(200, 150, big.data(), "big");
+    RefPtr<Texture> rSmall = r->createTexture(16, 16, small.data(), "small");
+    RefPtr<Texture> pBig = p->createTexture(200, 150, big.data(), "big");
+    RefPtr<Texture> pSmall = p->createTexture(16, 16, small.data(), "small");
+    // The new screen: the large picture stretched past the frame's edges, a small one stretched
+    // and faded over it.
+    auto screen = [](Renderer* to, Texture* large, Texture* little) {
+        const Mat4 id = Mat4::identity();
+        to->drawTexturedRect(id, large, Rect(-12, -20, 424, 330), Rect(0, 0, 200, 150),
+                             Color4B{255, 255, 255, 255});
+        to->drawTexturedRect(id, little, Rect(40.5f, 60, 50, 70), Rect(0, 0, 16, 16),
+                             Color4B{255, 255, 255, 160});
+    };
+    // The old screen on show: a plain rectangle.
+    auto oldFrame = [](SdlRenderer* to) {
+        to->beginFrame(Color4B{10, 20, 30, 255});
+        to->drawRect(Mat4::identity(), Rect(10, 10, 30, 20), Color4B{200, 40, 40, 255});
+        to->endFrame();
+    };
+    oldFrame(r);
+    const std::vector<uint8_t> old = read(r);
+    r->present();
+    for (const bool expected : {false, false, true}) {
+        r->beginRehearsal();
+        screen(r, rBig.get(), rSmall.get());
+        EXPECT_EQ(r->endRehearsal(), expected);
+        oldFrame(r);
+        EXPECT_EQ(read(r), old);
+        r->present();
+    }
+    for (int n = 0; n < 5; ++n) {
+        oldFrame(r);
+        r->present();
+    }
+    const size_t before = SdlTexture::liveCount();
+    for (SdlRenderer* to : {r, p}) {
+        to->beginFrame(Color4B{10, 20, 30, 255});
+        screen(to, to == r ? rBig.get() : pBig.get(), to == r ? rSmall.get() : pSmall.get());
+        to->endFrame();
+        if (to == r) {
+            EXPECT_EQ(SdlTexture::liveCount(), before);
+        }
+    }
+    EXPECT_EQ(read(r), read(p));
+}
+
 TEST_F(SoftwareRenderTest, SquareParticlesOfManySizesLookAsTheFillerDrawsThem) {
     SdlRenderer* a = _a->sdlRenderer();
     SdlRenderer* b = _b->sdlRenderer();
