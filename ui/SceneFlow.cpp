@@ -34,11 +34,16 @@ void rehearse(mf::Scene* scene) {
 }
 
 // Fills in the pictures the scene asked for, a frame's share a step, until none is waiting;
-// then rehearses its first frame, which must see them whole.
+// then rehearses its first frame, which must see them whole. A scene finished at once (the
+// change held as long as it may be) waits for their decodes instead of asking again and again.
 void fillPictures(mf::Scene* scene) {
     mf::TextureCache* cache = mf::Director::getInstance()->getTextureCache();
     if (cache != nullptr && cache->waitingPictures()) {
-        cache->pump();
+        if (scene->isFinishing()) {
+            cache->finishPictures();
+        } else {
+            cache->pump();
+        }
     }
     if (cache != nullptr && cache->waitingPictures()) {
         scene->addLongBuildStep([scene] { fillPictures(scene); });

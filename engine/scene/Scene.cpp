@@ -49,9 +49,11 @@ bool Scene::buildNext(bool first) {
 
 void Scene::finishBuild() {
     RefPtr<Scene> self(this);
+    _finishing = true;
     while (!_buildSteps.empty()) {
         buildNext();
     }
+    _finishing = false;
 }
 
 Layer* Layer::create() {

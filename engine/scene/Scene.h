@@ -32,6 +32,9 @@ public:
     bool buildNext(bool first = true);
     // Runs every step left.
     void finishBuild();
+    // True while finishBuild runs: a step may then wait for what it would otherwise leave to
+    // a later step.
+    bool isFinishing() const { return _finishing; }
 
 private:
     struct BuildStep {
@@ -39,6 +42,7 @@ private:
         bool alone = false;
     };
     std::deque<BuildStep> _buildSteps;
+    bool _finishing = false;
 };
 
 // A full-screen container for a screen's content.
